@@ -1,0 +1,558 @@
+#include "engine/app.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/component.hpp"
+#include "engine/node.hpp"
+#include "engine/tree_walk.hpp"
+
+namespace engine {
+namespace {
+
+App* g_app = nullptr;
+int g_walk_depth = 0;
+bool g_sweep_needed = false;
+const Time kNoClock{};
+
+// Pointer travel (canvas units) before a press turns into a drag.
+constexpr float kDragThreshold = 12.f;
+
+template <class Fn>
+void walkActive(Node& node, const Fn& fn) {
+  if (!node.activeSelf() || node.isDestroyed()) {
+    return;
+  }
+  for (const auto& c : node.components()) {
+    fn(*c);
+  }
+  for (const auto& ch : node.children()) {
+    walkActive(*ch, fn);
+  }
+}
+
+// Top-level nodes of the scene and the persistent root, in draw order.
+std::vector<Node*> drawOrder(SceneManager& scenes) {
+  std::vector<Node*> tops;
+  for (const auto& ch : scenes.persistentRoot().children()) {
+    tops.push_back(ch.get());
+  }
+  if (Scene* s = scenes.activeScene()) {
+    for (const auto& ch : s->root().children()) {
+      tops.push_back(ch.get());
+    }
+  }
+  std::stable_sort(tops.begin(), tops.end(),
+                   [](const Node* a, const Node* b) { return a->sortingOrder < b->sortingOrder; });
+  return tops;
+}
+
+bool isDying(const Node* n) {
+  for (; n; n = n->parent()) {
+    if (n->isDestroyed()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace detail {
+int& treeWalkDepth() {
+  return g_walk_depth;
+}
+void markSweepNeeded() {
+  g_sweep_needed = true;
+}
+bool takeSweepNeeded() {
+  return std::exchange(g_sweep_needed, false);
+}
+const Time& routineClock() {
+  return g_app ? g_app->time() : kNoClock;
+}
+}  // namespace detail
+
+App::App(AppConfig config) : config_(std::move(config)) {
+  assert(!g_app && "only one App may exist at a time");
+  g_app = this;
+  scenes_.addSceneLoadedListener([this](Scene&) {
+    press_node_ = nullptr;
+    press_handler_ = nullptr;
+    drag_node_ = nullptr;
+    dragging_ = false;
+  });
+}
+
+App::~App() {
+  shutdown();
+  if (render_.renderer) {
+    SDL_DestroyRenderer(render_.renderer);
+  }
+  if (window_) {
+    SDL_DestroyWindow(window_);
+  }
+  if (sdl_video_) {
+    IMG_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  g_app = nullptr;
+}
+
+App& App::get() {
+  assert(g_app && "no App exists");
+  return *g_app;
+}
+
+App* App::instance() {
+  return g_app;
+}
+
+bool App::init() {
+  if (!config_.video) {
+    return true;
+  }
+  if (config_.headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    spdlog::error("engine: cannot open video: {}", SDL_GetError());
+    return false;
+  }
+  sdl_video_ = true;
+  IMG_Init(IMG_INIT_PNG);
+  int w = config_.headless ? static_cast<int>(kCanvasWidth) : config_.window_width;
+  int h = config_.headless ? static_cast<int>(kCanvasHeight) : config_.window_height;
+  Uint32 flags = config_.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, flags);
+  if (!window_) {
+    spdlog::error("engine: cannot create the window: {}", SDL_GetError());
+    return false;
+  }
+  Uint32 rflags = config_.headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  render_.renderer = SDL_CreateRenderer(window_, -1, rflags);
+  if (!render_.renderer && !config_.headless) {
+    render_.renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!render_.renderer) {
+    spdlog::error("engine: cannot create a renderer: {}", SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(render_.renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  updateCanvasScale();
+  return true;
+}
+
+void App::updateCanvasScale() {
+  if (!render_.renderer) {
+    return;
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(render_.renderer, &w, &h);
+  float s = std::min(static_cast<float>(w) / kCanvasWidth, static_cast<float>(h) / kCanvasHeight);
+  render_.scale = s;
+  render_.offset = {(static_cast<float>(w) - kCanvasWidth * s) * 0.5f,
+                    (static_cast<float>(h) - kCanvasHeight * s) * 0.5f};
+}
+
+Vec2 App::windowToCanvas(float x, float y) const {
+  // Window coordinates may differ from renderer pixels on high-density screens.
+  float px = x, py = y;
+  if (window_ && render_.renderer) {
+    int ww = 0, wh = 0, rw = 0, rh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(render_.renderer, &rw, &rh);
+    if (ww > 0 && wh > 0) {
+      px = x * static_cast<float>(rw) / static_cast<float>(ww);
+      py = y * static_cast<float>(rh) / static_cast<float>(wh);
+    }
+  }
+  return {(px - render_.offset.x) / render_.scale, (py - render_.offset.y) / render_.scale};
+}
+
+void App::pumpSdlEvents() {
+  if (!sdl_video_) {
+    return;
+  }
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        requestQuit();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+          input_.pointerDown(
+              windowToCanvas(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        input_.pointerMove(
+            windowToCanvas(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+          input_.pointerUp(
+              windowToCanvas(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
+          input_.back();
+        } else {
+          input_.key(static_cast<int>(ev.key.keysym.sym));
+        }
+        break;
+      case SDL_TEXTINPUT:
+        input_.text(ev.text.text);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        setPaused(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        setPaused(false);
+        break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          setPaused(true);
+        } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+          setPaused(false);
+        } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          updateCanvasScale();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void App::forEachComponent(const std::function<void(Component&)>& fn) {
+  // Snapshot first: hooks may add nodes and components while we walk.
+  std::vector<Component*> all;
+  walkActive(scenes_.persistentRoot(), [&](Component& c) { all.push_back(&c); });
+  if (Scene* s = scenes_.activeScene()) {
+    walkActive(s->root(), [&](Component& c) { all.push_back(&c); });
+  }
+  detail::TreeWalkGuard guard;
+  for (Component* c : all) {
+    if (c->isActiveAndEnabled()) {
+      fn(*c);
+    }
+  }
+}
+
+Node* App::raycast(Vec2 p) {
+  Node* hit = nullptr;
+  std::function<void(Node&, const Affine&, const Rect&)> visit = [&](Node& n, const Affine& pw,
+                                                                     const Rect& pr) {
+    if (!n.activeSelf() || n.isDestroyed()) {
+      return;
+    }
+    Rect r = n.rect.localRect(pr);
+    Affine w = pw * n.rect.toParent(r);
+    DrawInfo info{w, r, 1.f};
+    Vec2 local = w.inverse().apply(p);
+    bool inside = r.contains(local);
+    bool children_allowed = true;
+    for (const auto& c : n.components()) {
+      if (!c->isActiveAndEnabled()) {
+        continue;
+      }
+      if (inside && c->raycastTarget()) {
+        hit = &n;
+      }
+      if (!c->allowsRaycastInto(p, info)) {
+        children_allowed = false;
+      }
+    }
+    if (children_allowed) {
+      for (const auto& ch : n.children()) {
+        visit(*ch, w, r);
+      }
+    }
+  };
+  Rect canvas{0.f, 0.f, kCanvasWidth, kCanvasHeight};
+  for (Node* top : drawOrder(scenes_)) {
+    visit(*top, Affine{}, canvas);
+  }
+  return hit;
+}
+
+void App::dispatchInput() {
+  input_.beginFrame();
+  for (const auto& e : input_.takeQueue()) {
+    input_.record(e);
+    dispatchPointer(e);
+  }
+}
+
+void App::dispatchPointer(const Input::RawEvent& e) {
+  auto bubble = [](Node* from, const std::function<bool(Component&)>& fn) -> Component* {
+    for (Node* n = from; n; n = n->parent()) {
+      for (const auto& c : n->components()) {
+        if (c->isActiveAndEnabled() && fn(*c)) {
+          return c.get();
+        }
+      }
+    }
+    return nullptr;
+  };
+  PointerEvent pe{e.position, press_position_, e.position - last_position_};
+  switch (e.kind) {
+    case Input::Kind::PointerDown: {
+      press_position_ = e.position;
+      last_position_ = e.position;
+      pe.pressPosition = e.position;
+      pe.delta = {};
+      press_node_ = raycast(e.position);
+      press_handler_ = bubble(press_node_, [&](Component& c) { return c.onPointerDown(pe); });
+      dragging_ = false;
+      drag_refused_ = false;
+      drag_node_ = nullptr;
+      break;
+    }
+    case Input::Kind::PointerMove: {
+      last_position_ = e.position;
+      if (!input_.pointerHeld() || !press_node_) {
+        break;
+      }
+      if (!dragging_ && !drag_refused_ && distance(e.position, press_position_) >= kDragThreshold) {
+        Component* h = bubble(press_node_, [&](Component& c) { return c.onBeginDrag(pe); });
+        if (h) {
+          dragging_ = true;
+          drag_node_ = &h->node();
+        } else {
+          drag_refused_ = true;
+        }
+      }
+      if (dragging_ && drag_node_) {
+        for (const auto& c : drag_node_->components()) {
+          if (c->isActiveAndEnabled()) {
+            c->onDrag(pe);
+          }
+        }
+      }
+      break;
+    }
+    case Input::Kind::PointerUp: {
+      last_position_ = e.position;
+      if (dragging_ && drag_node_) {
+        for (const auto& c : drag_node_->components()) {
+          if (c->isActiveAndEnabled()) {
+            c->onEndDrag(pe);
+          }
+        }
+      }
+      if (press_handler_ && press_node_) {
+        press_handler_->onPointerUp(pe);
+      }
+      // A click is a press and release on the same control without a drag.
+      bool was_drag = dragging_ && drag_node_;
+      if (!was_drag && press_node_) {
+        Node* up_node = raycast(e.position);
+        bool same = false;
+        for (Node* n = up_node; n; n = n->parent()) {
+          if (n == press_node_) {
+            same = true;
+            break;
+          }
+        }
+        if (same || (press_handler_ && up_node && &press_handler_->node() == up_node)) {
+          bubble(press_node_, [&](Component& c) { return c.onPointerClick(pe); });
+        }
+      }
+      press_node_ = nullptr;
+      press_handler_ = nullptr;
+      drag_node_ = nullptr;
+      dragging_ = false;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void App::tick(double real_dt_sec) {
+  time_.advance(real_dt_sec);
+  pumpSdlEvents();
+  for (auto& hook : pre_update_hooks_) {
+    hook();
+  }
+  {
+    detail::TreeWalkGuard guard;
+    dispatchInput();
+  }
+
+  // Fixed steps on scaled time.
+  fixed_accumulator_ += time_.deltaTime;
+  while (fixed_accumulator_ >= time_.fixedDeltaTime) {
+    fixed_accumulator_ -= time_.fixedDeltaTime;
+    time_.fixedTime += time_.fixedDeltaTime;
+    forEachComponent([](Component& c) {
+      if (c.started()) {
+        c.fixedUpdate();
+      }
+      c.stepRoutines(Routine::Phase::Fixed);
+    });
+  }
+
+  forEachComponent([](Component& c) { c.doStart(); });
+  forEachComponent([](Component& c) {
+    if (c.started()) {
+      c.update();
+    }
+  });
+  forEachComponent([](Component& c) {
+    c.stepRoutines(Routine::Phase::Update);
+    c.runDueInvokes();
+  });
+  forEachComponent([](Component& c) {
+    if (c.started()) {
+      c.lateUpdate();
+    }
+  });
+
+  render();
+
+  forEachComponent([](Component& c) { c.stepRoutines(Routine::Phase::EndOfFrame); });
+
+  if (detail::takeSweepNeeded()) {
+    if (isDying(press_node_) || isDying(drag_node_) ||
+        (press_handler_ && press_handler_->isDestroyed())) {
+      press_node_ = nullptr;
+      press_handler_ = nullptr;
+      drag_node_ = nullptr;
+      dragging_ = false;
+    }
+    scenes_.persistentRoot().sweepDestroyed();
+    if (Scene* s = scenes_.activeScene()) {
+      s->root().sweepDestroyed();
+    }
+  }
+  scenes_.processPendingLoads();
+  for (auto& hook : end_hooks_) {
+    hook();
+  }
+}
+
+void App::render() {
+  if (!renderEnabled()) {
+    return;
+  }
+  SDL_Renderer* r = render_.renderer;
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  render_.alpha = 1.f;
+  render_.clips.clear();
+  std::function<void(const Node&, const Affine&, const Rect&)> draw =
+      [&](const Node& n, const Affine& pw, const Rect& pr) {
+        if (!n.activeSelf() || n.isDestroyed()) {
+          return;
+        }
+        Rect rect = n.rect.localRect(pr);
+        Affine w = pw * n.rect.toParent(rect);
+        DrawInfo info{w, rect, render_.alpha};
+        for (const auto& c : n.components()) {
+          if (c->isActiveAndEnabled()) {
+            info.alpha = render_.alpha;
+            c->render(render_, info);
+          }
+        }
+        for (const auto& ch : n.children()) {
+          draw(*ch, w, rect);
+        }
+        for (auto it = n.components().rbegin(); it != n.components().rend(); ++it) {
+          if ((*it)->isActiveAndEnabled()) {
+            (*it)->renderAfterChildren(render_, info);
+          }
+        }
+      };
+  Rect canvas{0.f, 0.f, kCanvasWidth, kCanvasHeight};
+  detail::TreeWalkGuard guard;
+  for (Node* top : drawOrder(scenes_)) {
+    draw(*top, Affine{}, canvas);
+  }
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_RenderPresent(r);
+}
+
+bool App::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
+  if (!render_.renderer) {
+    return false;
+  }
+  SDL_GetRendererOutputSize(render_.renderer, &width, &height);
+  rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  return SDL_RenderReadPixels(render_.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(),
+                              width * 4) == 0;
+}
+
+bool App::saveScreenshot(const std::string& png_path) {
+  std::vector<std::uint8_t> pixels;
+  int w = 0, h = 0;
+  if (!readPixels(pixels, w, h)) {
+    spdlog::error("engine: no frame to save (rendering is off)");
+    return false;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (!surface) {
+    return false;
+  }
+  bool ok = IMG_SavePNG(surface, png_path.c_str()) == 0;
+  if (!ok) {
+    spdlog::error("engine: cannot write {}: {}", png_path, IMG_GetError());
+  }
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+void App::setPaused(bool paused) {
+  if (paused_ == paused) {
+    return;
+  }
+  paused_ = paused;
+  forEachComponent([paused](Component& c) { c.onPause(paused); });
+  for (auto& hook : pause_hooks_) {
+    hook(paused);
+  }
+}
+
+void App::shutdown() {
+  if (shut_down_) {
+    return;
+  }
+  shut_down_ = true;
+  forEachComponent([](Component& c) { c.onQuit(); });
+  for (auto& hook : quit_hooks_) {
+    hook();
+  }
+  scenes_.shutdown();
+}
+
+int App::run() {
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  while (!quit_requested_) {
+    auto now = clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    // A long stall (debugger, window drag) must not become one huge step.
+    tick(std::min(dt, 0.1));
+    if (!render_.renderer) {
+      SDL_Delay(16);
+    }
+  }
+  shutdown();
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input.hpp"
+#include "engine/render_context.hpp"
+#include "engine/scene_manager.hpp"
+#include "engine/time.hpp"
+
+struct SDL_Window;
+
+namespace engine {
+
+class Component;
+
+struct AppConfig {
+  std::string title = "Quillo";
+  // Open SDL video at all (false for logic tests: no window, no renderer).
+  bool video = true;
+  // Offscreen video driver, software renderer, window at canvas size.
+  bool headless = false;
+  int window_width = 540;
+  int window_height = 960;
+  std::string asset_dir = "assets";
+};
+
+// The one application object: owns the clock, the input queue, the scenes and
+// the window, and runs frames. A frame is, in order:
+//   input dispatch → fixed steps (fixedUpdate, fixed routines) → start of new
+//   components → update → routines and delayed calls → lateUpdate → render →
+//   end-of-frame routines → destroy sweep → pending scene load → end-of-frame hooks.
+class App {
+ public:
+  explicit App(AppConfig config);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+  ~App();
+
+  // Returns the running app (asserts that one exists).
+  static App& get();
+  static App* instance();
+
+  // Opens SDL (video, renderer) as configured; false with a log line on failure.
+  bool init();
+  const AppConfig& config() const { return config_; }
+
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  SceneManager& scenes() { return scenes_; }
+  RenderContext& renderContext() { return render_; }
+
+  // Runs one frame of the given real duration.
+  void tick(double real_dt_sec);
+  // Runs frames in real time until quit; returns the exit code.
+  int run();
+  // Asks the loop to end after this frame.
+  void requestQuit() { quit_requested_ = true; }
+  bool quitRequested() const { return quit_requested_; }
+  // Tells every component the app quits, runs the quit hooks and tears down.
+  void shutdown();
+  // Tells every component the app goes to the background (true) or returns.
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
+
+  // Rendering on or off (benchmarks measure update+layout without it).
+  void setRenderEnabled(bool on) { render_enabled_ = on; }
+  bool renderEnabled() const { return render_enabled_ && render_.renderer != nullptr; }
+  // Reads the last rendered frame as RGBA8; false without a renderer.
+  bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
+  // Writes the current frame as PNG.
+  bool saveScreenshot(const std::string& png_path);
+
+  // Returns the top-most raycast target at a canvas point, or null.
+  Node* raycast(Vec2 canvas_point);
+  // Converts window pixels to canvas units.
+  Vec2 windowToCanvas(float x, float y) const;
+
+  // Hooks for services that live outside the scene tree.
+  void addPreUpdateHook(std::function<void()> fn) { pre_update_hooks_.push_back(std::move(fn)); }
+  void addEndOfFrameHook(std::function<void()> fn) { end_hooks_.push_back(std::move(fn)); }
+  void addPauseHook(std::function<void(bool)> fn) { pause_hooks_.push_back(std::move(fn)); }
+  void addQuitHook(std::function<void()> fn) { quit_hooks_.push_back(std::move(fn)); }
+
+ private:
+  void pumpSdlEvents();
+  void dispatchInput();
+  void dispatchPointer(const Input::RawEvent& e);
+  void forEachComponent(const std::function<void(Component&)>& fn);
+  void render();
+  void updateCanvasScale();
+
+  AppConfig config_;
+  Time time_;
+  Input input_;
+  SceneManager scenes_;
+  RenderContext render_;
+  SDL_Window* window_ = nullptr;
+  bool sdl_video_ = false;
+  bool render_enabled_ = true;
+  bool quit_requested_ = false;
+  bool paused_ = false;
+  bool shut_down_ = false;
+  double fixed_accumulator_ = 0.0;
+
+  // Pointer gesture state.
+  Node* press_node_ = nullptr;
+  Component* press_handler_ = nullptr;
+  Node* drag_node_ = nullptr;
+  bool dragging_ = false;
+  bool drag_refused_ = false;
+  Vec2 press_position_;
+  Vec2 last_position_;
+
+  std::vector<std::function<void()>> pre_update_hooks_;
+  std::vector<std::function<void()>> end_hooks_;
+  std::vector<std::function<void(bool)>> pause_hooks_;
+  std::vector<std::function<void()>> quit_hooks_;
+};
+
+}  // namespace engine
