@@ -482,6 +482,10 @@ void App::render() {
     draw(*top, Affine{}, canvas);
   }
   SDL_RenderSetClipRect(r, nullptr);
+  if (!screenshot_path_.empty()) {
+    screenshot_ok_ = saveScreenshot(screenshot_path_);
+    screenshot_path_.clear();
+  }
   SDL_RenderPresent(r);
 }
 

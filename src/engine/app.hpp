@@ -73,6 +73,10 @@ class App {
   bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
   // Writes the current frame as PNG.
   bool saveScreenshot(const std::string& png_path);
+  // Saves the next rendered frame as PNG, before it is presented.
+  void requestScreenshot(std::string png_path) { screenshot_path_ = std::move(png_path); }
+  // True when the last requested screenshot was written.
+  bool lastScreenshotOk() const { return screenshot_ok_; }
 
   // Returns the top-most raycast target at a canvas point, or null.
   Node* raycast(Vec2 canvas_point);
@@ -105,6 +109,8 @@ class App {
   bool paused_ = false;
   bool shut_down_ = false;
   double fixed_accumulator_ = 0.0;
+  std::string screenshot_path_;
+  bool screenshot_ok_ = false;
 
   // Pointer gesture state.
   Node* press_node_ = nullptr;

@@ -1,0 +1,334 @@
+#include "app/headless_driver.hpp"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <typeinfo>
+
+#include <cxxabi.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/app.hpp"
+#include "engine/inspector.hpp"
+#include "engine/node.hpp"
+#include "platform/device_clock.hpp"
+#include "text/utf8.hpp"
+
+namespace quillo::app {
+namespace {
+
+nlohmann::json error(std::string message) {
+  return {{"ok", false}, {"error", std::move(message)}};
+}
+
+nlohmann::json rectJson(const engine::Rect& r) {
+  auto round1 = [](float v) { return std::round(v * 10.f) / 10.f; };
+  return nlohmann::json::array({round1(r.x), round1(r.y), round1(r.w), round1(r.h)});
+}
+
+std::string typeName(const engine::Component& c) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
+  std::string out = (status == 0 && name) ? name : typeid(c).name();
+  std::free(name);
+  return out;
+}
+
+bool number(const nlohmann::json& cmd, const char* key, double& out) {
+  auto it = cmd.find(key);
+  if (it == cmd.end() || !it->is_number()) {
+    return false;
+  }
+  out = it->get<double>();
+  return true;
+}
+
+// True when a tap at the node's centre would reach it (nothing drawn over it).
+bool reachable(engine::App& app, const engine::Node& node) {
+  engine::Rect r = node.worldRect();
+  engine::Rect canvas{0.f, 0.f, engine::kCanvasWidth, engine::kCanvasHeight};
+  if (r.intersect(canvas).w <= 0.f || r.intersect(canvas).h <= 0.f) {
+    return false;
+  }
+  engine::Node* hit = app.raycast(r.center());
+  for (engine::Node* n = hit; n; n = n->parent()) {
+    if (n == &node) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void collectButtons(engine::App& app, const engine::Node& node, nlohmann::json& out) {
+  if (!node.activeSelf() || node.isDestroyed()) {
+    return;
+  }
+  for (const auto& c : node.components()) {
+    if (c->isActiveAndEnabled() && c->isClickable() && reachable(app, node)) {
+      out.push_back(
+          {{"path", node.path()}, {"label", c->label()}, {"rect", rectJson(node.worldRect())}});
+      break;
+    }
+  }
+  for (const auto& ch : node.children()) {
+    collectButtons(app, *ch, out);
+  }
+}
+
+}  // namespace
+
+int HeadlessDriver::run(std::istream& in, std::ostream& out) {
+  std::string line;
+  while (!quit_ && std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) {
+      continue;
+    }
+    out << handleLine(line).dump() << '\n';
+    out.flush();
+  }
+  return 0;
+}
+
+nlohmann::json HeadlessDriver::handleLine(std::string_view line) {
+  nlohmann::json cmd = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (cmd.is_discarded() || !cmd.is_object()) {
+    return error("not a JSON object");
+  }
+  auto name = cmd.find("cmd");
+  if (name == cmd.end() || !name->is_string()) {
+    return error("missing \"cmd\"");
+  }
+  try {
+    return handle(cmd);
+  } catch (const std::exception& e) {
+    // A command must never take the driver down; report and go on.
+    spdlog::error("driver: command {} failed: {}", name->get<std::string>(), e.what());
+    return error(e.what());
+  }
+}
+
+void HeadlessDriver::frames(int n) {
+  for (int i = 0; i < n && !app_.quitRequested(); ++i) {
+    app_.tick(kFrameSec);
+  }
+}
+
+void HeadlessDriver::tap(float x, float y) {
+  app_.input().pointerDown({x, y});
+  frames(1);
+  app_.input().pointerUp({x, y});
+  frames(1);
+}
+
+nlohmann::json HeadlessDriver::drag(const nlohmann::json& points) {
+  if (!points.is_array() || points.size() < 2) {
+    return error("drag needs \"points\": at least two [x, y] pairs");
+  }
+  std::vector<engine::Vec2> pts;
+  for (const auto& p : points) {
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+      return error("each point must be [x, y]");
+    }
+    pts.push_back({p[0].get<float>(), p[1].get<float>()});
+  }
+  // One pointer event a frame, as a finger would report them.
+  app_.input().pointerDown(pts.front());
+  frames(1);
+  for (size_t i = 1; i < pts.size(); ++i) {
+    app_.input().pointerMove(pts[i]);
+    frames(1);
+  }
+  app_.input().pointerUp(pts.back());
+  frames(1);
+  return {{"ok", true}};
+}
+
+nlohmann::json HeadlessDriver::spell(const std::string& word) {
+  nlohmann::json state = snapshot();
+  const auto& wheel = state["wheel"];
+  if (!wheel.is_array() || wheel.empty()) {
+    return error("no letter wheel on screen");
+  }
+  std::u32string letters = quillo::text::toCodePoints(word);
+  if (letters.empty()) {
+    return error("spell needs a non-empty \"word\"");
+  }
+  std::vector<bool> used(wheel.size(), false);
+  nlohmann::json points = nlohmann::json::array();
+  for (char32_t ch : letters) {
+    bool found = false;
+    for (size_t i = 0; i < wheel.size(); ++i) {
+      std::u32string slot = quillo::text::toCodePoints(wheel[i].value("letter", ""));
+      if (!used[i] && slot.size() == 1 && slot[0] == ch) {
+        used[i] = true;
+        points.push_back({wheel[i]["x"], wheel[i]["y"]});
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      return error("the wheel cannot spell " + word);
+    }
+  }
+  if (points.size() == 1) {
+    points.push_back(points[0]);
+  }
+  return drag(points);
+}
+
+engine::Node* HeadlessDriver::findNode(std::string_view path) const {
+  if (engine::Scene* s = app_.scenes().activeScene()) {
+    if (engine::Node* n = s->root().find(path)) {
+      return n;
+    }
+  }
+  return app_.scenes().persistentRoot().find(path);
+}
+
+nlohmann::json HeadlessDriver::tree(const engine::Node& node) const {
+  nlohmann::json j = {
+      {"name", node.name()}, {"active", node.activeSelf()}, {"rect", rectJson(node.worldRect())}};
+  nlohmann::json comps = nlohmann::json::array();
+  for (const auto& c : node.components()) {
+    comps.push_back(typeName(*c));
+  }
+  if (!comps.empty()) {
+    j["components"] = comps;
+  }
+  if (!node.children().empty()) {
+    nlohmann::json kids = nlohmann::json::array();
+    for (const auto& ch : node.children()) {
+      if (!ch->isDestroyed()) {
+        kids.push_back(tree(*ch));
+      }
+    }
+    j["children"] = kids;
+  }
+  return j;
+}
+
+nlohmann::json HeadlessDriver::snapshot() {
+  nlohmann::json s = {{"ok", true}};
+  const engine::Scene* scene = app_.scenes().activeScene();
+  s["scene"] = {{"index", scene ? scene->buildIndex() : -1}, {"name", scene ? scene->name() : ""}};
+  s["frame"] = app_.time().frameCount;
+  s["time"] = app_.time().time;
+  s["dialogs"] = nlohmann::json::array();
+  s["coins"] = nullptr;
+  s["level"] = nullptr;
+  s["board"] = nlohmann::json::array();
+  s["wheel"] = nlohmann::json::array();
+  s["preview"] = "";
+  nlohmann::json buttons = nlohmann::json::array();
+  collectButtons(app_, app_.scenes().persistentRoot(), buttons);
+  if (scene) {
+    collectButtons(app_, scene->root(), buttons);
+  }
+  s["buttons"] = buttons;
+  engine::Inspector::shared().fillState(s);
+  return s;
+}
+
+nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
+  const std::string name = cmd["cmd"].get<std::string>();
+  double v = 0.0;
+  if (name == "frames") {
+    if (!number(cmd, "n", v) || v < 0) {
+      return error("frames needs a non-negative \"n\"");
+    }
+    frames(static_cast<int>(v));
+    return {{"ok", true}, {"frame", app_.time().frameCount}};
+  }
+  if (name == "wait") {
+    if (!number(cmd, "seconds", v) || v < 0) {
+      return error("wait needs non-negative \"seconds\"");
+    }
+    frames(static_cast<int>(std::ceil(v / kFrameSec - 1e-9)));
+    return {{"ok", true}, {"time", app_.time().time}};
+  }
+  if (name == "tap") {
+    double x = 0, y = 0;
+    if (!number(cmd, "x", x) || !number(cmd, "y", y)) {
+      return error("tap needs \"x\" and \"y\"");
+    }
+    tap(static_cast<float>(x), static_cast<float>(y));
+    return {{"ok", true}};
+  }
+  if (name == "drag") {
+    return drag(cmd.value("points", nlohmann::json()));
+  }
+  if (name == "press") {
+    auto path = cmd.value("node", std::string());
+    engine::Node* node = findNode(path);
+    if (!node || !node->activeInHierarchy() || node->isDestroyed()) {
+      return error("no active node at " + path);
+    }
+    engine::Vec2 c = node->worldRect().center();
+    tap(c.x, c.y);
+    return {{"ok", true}};
+  }
+  if (name == "back") {
+    app_.input().back();
+    frames(1);
+    return {{"ok", true}};
+  }
+  if (name == "spell") {
+    auto it = cmd.find("word");
+    if (it == cmd.end() || !it->is_string()) {
+      return error("spell needs a \"word\"");
+    }
+    return spell(it->get<std::string>());
+  }
+  if (name == "state") {
+    return snapshot();
+  }
+  if (name == "tree") {
+    nlohmann::json out = {{"ok", true}};
+    if (const engine::Scene* scene = app_.scenes().activeScene()) {
+      out["scene"] = tree(scene->root());
+    }
+    out["persistent"] = tree(app_.scenes().persistentRoot());
+    return out;
+  }
+  if (name == "screenshot") {
+    auto file = cmd.value("file", std::string());
+    if (file.empty()) {
+      return error("screenshot needs a \"file\"");
+    }
+    if (!app_.renderEnabled()) {
+      return error("rendering is off");
+    }
+    app_.requestScreenshot(file);
+    frames(1);
+    if (!app_.lastScreenshotOk()) {
+      return error("cannot write " + file);
+    }
+    return {{"ok", true}, {"file", file}};
+  }
+  if (name == "clock") {
+    if (!number(cmd, "seconds", v)) {
+      return error("clock needs \"seconds\"");
+    }
+    platform::DeviceClock::advance(v);
+    return {{"ok", true}, {"offset", platform::DeviceClock::offsetSec()}};
+  }
+  if (name == "quit") {
+    quit_ = true;
+    app_.requestQuit();
+    return {{"ok", true}};
+  }
+  // Commands that the game's scenes publish while they are alive (e.g. "play").
+  if (engine::Inspector::shared().hasCommand(name)) {
+    nlohmann::json answer = engine::Inspector::shared().runCommand(name, cmd);
+    if (!answer.is_object() || !answer.contains("ok")) {
+      return error(name + " gave no answer");
+    }
+    return answer;
+  }
+  if (name == "play") {
+    return error("there is no level map in this scene");
+  }
+  return error("unknown command: " + name);
+}
+
+}  // namespace quillo::app

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+// A registry through which live parts of a program publish what a test driver
+// may read (state providers) and do (commands), without the driver knowing
+// them. Registrations are scoped: keep the returned token for as long as the
+// provider's owner lives.
+class Inspector {
+ public:
+  using StateProvider = std::function<void(nlohmann::json& state)>;
+  using Command = std::function<nlohmann::json(const nlohmann::json& request)>;
+
+  class Token {
+   public:
+    Token() = default;
+    explicit Token(std::uint64_t id) : id_(id) {}
+    Token(Token&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+    Token& operator=(Token&& o) noexcept;
+    Token(const Token&) = delete;
+    Token& operator=(const Token&) = delete;
+    ~Token();
+
+   private:
+    std::uint64_t id_ = 0;
+  };
+
+  static Inspector& shared();
+
+  // Adds a provider that writes its members into the state snapshot.
+  [[nodiscard]] Token addStateProvider(StateProvider provider);
+  // Adds a named command; a later registration of the same name wins.
+  [[nodiscard]] Token addCommand(std::string name, Command command);
+
+  void fillState(nlohmann::json& state) const;
+  // Returns the command's answer, or nullopt-like null when none is registered.
+  bool hasCommand(const std::string& name) const;
+  nlohmann::json runCommand(const std::string& name, const nlohmann::json& request) const;
+
+ private:
+  void remove(std::uint64_t id);
+  struct Provider {
+    std::uint64_t id;
+    StateProvider fn;
+  };
+  struct NamedCommand {
+    std::uint64_t id;
+    std::string name;
+    Command fn;
+  };
+  std::vector<Provider> providers_;
+  std::vector<NamedCommand> commands_;
+  std::uint64_t next_id_ = 1;
+};
+
+}  // namespace engine
