@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "password.hpp"
+#include "store.hpp"
+
+namespace quillo::devserver {
+
+struct BackendOptions {
+  // When set, logins must name this title (1004 otherwise); empty accepts any.
+  std::string title_id;
+  // Models the title setting "allow client to post player statistics".
+  bool client_statistics = true;
+  int password_iterations = 100000;
+  // Title data: text keys to text values.
+  std::map<std::string, std::string> title_data;
+  double ticket_lifetime_sec = 24 * 3600.0;
+  std::size_t max_body_bytes = 64 * 1024;
+  // The server's UTC clock in seconds since 1970 (tests may fix it).
+  std::function<double()> now_utc_sec;
+};
+
+struct ApiReply {
+  int http_status = 200;
+  std::string body;
+};
+
+// The backend's client API, without HTTP: takes a call name, its headers and body,
+// and returns the status and the JSON envelope. Shared by the HTTP server, the
+// tests and the fuzz target. Thread-safe.
+class Backend {
+ public:
+  Backend(Store& store, BackendOptions options);
+
+  // Answers POST /Client/<call>.
+  ApiReply handle(std::string_view call, std::string_view body, std::string_view content_type,
+                  std::string_view authorization, bool report_error_as_success);
+
+  // Builds the error envelope for an HTTP-level failure (unknown path, body too big).
+  static ApiReply httpError(int http_status, std::string_view error, int error_code,
+                            std::string_view message, bool report_error_as_success);
+
+  Store& store() { return store_; }
+  void setTitleData(std::map<std::string, std::string> data);
+
+ private:
+  struct Session {
+    std::int64_t row = 0;
+    std::string playfab_id;
+    std::chrono::steady_clock::time_point expires;
+  };
+  using Handler = nlohmann::json (Backend::*)(const nlohmann::json&, const Session*);
+
+  std::string issueTicket(const PlayerRow& player);
+  std::optional<Session> checkTicket(std::string_view ticket);
+  void checkTitle(const nlohmann::json& req) const;
+  nlohmann::json loginResult(const PlayerRow& player, bool newly_created);
+
+  nlohmann::json loginWithAndroidDeviceId(const nlohmann::json& req, const Session*);
+  nlohmann::json loginWithCustomId(const nlohmann::json& req, const Session*);
+  nlohmann::json loginWithEmailAddress(const nlohmann::json& req, const Session*);
+  nlohmann::json registerPlayFabUser(const nlohmann::json& req, const Session*);
+  nlohmann::json addUsernamePassword(const nlohmann::json& req, const Session* s);
+  nlohmann::json updateUserTitleDisplayName(const nlohmann::json& req, const Session* s);
+  nlohmann::json updateAvatarUrl(const nlohmann::json& req, const Session* s);
+  nlohmann::json updatePlayerStatistics(const nlohmann::json& req, const Session* s);
+  nlohmann::json getPlayerStatistics(const nlohmann::json& req, const Session* s);
+  nlohmann::json getLeaderboard(const nlohmann::json& req, const Session* s);
+  nlohmann::json getLeaderboardAroundPlayer(const nlohmann::json& req, const Session* s);
+  nlohmann::json getTitleData(const nlohmann::json& req, const Session* s);
+  nlohmann::json getTime(const nlohmann::json& req, const Session* s);
+  nlohmann::json executeCloudScript(const nlohmann::json& req, const Session* s);
+
+  nlohmann::json writeStatistics(const Session& s, const std::vector<StatWrite>& writes);
+  nlohmann::json leaderboardJson(const std::vector<LeaderRow>& rows, const nlohmann::json& req,
+                                 std::string_view statistic);
+  double nowUtcSec() const;
+
+  Store& store_;
+  BackendOptions options_;
+  PasswordHasher hasher_;
+  std::mutex mutex_;  // tickets and title data
+  std::unordered_map<std::string, Session> sessions_;
+  std::unordered_map<std::string, std::pair<bool, Handler>> handlers_;
+};
+
+// Formats UTC seconds since 1970 as "YYYY-MM-DDTHH:MM:SS.mmmZ".
+std::string isoUtc(double utc_sec);
+
+}  // namespace quillo::devserver

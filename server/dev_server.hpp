@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "backend.hpp"
+#include "store.hpp"
+
+namespace httplib {
+class Server;
+}
+
+namespace quillo::devserver {
+
+struct DevServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 0;  // 0: any free port
+  std::string db_path = "quillo-devserver.db";
+  std::string title_data_path;  // JSON object file; empty: no title data
+  std::string static_dir;       // served under /files/
+  std::string probe_marker = "quillo-online-ok";
+  std::string latest_version = "0.1.0";
+  // The time page's zone offset from UTC in minutes; nullopt: the host's zone.
+  std::optional<int> time_page_zone_min;
+  int threads = 64;
+  BackendOptions backend;
+};
+
+// Reads a title-data file: a JSON object whose values are texts (other values
+// are kept as their JSON text). Logs and returns nullopt when it cannot be used.
+std::optional<std::map<std::string, std::string>> loadTitleData(const std::string& path);
+
+// The local stand-in for the hosted backend and the maker's web host: the client
+// API under POST /Client/<call>, the connectivity probe (/net/status), the time
+// page (/time), the version file (/version.txt) and static files (/files/...).
+class DevServer {
+ public:
+  explicit DevServer(DevServerOptions options);
+  ~DevServer();
+  DevServer(const DevServer&) = delete;
+  DevServer& operator=(const DevServer&) = delete;
+
+  // Opens the database and binds the port; false with a log line on failure.
+  bool bind();
+  // Serves until stop(); blocks.
+  void run();
+  // bind() and run() on a background thread.
+  bool start();
+  void stop();
+
+  int port() const { return port_; }
+  std::string baseUrl() const;
+  Backend& backend() { return *backend_; }
+  Store& store() { return *store_; }
+
+ private:
+  void routes();
+
+  DevServerOptions options_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+// Returns the time page's text for the UTC time: "YYYY-MM-DD/HH:MM:SS".
+std::string timePageText(double utc_sec, int zone_offset_sec);
+
+}  // namespace quillo::devserver

@@ -1,0 +1,61 @@
+// quillo-devserver: the local stand-in for the game's hosted backend and web host.
+#include <csignal>
+
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include "dev_server.hpp"
+
+namespace {
+quillo::devserver::DevServer* g_server = nullptr;
+void onSignal(int) {
+  if (g_server != nullptr) {
+    g_server->stop();
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  quillo::devserver::DevServerOptions options;
+  int zone_min = 0;
+  bool no_client_stats = false;
+  std::string port_file;
+  CLI::App app{"Local backend and web host for Quillo"};
+  app.add_option("--host", options.host, "Address to listen on");
+  app.add_option("--port", options.port, "Port (0 picks a free one)");
+  app.add_option("--port-file", port_file, "Write the chosen port to this file");
+  app.add_option("--db", options.db_path, "SQLite database file");
+  app.add_option("--title-data", options.title_data_path, "Title data JSON file");
+  app.add_option("--title-id", options.backend.title_id, "Only accept this title id");
+  app.add_option("--static-dir", options.static_dir, "Folder served under /files/");
+  app.add_option("--probe-marker", options.probe_marker, "Marker text of the probe page");
+  app.add_option("--latest-version", options.latest_version, "Text of /version.txt");
+  auto* zone = app.add_option("--time-zone-minutes", zone_min, "Zone of the time page");
+  app.add_option("--threads", options.threads, "Worker threads");
+  app.add_option("--password-iterations", options.backend.password_iterations,
+                 "PBKDF2 iterations for new passwords");
+  app.add_flag("--no-client-statistics", no_client_stats,
+               "Refuse UpdatePlayerStatistics from clients");
+  CLI11_PARSE(app, argc, argv);
+  if (zone->count() > 0) {
+    options.time_page_zone_min = zone_min;
+  }
+  options.backend.client_statistics = !no_client_stats;
+
+  quillo::devserver::DevServer server(std::move(options));
+  if (!server.bind()) {
+    return 1;
+  }
+  if (!port_file.empty()) {
+    if (std::FILE* f = std::fopen(port_file.c_str(), "w")) {
+      std::fprintf(f, "%d\n", server.port());
+      std::fclose(f);
+    }
+  }
+  g_server = &server;
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  server.run();
+  spdlog::info("devserver: stopped");
+  return 0;
+}
