@@ -78,9 +78,11 @@ const Time& routineClock() {
 }
 }  // namespace detail
 
-App::App(AppConfig config) : config_(std::move(config)) {
+App::App(AppConfig config)
+    : config_(std::move(config)), resources_(std::make_unique<Resources>(config_.asset_dir)) {
   assert(!g_app && "only one App may exist at a time");
   g_app = this;
+  render_.resources = resources_.get();
   scenes_.addSceneLoadedListener([this](Scene&) {
     press_node_ = nullptr;
     press_handler_ = nullptr;
@@ -91,6 +93,9 @@ App::App(AppConfig config) : config_(std::move(config)) {
 
 App::~App() {
   shutdown();
+  // Textures and fonts go before the renderer and the font library.
+  resources_->setRenderer(nullptr);
+  resources_->clear();
   if (render_.renderer) {
     SDL_DestroyRenderer(render_.renderer);
   }
@@ -146,6 +151,7 @@ bool App::init() {
     return false;
   }
   SDL_SetRenderDrawBlendMode(render_.renderer, SDL_BLENDMODE_BLEND);
+  resources_->setRenderer(render_.renderer);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   updateCanvasScale();
   return true;
@@ -517,6 +523,17 @@ bool App::saveScreenshot(const std::string& png_path) {
   }
   SDL_FreeSurface(surface);
   return ok;
+}
+
+void App::setTextInputActive(bool on) {
+  if (!sdl_video_) {
+    return;
+  }
+  if (on) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
 }
 
 void App::setPaused(bool paused) {

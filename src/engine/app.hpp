@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/input.hpp"
+#include "engine/render/resources.hpp"
 #include "engine/render_context.hpp"
 #include "engine/scene_manager.hpp"
 #include "engine/time.hpp"
@@ -52,6 +53,10 @@ class App {
   Input& input() { return input_; }
   SceneManager& scenes() { return scenes_; }
   RenderContext& renderContext() { return render_; }
+  // Returns the asset cache (sprites, fonts, JSON) rooted at config().asset_dir.
+  Resources& resources() { return *resources_; }
+  // Starts or stops the platform's text input (on-screen keyboard, IME).
+  void setTextInputActive(bool on);
 
   // Runs one frame of the given real duration.
   void tick(double real_dt_sec);
@@ -102,6 +107,7 @@ class App {
   Input input_;
   SceneManager scenes_;
   RenderContext render_;
+  std::unique_ptr<Resources> resources_;
   SDL_Window* window_ = nullptr;
   bool sdl_video_ = false;
   bool render_enabled_ = true;

@@ -1,0 +1,138 @@
+#include "engine/render/draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+namespace engine::draw {
+namespace {
+
+bool axisAligned(const Affine& m) {
+  return std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f && m.a > 0.f && m.d > 0.f;
+}
+
+SDL_Color sdlColor(Color c) {
+  return SDL_Color{c.r, c.g, c.b, c.a};
+}
+
+void applyClip(RenderContext& ctx) {
+  if (ctx.clips.empty()) {
+    SDL_RenderSetClipRect(ctx.renderer, nullptr);
+    return;
+  }
+  Rect p = ctx.toPixels(ctx.clips.back());
+  int x0 = static_cast<int>(std::floor(p.x));
+  int y0 = static_cast<int>(std::floor(p.y));
+  int x1 = static_cast<int>(std::ceil(p.x + p.w));
+  int y1 = static_cast<int>(std::ceil(p.y + p.h));
+  // An empty rect would mean "no clip" to SDL; keep one that hides everything.
+  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  if (r.w == 0 || r.h == 0) {
+    r = SDL_Rect{-2, -2, 1, 1};
+  }
+  SDL_RenderSetClipRect(ctx.renderer, &r);
+}
+
+}  // namespace
+
+Color withAlpha(Color c, float alpha) {
+  float a = static_cast<float>(c.a) * std::clamp(alpha, 0.f, 1.f);
+  c.a = static_cast<unsigned char>(std::lround(a));
+  return c;
+}
+
+Rect bounds(const Affine& world, const Rect& r) {
+  Vec2 p[4] = {world.apply({r.x, r.y}), world.apply({r.x + r.w, r.y}),
+               world.apply({r.x + r.w, r.y + r.h}), world.apply({r.x, r.y + r.h})};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (const auto& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void fillRect(RenderContext& ctx, const Affine& world, const Rect& r, Color c) {
+  if (!ctx.renderer || c.a == 0 || r.w <= 0.f || r.h <= 0.f) {
+    return;
+  }
+  if (axisAligned(world)) {
+    Rect p = ctx.toPixels(bounds(world, r));
+    SDL_FRect fr{p.x, p.y, p.w, p.h};
+    SDL_SetRenderDrawColor(ctx.renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(ctx.renderer, &fr);
+    return;
+  }
+  texture(ctx, nullptr, {0.f, 0.f, 1.f, 1.f}, world, r, c);
+}
+
+void texture(RenderContext& ctx, SDL_Texture* tex, const Rect& uv, const Affine& world,
+             const Rect& r, Color c) {
+  if (!ctx.renderer || c.a == 0 || r.w <= 0.f || r.h <= 0.f) {
+    return;
+  }
+  if (tex && axisAligned(world)) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    Rect p = ctx.toPixels(bounds(world, r));
+    SDL_FRect dst{p.x, p.y, p.w, p.h};
+    SDL_Rect src{static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
+                 static_cast<int>(std::lround(uv.y * static_cast<float>(th))),
+                 static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
+                 static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
+    if (src.w <= 0 || src.h <= 0) {
+      return;
+    }
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_RenderCopyF(ctx.renderer, tex, &src, &dst);
+    return;
+  }
+  Vec2 p0 = world.apply({r.x, r.y});
+  Vec2 p1 = world.apply({r.x + r.w, r.y});
+  Vec2 p2 = world.apply({r.x + r.w, r.y + r.h});
+  Vec2 p3 = world.apply({r.x, r.y + r.h});
+  Vec2 t0{uv.x, uv.y}, t1{uv.x + uv.w, uv.y}, t2{uv.x + uv.w, uv.y + uv.h}, t3{uv.x, uv.y + uv.h};
+  triangles(ctx, tex,
+            {{p0, t0, c}, {p1, t1, c}, {p2, t2, c}, {p0, t0, c}, {p2, t2, c}, {p3, t3, c}});
+}
+
+void triangles(RenderContext& ctx, SDL_Texture* tex, const std::vector<Vertex>& vertices) {
+  if (!ctx.renderer || vertices.size() < 3) {
+    return;
+  }
+  std::vector<SDL_Vertex> out;
+  out.reserve(vertices.size());
+  for (const auto& v : vertices) {
+    Vec2 p = ctx.toPixels(v.position);
+    out.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, sdlColor(v.color), SDL_FPoint{v.uv.x, v.uv.y}});
+  }
+  if (tex) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
+  SDL_RenderGeometry(ctx.renderer, tex, out.data(), static_cast<int>(out.size() / 3 * 3), nullptr,
+                     0);
+}
+
+void pushClip(RenderContext& ctx, const Rect& canvas_rect) {
+  Rect r = ctx.clips.empty() ? canvas_rect : ctx.clips.back().intersect(canvas_rect);
+  ctx.clips.push_back(r);
+  if (ctx.renderer) {
+    applyClip(ctx);
+  }
+}
+
+void popClip(RenderContext& ctx) {
+  if (!ctx.clips.empty()) {
+    ctx.clips.pop_back();
+  }
+  if (ctx.renderer) {
+    applyClip(ctx);
+  }
+}
+
+}  // namespace engine::draw

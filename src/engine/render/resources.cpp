@@ -1,0 +1,353 @@
+#include "engine/render/resources.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <spdlog/spdlog.h>
+
+namespace engine {
+namespace {
+
+// SVG art is rasterised at the next step of this ladder above the size it is
+// drawn at, so that a tweened scale does not make a new texture every frame
+// and a picture is never blown up by more than 1.5x.
+constexpr std::array<int, 17> kSizeSteps = {16,  24,  32,  48,   64,   96,   128,  192, 256,
+                                            384, 512, 768, 1024, 1536, 2048, 3072, 4096};
+
+int sizeStep(int size_px) {
+  for (int s : kSizeSteps) {
+    if (s >= size_px) {
+      return s;
+    }
+  }
+  return kSizeSteps.back();
+}
+
+bool endsWithSvg(std::string_view path) {
+  if (path.size() < 4) {
+    return false;
+  }
+  std::string ext(path.substr(path.size() - 4));
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".svg";
+}
+
+bool isBlank(char32_t cp) {
+  return cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r' || cp == 0x00A0 ||
+         (cp >= 0x200B && cp <= 0x200F) || cp == 0xFEFF;
+}
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+}  // namespace
+
+void Resources::TextureDeleter::operator()(SDL_Texture* t) const {
+  if (t) {
+    SDL_DestroyTexture(t);
+  }
+}
+
+Resources::Resources(std::string asset_dir) : asset_dir_(std::move(asset_dir)) {}
+
+Resources::~Resources() {
+  clear();
+  if (ttf_ready_) {
+    TTF_Quit();
+  }
+}
+
+void Resources::setAssetDir(std::string asset_dir) {
+  clear();
+  sources_.clear();
+  font_files_.clear();
+  json_.clear();
+  reported_.clear();
+  asset_dir_ = std::move(asset_dir);
+}
+
+std::string Resources::fullPath(std::string_view path) const {
+  return (std::filesystem::path(asset_dir_) / std::filesystem::path(path)).string();
+}
+
+bool Resources::exists(std::string_view path) const {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(fullPath(path), ec);
+}
+
+void Resources::setRenderer(SDL_Renderer* renderer) {
+  if (renderer == renderer_) {
+    return;
+  }
+  sprites_.clear();
+  for (auto& [key, entry] : fonts_) {
+    entry->glyphs.clear();
+  }
+  renderer_ = renderer;
+}
+
+void Resources::clear() {
+  sprites_.clear();
+  for (auto& [key, entry] : fonts_) {
+    entry->glyphs.clear();
+    if (entry->ttf) {
+      TTF_CloseFont(entry->ttf);
+      entry->ttf = nullptr;
+    }
+  }
+  fonts_.clear();
+}
+
+void Resources::reportOnce(const std::string& path, const std::string& what) {
+  if (reported_.insert(path).second) {
+    spdlog::warn("resources: {} {}", what, path);
+  }
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::bytes(std::string_view path) const {
+  std::ifstream in(fullPath(path), std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> Resources::text(std::string_view path) const {
+  std::ifstream in(fullPath(path), std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const Resources::SourceInfo* Resources::source(const std::string& path) {
+  if (auto it = sources_.find(path); it != sources_.end()) {
+    return it->second ? &*it->second : nullptr;
+  }
+  std::optional<SourceInfo> info;
+  std::string full = fullPath(path);
+  SurfacePtr probe;
+  bool svg = endsWithSvg(path);
+  if (!exists(path)) {
+    reportOnce(path, "missing file");
+  } else if (svg) {
+    // The rasteriser keeps the aspect when one side is 0.
+    if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
+      probe.reset(IMG_LoadSizedSVG_RW(rw, 256, 0));
+      SDL_RWclose(rw);
+    }
+  } else {
+    probe.reset(IMG_Load(full.c_str()));
+  }
+  if (probe && probe->w > 0 && probe->h > 0) {
+    info = SourceInfo{svg, static_cast<float>(probe->w) / static_cast<float>(probe->h), probe->w,
+                      probe->h};
+  } else if (exists(path)) {
+    reportOnce(path, "cannot read picture");
+  }
+  auto [it, inserted] = sources_.emplace(path, info);
+  return it->second ? &*it->second : nullptr;
+}
+
+std::optional<float> Resources::spriteAspect(std::string_view path) {
+  const SourceInfo* info = source(std::string(path));
+  if (!info) {
+    return std::nullopt;
+  }
+  return info->aspect;
+}
+
+const Sprite* Resources::sprite(std::string_view path_view, int size_px) {
+  std::string path(path_view);
+  const SourceInfo* info = source(path);
+  if (!info || !renderer_) {
+    return nullptr;
+  }
+  int step = (info->svg && size_px > 0) ? sizeStep(size_px) : 0;
+  std::string key = path + "#" + std::to_string(step);
+  if (auto it = sprites_.find(key); it != sprites_.end()) {
+    return it->second.texture ? &it->second.sprite : nullptr;
+  }
+  std::string full = fullPath(path);
+  SurfacePtr surface;
+  if (info->svg) {
+    int w = 0, h = 0;
+    if (step > 0) {
+      if (info->aspect >= 1.f) {
+        w = step;
+      } else {
+        h = step;
+      }
+    }
+    if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
+      surface.reset(step > 0 ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw));
+      SDL_RWclose(rw);
+    }
+  } else {
+    surface.reset(IMG_Load(full.c_str()));
+  }
+  SpriteEntry entry;
+  if (surface) {
+    entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+  }
+  if (entry.texture) {
+    SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+    entry.sprite = Sprite{entry.texture.get(), surface->w, surface->h, info->aspect};
+  } else {
+    reportOnce(key, "cannot make a texture of");
+  }
+  auto [it, inserted] = sprites_.emplace(std::move(key), std::move(entry));
+  return it->second.texture ? &it->second.sprite : nullptr;
+}
+
+bool Resources::ensureTtf() {
+  if (ttf_ready_) {
+    return true;
+  }
+  if (ttf_failed_) {
+    return false;
+  }
+  // Font metrics need no window, so text layout also works with video off.
+  if (TTF_Init() != 0) {
+    spdlog::error("resources: cannot start the font library: {}", TTF_GetError());
+    ttf_failed_ = true;
+    return false;
+  }
+  ttf_ready_ = true;
+  return true;
+}
+
+Font* Resources::font(std::string_view path_view, int size_px) {
+  size_px = std::clamp(size_px, 1, 1024);
+  std::string path(path_view);
+  std::string key = path + "#" + std::to_string(size_px);
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    if (it->second->ttf) {
+      return it->second.get();
+    }
+    return path != kDefaultFont ? font(kDefaultFont, size_px) : nullptr;
+  }
+  if (!ensureTtf()) {
+    return nullptr;
+  }
+  auto file_it = font_files_.find(path);
+  if (file_it == font_files_.end()) {
+    std::optional<FontFile> file;
+    if (auto data = bytes(path); data && !data->empty()) {
+      file = FontFile{std::move(*data)};
+    } else {
+      reportOnce(path, "missing font");
+    }
+    file_it = font_files_.emplace(path, std::move(file)).first;
+  }
+  auto entry = std::make_unique<FontEntry>();
+  if (file_it->second) {
+    const auto& data = file_it->second->data;
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    entry->ttf = rw ? TTF_OpenFontRW(rw, 1, size_px) : nullptr;
+    if (!entry->ttf) {
+      reportOnce(path, std::string("cannot open font (") + TTF_GetError() + ")");
+    }
+  }
+  if (!entry->ttf) {
+    if (path != kDefaultFont) {
+      Font* fallback = font(kDefaultFont, size_px);
+      fonts_.emplace(key, std::move(entry));
+      return fallback;
+    }
+    fonts_.emplace(key, std::move(entry));
+    return nullptr;
+  }
+  entry->path = path;
+  entry->size_px = size_px;
+  entry->height_px = TTF_FontHeight(entry->ttf);
+  entry->ascent_px = TTF_FontAscent(entry->ttf);
+  entry->line_skip_px = TTF_FontLineSkip(entry->ttf);
+  Font* out = entry.get();
+  fonts_.emplace(key, std::move(entry));
+  return out;
+}
+
+int Resources::advance(Font& font, char32_t cp) {
+  auto& entry = static_cast<FontEntry&>(font);
+  if (auto it = entry.advances.find(cp); it != entry.advances.end()) {
+    return it->second;
+  }
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+  if (cp == U'\n' || cp == U'\r' ||
+      TTF_GlyphMetrics32(font.ttf, cp, &minx, &maxx, &miny, &maxy, &adv) != 0) {
+    adv = 0;
+  }
+  entry.advances.emplace(cp, adv);
+  return adv;
+}
+
+const Glyph* Resources::glyph(Font& font, char32_t cp) {
+  if (!renderer_ || isBlank(cp)) {
+    return nullptr;
+  }
+  auto& entry = static_cast<FontEntry&>(font);
+  if (auto it = entry.glyphs.find(cp); it != entry.glyphs.end()) {
+    return it->second.texture ? &it->second.glyph : nullptr;
+  }
+  GlyphEntry g;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+  if (TTF_GlyphMetrics32(font.ttf, cp, &minx, &maxx, &miny, &maxy, &adv) == 0 && maxx > minx) {
+    SurfacePtr surface(TTF_RenderGlyph32_Blended(font.ttf, cp, SDL_Color{255, 255, 255, 255}));
+    if (surface) {
+      g.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+      if (g.texture) {
+        SDL_SetTextureBlendMode(g.texture.get(), SDL_BLENDMODE_BLEND);
+        // The rendered picture starts at the glyph's left bearing when that
+        // reaches left of the pen, else at the pen.
+        g.glyph = Glyph{g.texture.get(), surface->w, surface->h, std::min(0, minx)};
+      }
+    }
+  }
+  auto [it, inserted] = entry.glyphs.emplace(cp, std::move(g));
+  return it->second.texture ? &it->second.glyph : nullptr;
+}
+
+std::size_t Resources::glyphTextureCount() const {
+  std::size_t n = 0;
+  for (const auto& [key, entry] : fonts_) {
+    n += entry->glyphs.size();
+  }
+  return n;
+}
+
+const nlohmann::json* Resources::json(std::string_view path_view) {
+  std::string path(path_view);
+  if (auto it = json_.find(path); it != json_.end()) {
+    return it->second.get();
+  }
+  std::shared_ptr<const nlohmann::json> doc;
+  if (auto body = text(path)) {
+    auto parsed = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+      reportOnce(path, "malformed JSON in");
+    } else {
+      doc = std::make_shared<const nlohmann::json>(std::move(parsed));
+    }
+  } else {
+    reportOnce(path, "missing file");
+  }
+  auto [it, inserted] = json_.emplace(std::move(path), std::move(doc));
+  return it->second.get();
+}
+
+}  // namespace engine

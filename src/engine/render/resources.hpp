@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// A picture ready to draw. For SVG art the texture is rasterised at a size
+// close to the one it is drawn at; aspect is the picture's own width/height.
+struct Sprite {
+  SDL_Texture* texture = nullptr;
+  int width_px = 0;
+  int height_px = 0;
+  float aspect = 1.f;
+};
+
+// One code point's picture in one font and size, rendered white so that any
+// colour can be applied with a colour mod. offset_x_px is where the picture's
+// left edge sits relative to the pen (glyphs may reach left of it).
+struct Glyph {
+  SDL_Texture* texture = nullptr;
+  int width_px = 0;
+  int height_px = 0;
+  int offset_x_px = 0;
+};
+
+// A font file opened at one pixel size, with the metrics text layout needs.
+struct Font {
+  TTF_Font* ttf = nullptr;
+  std::string path;
+  int size_px = 0;
+  int height_px = 0;  // ascent + descent
+  int ascent_px = 0;
+  int line_skip_px = 0;  // recommended distance between baselines
+};
+
+// Loads game files by path relative to the asset folder and keeps them:
+// sprites (PNG, SVG rasterised at the size needed), fonts by size, glyph
+// textures, JSON documents and plain text. A file that is missing or broken
+// is reported with one log line and gives null from then on; nothing throws.
+// Textures need a renderer; without one (rendering off) sprites and glyphs are
+// null while fonts, metrics and JSON still work, so layout runs headless.
+class Resources {
+ public:
+  static constexpr const char* kDefaultFont = "fonts/Vazirmatn-Regular.ttf";
+  static constexpr const char* kBoldFont = "fonts/Vazirmatn-Bold.ttf";
+
+  explicit Resources(std::string asset_dir);
+  Resources(const Resources&) = delete;
+  Resources& operator=(const Resources&) = delete;
+  ~Resources();
+
+  void setAssetDir(std::string asset_dir);
+  const std::string& assetDir() const { return asset_dir_; }
+  // Returns the file's path on disk.
+  std::string fullPath(std::string_view path) const;
+  bool exists(std::string_view path) const;
+
+  // Sets the renderer textures are made for; drops every texture made before.
+  void setRenderer(SDL_Renderer* renderer);
+  SDL_Renderer* renderer() const { return renderer_; }
+
+  // Returns the sprite at a path, rasterised so that its larger side is about
+  // size_px (0: the file's own size). Null when missing or without a renderer.
+  const Sprite* sprite(std::string_view path, int size_px = 0);
+  // Returns the picture's own width/height, also without a renderer.
+  std::optional<float> spriteAspect(std::string_view path);
+
+  // Returns the font at a pixel size; a missing font falls back to the default
+  // font, and null when that is missing too.
+  Font* font(std::string_view path, int size_px);
+  // Returns how far the pen moves after a code point.
+  int advance(Font& font, char32_t cp);
+  // Returns the code point's glyph texture, or null (no renderer, no glyph, blank).
+  const Glyph* glyph(Font& font, char32_t cp);
+
+  // Returns a parsed JSON file, or null when missing or malformed.
+  const nlohmann::json* json(std::string_view path);
+  // Reads a text file (not cached).
+  std::optional<std::string> text(std::string_view path) const;
+  // Reads a file's bytes (not cached).
+  std::optional<std::vector<std::uint8_t>> bytes(std::string_view path) const;
+
+  // Frees every texture and font (before the renderer goes).
+  void clear();
+
+  // Counts for tests and diagnostics.
+  std::size_t spriteTextureCount() const { return sprites_.size(); }
+  std::size_t glyphTextureCount() const;
+
+ private:
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const;
+  };
+  using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+  struct SpriteEntry {
+    TexturePtr texture;
+    Sprite sprite;
+  };
+  struct FontFile {
+    std::vector<std::uint8_t> data;  // opened fonts read from this buffer
+  };
+  struct GlyphEntry {
+    TexturePtr texture;
+    Glyph glyph;
+  };
+  // Every Font handed out is the base of one of these.
+  struct FontEntry : Font {
+    std::unordered_map<char32_t, int> advances;
+    std::unordered_map<char32_t, GlyphEntry> glyphs;
+  };
+  struct SourceInfo {
+    bool svg = false;
+    float aspect = 1.f;
+    int width_px = 0;
+    int height_px = 0;
+  };
+
+  bool ensureTtf();
+  // Logs a missing or broken file once.
+  void reportOnce(const std::string& path, const std::string& what);
+  const SourceInfo* source(const std::string& path);
+
+  std::string asset_dir_;
+  SDL_Renderer* renderer_ = nullptr;
+  bool ttf_ready_ = false;
+  bool ttf_failed_ = false;
+  std::unordered_set<std::string> reported_;
+  std::unordered_map<std::string, std::optional<SourceInfo>> sources_;
+  std::unordered_map<std::string, SpriteEntry> sprites_;
+  std::unordered_map<std::string, std::optional<FontFile>> font_files_;
+  std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
+  std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> json_;
+};
+
+}  // namespace engine

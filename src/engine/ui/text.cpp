@@ -1,0 +1,320 @@
+#include "engine/ui/text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <SDL.h>
+
+#include "engine/app.hpp"
+#include "engine/node.hpp"
+#include "engine/render/draw.hpp"
+#include "engine/render/resources.hpp"
+#include "engine/render_context.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/utf8.hpp"
+
+namespace engine {
+namespace {
+
+// Layout tolerates rounding in widths that were measured at the same size.
+constexpr float kFitSlack = 0.01f;
+
+Resources* appResources() {
+  App* app = App::instance();
+  return app ? &app->resources() : nullptr;
+}
+
+}  // namespace
+
+Text::Text(std::string display_text, int font_size, Color c)
+    : color(c), font_size_(std::max(1, font_size)) {
+  setText(std::move(display_text));
+}
+
+void Text::setText(std::string display_text, std::string logical_text) {
+  if (display_text != text_) {
+    text_ = std::move(display_text);
+    code_points_ = utf8::decode(text_);
+    markDirty();
+  }
+  logical_ = std::move(logical_text);
+}
+
+void Text::setFont(std::string path) {
+  if (path != font_path_) {
+    font_path_ = std::move(path);
+    markDirty();
+  }
+}
+
+void Text::setFontSize(int size) {
+  size = std::max(1, size);
+  if (size != font_size_) {
+    font_size_ = size;
+    markDirty();
+  }
+}
+
+void Text::setBestFit(bool on, int min_size) {
+  best_fit_ = on;
+  min_size_ = std::max(1, min_size);
+  markDirty();
+}
+
+void Text::setWrap(bool on) {
+  if (on != wrap_) {
+    wrap_ = on;
+    markDirty();
+  }
+}
+
+void Text::setLineSpacing(float spacing) {
+  if (spacing != line_spacing_) {
+    line_spacing_ = spacing;
+    markDirty();
+  }
+}
+
+void Text::forceLayout() {
+  Rect r = node().layoutRect();
+  dirty_ = true;
+  ensureLayout(r.w, r.h);
+}
+
+const std::vector<int>& Text::lineStartIndexes() const {
+  Rect r = node().layoutRect();
+  ensureLayout(r.w, r.h);
+  return layout_.starts;
+}
+
+float Text::preferredWidth() const {
+  Rect r = node().layoutRect();
+  ensureLayout(r.w, r.h);
+  return layout_.max_width;
+}
+
+float Text::preferredHeight() const {
+  Rect r = node().layoutRect();
+  ensureLayout(r.w, r.h);
+  return layout_.line_height * static_cast<float>(layout_.lines.size());
+}
+
+int Text::usedFontSize() const {
+  Rect r = node().layoutRect();
+  ensureLayout(r.w, r.h);
+  return layout_.font_size;
+}
+
+float Text::lineHeight() const {
+  Rect r = node().layoutRect();
+  ensureLayout(r.w, r.h);
+  return layout_.line_height;
+}
+
+void Text::lateUpdate() {
+  Rect r = node().layoutRect();
+  ensureLayout(r.w, r.h);
+}
+
+bool Text::raycastTarget() const {
+  return raycastEnabled && CanvasGroup::raycastsAllowedAt(node());
+}
+
+void Text::ensureLayout(float rect_width, float rect_height) const {
+  if (!dirty_ && rect_width == laid_width_ && (rect_height == laid_height_ || !best_fit_)) {
+    return;
+  }
+  laid_width_ = rect_width;
+  laid_height_ = rect_height;
+  Resources* res = appResources();
+  Font* font = res ? res->font(font_path_, font_size_) : nullptr;
+  if (!res || !font) {
+    // Without a font nothing can be measured: one empty line keeps callers simple.
+    layout_ = Layout{};
+    layout_.lines.push_back({0, static_cast<int>(code_points_.size()), 0.f});
+    layout_.starts.push_back(0);
+    layout_.font_size = font_size_;
+    dirty_ = false;
+    return;
+  }
+  float limit = wrap_ ? rect_width : std::numeric_limits<float>::infinity();
+  layout_ = layoutAt(*res, *font, limit);
+  if (best_fit_) {
+    auto fits = [&](const Layout& l) {
+      float h = l.line_height * static_cast<float>(l.lines.size());
+      return l.fits && h <= rect_height + kFitSlack &&
+             (wrap_ || l.max_width <= rect_width + kFitSlack);
+    };
+    if (!fits(layout_)) {
+      // Largest size in [min, size) that fits; the smallest when none does.
+      int lo = std::min(min_size_, font_size_), hi = font_size_ - 1;
+      Layout best;
+      bool found = false;
+      while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        Font* f = res->font(font_path_, mid);
+        if (!f) {
+          break;
+        }
+        Layout l = layoutAt(*res, *f, limit);
+        if (fits(l)) {
+          best = std::move(l);
+          found = true;
+          lo = mid + 1;
+        } else {
+          hi = mid - 1;
+        }
+      }
+      if (found) {
+        layout_ = std::move(best);
+      } else if (Font* f = res->font(font_path_, std::min(min_size_, font_size_))) {
+        layout_ = layoutAt(*res, *f, limit);
+      }
+    }
+  }
+  dirty_ = false;
+}
+
+Text::Layout Text::layoutAt(Resources& res, Font& font, float limit) const {
+  Layout out;
+  out.font_size = font.size_px;
+  out.line_height = static_cast<float>(font.line_skip_px) * line_spacing_;
+  const int n = static_cast<int>(code_points_.size());
+  out.advances.resize(code_points_.size());
+  for (int i = 0; i < n; ++i) {
+    out.advances[i] = static_cast<float>(res.advance(font, code_points_[i]));
+  }
+  auto push = [&](int start, int end) {
+    int visible_end = end;
+    while (visible_end > start && code_points_[visible_end - 1] == U' ') {
+      --visible_end;
+    }
+    float w = 0.f;
+    for (int k = start; k < visible_end; ++k) {
+      w += out.advances[k];
+    }
+    out.lines.push_back({start, end, w});
+    out.starts.push_back(start);
+    out.max_width = std::max(out.max_width, w);
+  };
+  int start = 0;
+  int last_space = -1;
+  float width = 0.f;
+  int i = 0;
+  while (i < n) {
+    char32_t cp = code_points_[i];
+    if (cp == U'\n') {
+      push(start, i);
+      start = i + 1;
+      width = 0.f;
+      last_space = -1;
+      ++i;
+      continue;
+    }
+    if (i > start && width + out.advances[i] > limit + kFitSlack) {
+      if (cp == U' ') {
+        // The space that overflows stays at the end of the line it ends.
+        push(start, i + 1);
+        start = i + 1;
+        width = 0.f;
+        last_space = -1;
+        ++i;
+        continue;
+      }
+      if (last_space >= start) {
+        push(start, last_space + 1);
+        start = last_space + 1;
+        width = 0.f;
+        for (int k = start; k < i; ++k) {
+          width += out.advances[k];
+        }
+        last_space = -1;
+        continue;
+      }
+      // A word wider than the rect is broken where it overflows.
+      push(start, i);
+      out.fits = false;
+      start = i;
+      width = 0.f;
+      continue;
+    }
+    if (cp == U' ') {
+      last_space = i;
+    }
+    width += out.advances[i];
+    ++i;
+  }
+  push(start, n);
+  return out;
+}
+
+void Text::render(RenderContext& ctx, const DrawInfo& info) const {
+  ensureLayout(info.rect.w, info.rect.h);
+  if (!ctx.renderer || !ctx.resources || code_points_.empty()) {
+    return;
+  }
+  Color c = draw::withAlpha(color, CanvasGroup::drawAlpha(ctx, *this));
+  if (c.a == 0) {
+    return;
+  }
+  const Layout& l = layout_;
+  const Rect& r = info.rect;
+  float px_per_unit = info.world.scaleY() * ctx.scale;
+  int draw_size = static_cast<int>(std::lround(static_cast<float>(l.font_size) * px_per_unit));
+  if (draw_size < 1) {
+    return;
+  }
+  Font* font = ctx.resources->font(font_path_, draw_size);
+  if (!font) {
+    return;
+  }
+  std::size_t visible = l.lines.size();
+  if (!verticalOverflow && l.line_height > 0.f) {
+    auto fit = static_cast<std::size_t>(std::floor((r.h + kFitSlack) / l.line_height));
+    visible = std::min(visible, std::max<std::size_t>(1, fit));
+  }
+  float block_h = l.line_height * static_cast<float>(visible);
+  float top = r.y;
+  if (vAlign == VAlign::Middle) {
+    top = r.y + (r.h - block_h) * 0.5f;
+  } else if (vAlign == VAlign::Bottom) {
+    top = r.y + r.h - block_h;
+  }
+  // Glyph pictures are as tall as the font; centre them in the line box.
+  float glyph_top = (l.line_height - static_cast<float>(font->height_px) / px_per_unit) * 0.5f;
+  Rect clip_px{};
+  bool clipped = !ctx.clips.empty();
+  if (clipped) {
+    clip_px = ctx.toPixels(ctx.clips.back());
+  }
+  for (std::size_t li = 0; li < visible; ++li) {
+    const Line& line = l.lines[li];
+    float x = r.x;
+    if (hAlign == HAlign::Center) {
+      x = r.x + (r.w - line.width) * 0.5f;
+    } else if (hAlign == HAlign::Right) {
+      x = r.x + r.w - line.width;
+    }
+    float y = top + l.line_height * static_cast<float>(li) + glyph_top;
+    Vec2 row = ctx.toPixels(info.world.apply({x, y}));
+    if (clipped && (row.y > clip_px.y + clip_px.h ||
+                    row.y + static_cast<float>(font->height_px) < clip_px.y)) {
+      continue;
+    }
+    float pen = x;
+    for (int i = line.start; i < line.end; ++i) {
+      if (const Glyph* g = ctx.resources->glyph(*font, code_points_[i])) {
+        Vec2 p = ctx.toPixels(info.world.apply({pen, y}));
+        SDL_FRect dst{std::round(p.x) + static_cast<float>(g->offset_x_px), std::round(p.y),
+                      static_cast<float>(g->width_px), static_cast<float>(g->height_px)};
+        SDL_SetTextureColorMod(g->texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(g->texture, c.a);
+        SDL_RenderCopyF(ctx.renderer, g->texture, nullptr, &dst);
+      }
+      pen += l.advances[i];
+    }
+  }
+}
+
+}  // namespace engine
