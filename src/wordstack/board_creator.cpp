@@ -1,0 +1,45 @@
+#include "wordstack/board_creator.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "wordstack/board.hpp"
+#include "wordstack/board_search.hpp"
+
+namespace quillo::wordstack {
+
+std::optional<BoardData> BoardCreator::Create(const std::vector<std::string>& words,
+                                              int preferredRows, int preferredCols,
+                                              std::uint64_t seed, const std::stop_token& stop) {
+  return search::createWith<Board>(words, preferredRows, preferredCols, seed, stop);
+}
+
+WorkerHandle BoardCreator::CreateBoardAsync(std::vector<std::string> words, int preferredRows,
+                                            int preferredCols, FinishedCallback finishedCallback,
+                                            engine::Node* parent) {
+  return CreateBoardAsync(std::move(words), preferredRows, preferredCols, 0,
+                          std::move(finishedCallback), parent);
+}
+
+WorkerHandle BoardCreator::CreateBoardAsync(std::vector<std::string> words, int preferredRows,
+                                            int preferredCols, std::uint64_t seed,
+                                            FinishedCallback finishedCallback,
+                                            engine::Node* parent) {
+  auto worker =
+      std::make_unique<BoardCreatorWorker>(std::move(words), preferredRows, preferredCols, seed);
+  return WorkerBehaviour::StartWorker(
+      std::move(worker),
+      [callback = std::move(finishedCallback)](Worker& done) {
+        if (callback) {
+          callback(static_cast<BoardCreatorWorker&>(done).FinishedBoardDada());
+        }
+      },
+      parent);
+}
+
+void BoardCreatorWorker::DoWork() {
+  finished_board_ = BoardCreator::Create(Words, Rows, Cols, Seed, stopToken());
+  SetProgress(1.f);
+  Stop();
+}
+
+}  // namespace quillo::wordstack

@@ -1,0 +1,75 @@
+#include "wordstack/worker.hpp"
+
+namespace quillo::wordstack {
+
+Worker::~Worker() {
+  Join();
+}
+
+void Worker::StartWorker() {
+  if (thread_.joinable()) {
+    return;
+  }
+  thread_ = std::thread([this] { run(); });
+}
+
+void Worker::run() {
+  Begin();
+  while (!Stopping()) {
+    DoWork();
+  }
+  SetStopped();
+}
+
+void Worker::Stop() {
+  {
+    std::lock_guard lock(stopLock_);
+    stopping_ = true;
+  }
+  stop_source_.request_stop();
+}
+
+void Worker::Join() {
+  Stop();
+  if (!thread_.joinable()) {
+    return;
+  }
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    // Dropped from its own OnStopped: the thread is on its way out.
+    thread_.detach();
+    return;
+  }
+  thread_.join();
+}
+
+void Worker::SetStopped() {
+  {
+    std::lock_guard lock(stopLock_);
+    stopped_ = true;
+  }
+  if (OnStopped) {
+    OnStopped();
+  }
+}
+
+bool Worker::Stopping() const {
+  std::lock_guard lock(stopLock_);
+  return stopping_;
+}
+
+bool Worker::Stopped() const {
+  std::lock_guard lock(stopLock_);
+  return stopped_;
+}
+
+float Worker::Progress() const {
+  std::lock_guard lock(progressLock_);
+  return progress_;
+}
+
+void Worker::SetProgress(float progress) {
+  std::lock_guard lock(progressLock_);
+  progress_ = progress;
+}
+
+}  // namespace quillo::wordstack

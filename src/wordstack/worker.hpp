@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+namespace quillo::wordstack {
+
+// A job that runs on its own thread. StartWorker() starts the thread, which runs
+// Begin(), then DoWork() until Stopping() is set, then marks the worker Stopped
+// and raises OnStopped (on the worker's thread). Stop() asks the job to end; a
+// long DoWork() should watch stopToken() and return early.
+//
+// The thread calls the derived class's DoWork(), so a derived class must call
+// Join() in its own destructor: the thread then never outlives the members it
+// uses. Owners should Join() before dropping a worker, too.
+class Worker {
+ public:
+  Worker() = default;
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  virtual ~Worker();
+
+  // Starts the thread; does nothing when it was already started.
+  void StartWorker();
+  // Asks the job to end; safe from any thread.
+  void Stop();
+  // Stops the job and waits for its thread to end.
+  void Join();
+
+  bool Stopping() const;
+  bool Stopped() const;
+  float Progress() const;
+
+  // Raised on the worker's thread once Stopped() is set; assign it before StartWorker().
+  std::function<void()> OnStopped;
+
+ protected:
+  virtual void Begin() {}
+  virtual void DoWork() = 0;
+  void SetProgress(float progress);
+  // Becomes requested when Stop() is called.
+  std::stop_token stopToken() const { return stop_source_.get_token(); }
+
+ private:
+  void run();
+  void SetStopped();
+
+  mutable std::mutex stopLock_;
+  mutable std::mutex progressLock_;
+  bool stopping_ = false;
+  bool stopped_ = false;
+  float progress_ = 0.f;
+  std::stop_source stop_source_;
+  std::thread thread_;
+};
+
+}  // namespace quillo::wordstack
