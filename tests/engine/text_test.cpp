@@ -131,3 +131,65 @@ TEST_F(UiTest, TextWithMissingFontFallsBackToTheDefault) {
   text->forceLayout();
   EXPECT_GT(text->lineCount(), 1) << "measured with the default font";
 }
+
+namespace {
+
+using enginetest::RenderTest;
+
+// Bounding box of the pixels brighter than the background, or an empty rect.
+engine::Rect ink(const std::vector<std::uint8_t>& px, int w, int h, engine::Rect area) {
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.h); ++y) {
+    for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.w); ++x) {
+      if (px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 4] > 100) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
+  }
+  if (x1 < 0) {
+    return {};
+  }
+  return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+          static_cast<float>(y1 - y0 + 1)};
+}
+
+}  // namespace
+
+TEST_F(RenderTest, TextDrawsWrappedPersianInsideItsRectByAlignment) {
+  const std::string logical = "این یک متن فارسی است که باید در چند خط شکسته شود";
+  struct Case {
+    const char* what;
+    engine::Text::HAlign align;
+  };
+  const Case cases[] = {{"right", engine::Text::HAlign::Right},
+                        {"left", engine::Text::HAlign::Left},
+                        {"centre", engine::Text::HAlign::Center}};
+  for (const auto& c : cases) {
+    engine::Text* text = nullptr;
+    const engine::Rect area{140, 300, 800, 400};
+    load([&](engine::Node& r) {
+      text = &box(r, "T", area).addComponent<engine::Text>("", 64);
+      text->setText(quillo::text::persianDisplayFix(logical), logical);
+      text->hAlign = c.align;
+      text->vAlign = engine::Text::VAlign::Top;
+    });
+    frames(1);
+    ASSERT_GE(text->lineCount(), 2) << c.what;
+    grab();
+    engine::Rect all = ink(pixels_, width_, height_, {0, 0, 1080, 1920});
+    ASSERT_GT(all.w, 0.f) << c.what << ": nothing drawn";
+    EXPECT_GE(all.x, area.x - 2) << c.what;
+    EXPECT_LE(all.x + all.w, area.x + area.w + 2) << c.what;
+    EXPECT_GE(all.y, area.y) << c.what;
+    EXPECT_LE(all.y + all.h, area.y + text->preferredHeight() + 2) << c.what;
+    if (c.align == engine::Text::HAlign::Right) {
+      EXPECT_GT(all.x + all.w, area.x + area.w - 10) << "flush right";
+    } else if (c.align == engine::Text::HAlign::Left) {
+      EXPECT_LT(all.x, area.x + 10) << "flush left";
+    }
+    app_->saveScreenshot(::testing::TempDir() + "quillo_text_" + c.what + ".png");
+  }
+}
