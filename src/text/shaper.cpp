@@ -140,7 +140,18 @@ std::u32string persianDisplayFix(std::u32string_view logical) {
       c = kArabicYehCp;
     }
   }
-  return shape(std::u32string_view(fixed), true, true);
+  std::u32string shaped = shape(std::u32string_view(fixed), true, true);
+  // The Arabic yeh joins exactly like the Persian one, but its final and
+  // isolated forms carry two dots that Persian never writes there ("ماهي").
+  // Those two forms go back to the Persian glyphs; the joining forms are the same.
+  for (auto& c : shaped) {
+    if (c == U'\uFEF1') {
+      c = U'\uFBFC';
+    } else if (c == U'\uFEF2') {
+      c = U'\uFBFD';
+    }
+  }
+  return shaped;
 }
 
 std::string persianDisplayFix(std::string_view logical) {

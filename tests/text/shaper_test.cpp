@@ -108,16 +108,19 @@ TEST(Shaper, EveryPersianLetterTakesItsFormInEachPosition) {
   }
 }
 
-TEST(Shaper, DisplayFixShowsYehAsArabicYehInEveryPosition) {
+// The display fix joins yeh as the Arabic letter, but a word-final or lone yeh
+// must show the Persian dotless form.
+TEST(Shaper, DisplayFixJoinsYehAndKeepsTheDotlessFinalForm) {
   struct Case {
     const char* name;
     const char* logical;
     std::u32string visual;
   } cases[] = {
       {"medial yeh in shir", "شیر", {0xFEAE, 0xFEF4, 0xFEB7}},
-      {"final yeh in mahi", "ماهی", {0xFEF2, 0xFEEB, 0xFE8E, 0xFEE3}},
+      {"final yeh in mahi", "ماهی", {0xFBFD, 0xFEEB, 0xFE8E, 0xFEE3}},
       {"initial yeh in yek", "یک", {0xFB8F, 0xFEF3}},
-      {"isolated yeh", "ی", {0xFEF1}},
+      {"isolated yeh", "ی", {0xFBFC}},
+      {"Arabic yeh typed by the player", "علي", {0xFBFD, 0xFEE0, 0xFECB}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,7 +222,7 @@ TEST(Shaper, DiacriticsStayOnTheirLetterOrAreRemoved) {
 TEST(Shaper, ZeroWidthNonJoinerBreaksJoiningAndIsNotDrawn) {
   // mi-ravam: the yeh before the ZWNJ takes its final form.
   EXPECT_EQ(hex(toCodePoints(persianDisplayFix("می\u200Cروم"))),
-            hex({0xFEE1, 0xFEED, 0xFEAD, 0xFEF2, 0xFEE3}));
+            hex({0xFEE1, 0xFEED, 0xFEAD, 0xFBFD, 0xFEE3}));
   // Direction marks steer the order but leave no character behind.
   EXPECT_EQ(hex(toCodePoints(persianDisplayFix("\u200Fab"))), hex({U'a', U'b'}));
 }

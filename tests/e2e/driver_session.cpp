@@ -1,0 +1,116 @@
+#include "driver_session.hpp"
+
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+
+std::filesystem::path makeTempDir(const std::string& tag) {
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() /
+             ("quillo-e2e-" + tag + "-" + std::to_string(rd()) + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+DriverSession::DriverSession(std::vector<std::string> extra_args, std::filesystem::path data_dir)
+    : data_dir_(std::move(data_dir)) {
+  if (data_dir_.empty()) {
+    data_dir_ = makeTempDir("data");
+    own_data_dir_ = true;
+  }
+  int in_pipe[2];
+  int out_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  std::vector<std::string> args = {QUILLO_BINARY,      "--headless", "--data-dir",
+                                   data_dir_.string(), "--script",   "-"};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(in_pipe[0], STDIN_FILENO);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (!std::getenv("QUILLO_E2E_LOGS")) {
+      dup2(devnull, STDERR_FILENO);
+    }
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) {
+      argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  to_game_ = fdopen(in_pipe[1], "w");
+  from_game_ = fdopen(out_pipe[0], "r");
+}
+
+DriverSession::~DriverSession() {
+  if (pid_ > 0) {
+    quit();
+  }
+  if (own_data_dir_) {
+    std::error_code ec;
+    std::filesystem::remove_all(data_dir_, ec);
+  }
+}
+
+std::string DriverSession::readLine() {
+  std::string line;
+  int c = 0;
+  while ((c = std::fgetc(from_game_)) != EOF && c != '\n') {
+    line.push_back(static_cast<char>(c));
+  }
+  return line;
+}
+
+nlohmann::json DriverSession::sendRaw(const std::string& line) {
+  if (!to_game_) {
+    return nullptr;
+  }
+  std::fputs((line + "\n").c_str(), to_game_);
+  std::fflush(to_game_);
+  std::string answer = readLine();
+  if (answer.empty()) {
+    return nullptr;
+  }
+  return nlohmann::json::parse(answer, nullptr, false);
+}
+
+nlohmann::json DriverSession::send(const nlohmann::json& command) {
+  return sendRaw(command.dump());
+}
+
+int DriverSession::quit() {
+  if (pid_ <= 0) {
+    return -1;
+  }
+  if (to_game_) {
+    std::fputs("{\"cmd\":\"quit\"}\n", to_game_);
+    std::fflush(to_game_);
+    std::fclose(to_game_);
+    to_game_ = nullptr;
+  }
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  if (from_game_) {
+    std::fclose(from_game_);
+    from_game_ = nullptr;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace e2e

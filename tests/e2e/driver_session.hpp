@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <sys/types.h>
+
+namespace e2e {
+
+// A running `quillo --headless` child process, talked to over pipes one JSON
+// line at a time, like a tool driving the game interactively. Each test gets
+// its own data folder, removed afterwards.
+class DriverSession {
+ public:
+  explicit DriverSession(std::vector<std::string> extra_args = {},
+                         std::filesystem::path data_dir = {});
+  DriverSession(const DriverSession&) = delete;
+  DriverSession& operator=(const DriverSession&) = delete;
+  ~DriverSession();
+
+  // Sends one command and returns its answer (null when the game died).
+  nlohmann::json send(const nlohmann::json& command);
+  // Sends a raw line (for malformed-input tests).
+  nlohmann::json sendRaw(const std::string& line);
+  // Sends quit and waits for the process; returns its exit status.
+  int quit();
+
+  const std::filesystem::path& dataDir() const { return data_dir_; }
+
+ private:
+  std::string readLine();
+
+  pid_t pid_ = -1;
+  FILE* to_game_ = nullptr;
+  FILE* from_game_ = nullptr;
+  std::filesystem::path data_dir_;
+  bool own_data_dir_ = false;
+};
+
+// A fresh temporary folder for a player's data.
+std::filesystem::path makeTempDir(const std::string& tag);
+
+}  // namespace e2e
