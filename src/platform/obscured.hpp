@@ -121,6 +121,14 @@ class Obscured<std::string> {
     set(value);
     return *this;
   }
+  Obscured& operator=(const std::string& value) {
+    set(value);
+    return *this;
+  }
+  Obscured& operator=(const char* value) {
+    set(value);
+    return *this;
+  }
 
   operator std::string() const { return get(); }  // NOLINT(google-explicit-constructor)
 
@@ -139,6 +147,8 @@ class Obscured<std::string> {
   bool empty() const { return masked_.empty(); }
 
   friend bool operator==(const Obscured& a, std::string_view b) { return a.get() == b; }
+  friend bool operator==(const Obscured& a, const char* b) { return a.get() == b; }
+  friend bool operator==(const Obscured& a, const std::string& b) { return a.get() == b; }
   friend bool operator==(const Obscured& a, const Obscured& b) { return a.get() == b.get(); }
 
  private:

@@ -610,6 +610,18 @@ bool Settings::hasPending() const {
                      [](const CommitWriter* w) { return w->hasPendingWrite(); });
 }
 
+void Settings::discardPending() {
+  dirty_plain_.clear();
+  dirty_obscured_.clear();
+  clear_plain_ = false;
+  clear_obscured_ = false;
+  if (db_ != nullptr) {
+    plain_.values_.clear();
+    obscured_.values_.clear();
+    loadRows();
+  }
+}
+
 bool Settings::writePending() {
   if (db_ == nullptr) {
     return true;

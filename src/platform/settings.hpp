@@ -168,6 +168,9 @@ class Settings {
   bool commitPending();
   // Returns true when commitPending() has something to write.
   bool hasPending() const;
+  // Forgets the held changes of the database, as a crash would (tests); the
+  // in-memory values are reloaded from the database.
+  void discardPending();
 
   void addCommitWriter(CommitWriter* writer);
   void removeCommitWriter(CommitWriter* writer);

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-namespace quillo {
+namespace quillo::CUtils {
 
-std::vector<std::string> CUtils::BuildListFromString(std::string_view text, char separator) {
+std::vector<std::string> BuildListFromString(std::string_view text, char separator) {
   std::vector<std::string> out;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -20,7 +20,7 @@ std::vector<std::string> CUtils::BuildListFromString(std::string_view text, char
   return out;
 }
 
-std::vector<int> CUtils::BuildIntListFromString(std::string_view text, char separator) {
+std::vector<int> BuildIntListFromString(std::string_view text, char separator) {
   std::vector<int> out;
   for (const std::string& piece : BuildListFromString(text, separator)) {
     int value = 0;
@@ -33,4 +33,4 @@ std::vector<int> CUtils::BuildIntListFromString(std::string_view text, char sepa
   return out;
 }
 
-}  // namespace quillo
+}  // namespace quillo::CUtils

@@ -1,0 +1,353 @@
+#include "player/game_data_controller.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/atomic_file.hpp"
+#include "platform/data_paths.hpp"
+#include "player/currency_handler.hpp"
+#include "player/game_backup_data_controller.hpp"
+#include "player/game_state.hpp"
+
+namespace quillo {
+namespace {
+using Backup = GameBackUpDataController;
+constexpr std::int32_t kVideoAllowance = 3;
+}  // namespace
+
+GameDataController::GameDataController(Options options) : options_(std::move(options)) {
+  if (instance != nullptr) {
+    spdlog::warn("player: a second player-data owner was created; the first one stays in charge");
+  } else {
+    instance = this;
+  }
+  networkStatusUrl_ = options_.network_status_url;
+  platform::Settings::current().addCommitWriter(this);
+  InitializeGameVariables();
+}
+
+GameDataController::~GameDataController() {
+  // What this frame saved must reach the disk before the owner goes.
+  if (pending_image_) {
+    platform::Settings::current().commitPending();
+  }
+  platform::Settings::current().removeCommitWriter(this);
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+void GameDataController::InitializeGameVariables() {
+  const std::filesystem::path path = saveFilePath();
+  const auto bytes = platform::AtomicFile::read(path);
+  std::optional<SaveFileFormat::Decoded> file;
+  if (!bytes) {
+    spdlog::info("player: no save file at {}", path.string());
+  } else {
+    auto decoded = SaveFileFormat::Decode(*bytes);
+    if (auto* ok = std::get_if<SaveFileFormat::Decoded>(&decoded)) {
+      file = std::move(*ok);
+    } else {
+      spdlog::warn("player: cannot read the save file {}: {}", path.string(),
+                   std::get<std::string>(decoded));
+      KeepUnreadableCopy(*bytes);
+    }
+  }
+
+  const bool has_backup = Backup::GetIsGameHaveBackUpData();
+  const std::uint64_t backup_sequence = Backup::GetSaveSequence();
+  sequence_ = std::max(file ? file->sequence : 0, backup_sequence);
+
+  bool use_file = file.has_value();
+  if (file && has_backup && file->sequence < backup_sequence) {
+    // The settings were committed but the file's rename never happened (or an
+    // older file was put back): the backup is the newer record.
+    spdlog::warn(
+        "player: the save file (save {}) is older than its backup (save {}); restoring "
+        "from the backup",
+        file->sequence, backup_sequence);
+    use_file = false;
+  } else if (file && has_backup && file->sequence > backup_sequence) {
+    spdlog::warn(
+        "player: the backup (save {}) is older than the save file (save {}); the next save "
+        "brings it up to date",
+        backup_sequence, file->sequence);
+  }
+
+  if (use_file) {
+    data = std::move(file->data);
+    source_ = Source::SaveFile;
+    isGameStartedFirstTime = data.isGameStartedFirstTime;
+  } else if (has_backup) {
+    spdlog::info("player: restoring the player record from its backup");
+    source_ = Source::Backup;
+    RestoreFromBackup();
+  } else {
+    if (bytes) {
+      spdlog::warn("player: no backup of the player record; starting with first-run values");
+    }
+    source_ = Source::FirstRun;
+    isGameStartedFirstTime = true;
+  }
+
+  if (isGameStartedFirstTime) {
+    ApplyFirstRun();
+  } else if (source_ == Source::SaveFile) {
+    CopyFromData();
+  }
+}
+
+void GameDataController::RestoreFromBackup() {
+  isGameStartedFirstTime = false;
+  coins.set(Backup::GetCoins());
+  levelsNumber = Backup::GetLevelsNumber();
+  const std::vector<float> scores = Backup::GetLevelScore();
+  const std::vector<bool> locks = Backup::GetLevelLock();
+  levelScore.assign(scores.begin(), scores.end());
+  levelLock.assign(locks.begin(), locks.end());
+  currentLevel = Backup::GetCurrentLevel();
+  playerIncurrentLevelScore = Backup::GetPlayerIncurrentLevelScore();
+  allowedVideoRewardNum = Backup::GetAllowedVideoRewardNum();
+  findedNormalWordsNum = Backup::GetFindedNormalWordsNum();
+  findedExtraWordsNum = Backup::GetFindedExtraWordsNum();
+  curExtraWordProgress = Backup::GetCurExtraWordProgress();
+  lastLevelCompletedNumber = Backup::GetLastLevelCompletedNumber();
+  hasLevelUpReward = Backup::GetHasLevelUpReward();
+  lastClaimDailyRewardServerTime = Backup::GetLastClaimDailyRewardServerTime();
+  curAppVersion = Backup::GetCurAppVersion();
+  NormaliseArrays("backup");
+  data = LiveToData();
+  Save();
+  FlushNow();
+  Load();
+}
+
+void GameDataController::ApplyFirstRun() {
+  isGameStartedFirstTime = false;
+  coins.set(kFirstRunCoins);
+  levelsNumber = LevelCounts::TotalLevels();
+  currentLevel = 1;
+  playerIncurrentLevelScore = 0.0f;
+  curAppVersion = options_.app_version;
+  CurrencyHandler::WriteFirstRunValues(kFirstRunCoins);
+  const auto n = static_cast<std::size_t>(levelsNumber.get());
+  levelScore.assign(n, 0.0f);
+  levelLock.assign(n, true);
+  if (n > 0) {
+    levelLock[0] = false;
+  }
+  allowedVideoRewardNum = kVideoAllowance;
+  findedExtraWordsNum = 0;
+  findedNormalWordsNum = 0;
+  curExtraWordProgress = 0;
+  lastLevelCompletedNumber = 0;
+  lastClaimDailyRewardServerTime = 0;
+  hasLevelUpReward = false;
+  data = LiveToData();
+  Save();
+  FlushNow();
+  Load();
+}
+
+void GameDataController::CopyFromData() {
+  isGameStartedFirstTime = data.isGameStartedFirstTime;
+  levelsNumber = data.levelsNumber;
+  coins.set(data.coins);
+  currentLevel = data.currentLevel;
+  playerIncurrentLevelScore = data.playerIncurrentLevelScore;
+  levelScore.assign(data.levelScore.begin(), data.levelScore.end());
+  levelLock.assign(data.levelLock.begin(), data.levelLock.end());
+  allowedVideoRewardNum = data.allowedVideoRewardNum;
+  findedNormalWordsNum = data.findedNormalWordsNum;
+  findedExtraWordsNum = data.findedExtraWordsNum;
+  curExtraWordProgress = data.curExtraWordProgress;
+  lastLevelCompletedNumber = data.lastLevelCompletedNumber;
+  lastClaimDailyRewardServerTime = data.lastClaimDailyRewardServerTime;
+  hasLevelUpReward = data.hasLevelUpReward;
+  curAppVersion = data.curAppVersion;
+  NormaliseArrays("save file");
+}
+
+GameData GameDataController::LiveToData() const {
+  GameData d;
+  d.isGameStartedFirstTime = isGameStartedFirstTime;
+  d.levelsNumber = levelsNumber;
+  d.coins = coins.get();
+  d.currentLevel = currentLevel;
+  d.playerIncurrentLevelScore = playerIncurrentLevelScore;
+  d.levelScore.assign(levelScore.begin(), levelScore.end());
+  d.levelLock.assign(levelLock.begin(), levelLock.end());
+  d.allowedVideoRewardNum = allowedVideoRewardNum;
+  d.findedNormalWordsNum = findedNormalWordsNum;
+  d.findedExtraWordsNum = findedExtraWordsNum;
+  d.curExtraWordProgress = curExtraWordProgress;
+  d.lastLevelCompletedNumber = lastLevelCompletedNumber;
+  d.lastClaimDailyRewardServerTime = lastClaimDailyRewardServerTime;
+  d.hasLevelUpReward = hasLevelUpReward;
+  d.curAppVersion = curAppVersion.get();
+  return d;
+}
+
+// Every reader indexes the arrays by level up to levelsNumber, so arrays that
+// came back short (a damaged backup key) are filled in: no score, and locked
+// beyond the levels the completion counter says were reached.
+void GameDataController::NormaliseArrays(const char* origin) {
+  const auto n = static_cast<std::size_t>(std::max(levelsNumber.get(), 0));
+  if (levelScore.size() >= n && levelLock.size() >= n) {
+    return;
+  }
+  spdlog::warn(
+      "player: the {} holds {} scores and {} locks for {} levels; the missing levels are "
+      "filled in",
+      origin, levelScore.size(), levelLock.size(), n);
+  if (levelScore.size() < n) {
+    levelScore.resize(n, 0.0f);
+  }
+  const auto reached = static_cast<std::size_t>(std::max(lastLevelCompletedNumber.get(), 0));
+  for (std::size_t i = levelLock.size(); i < n; ++i) {
+    levelLock.emplace_back(i > reached);
+  }
+  if (n > 0) {
+    levelLock[0] = false;
+  }
+}
+
+void GameDataController::Save() {
+  data = LiveToData();
+  ++sequence_;
+  pending_image_ = SaveFileFormat::Encode(data, sequence_);
+  WriteBackup();
+}
+
+void GameDataController::WriteBackup() {
+  if (!Backup::GetIsGameHaveBackUpData()) {
+    Backup::SetIsGameHaveBackUpData(true);
+  }
+  Backup::SetCoins(coins.get());
+  Backup::SetLevelsNumber(levelsNumber);
+  Backup::SetLevelScore(levelScore);
+  Backup::SetLevelLock(levelLock);
+  Backup::SetCurrentLevel(currentLevel);
+  Backup::SetPlayerIncurrentLevelScore(playerIncurrentLevelScore);
+  Backup::SetAllowedVideoRewardNum(allowedVideoRewardNum);
+  Backup::SetFindedNormalWordsNum(findedNormalWordsNum);
+  Backup::SetFindedExtraWordsNum(findedExtraWordsNum);
+  Backup::SetCurExtraWordProgress(curExtraWordProgress);
+  Backup::SetLastLevelCompletedNumber(lastLevelCompletedNumber);
+  Backup::SetHasLevelUpReward(hasLevelUpReward);
+  Backup::SetLastClaimDailyRewardServerTime(lastClaimDailyRewardServerTime);
+  Backup::SetCurAppVersion(curAppVersion.get());
+  Backup::SetSaveSequence(sequence_);
+}
+
+bool GameDataController::writeAfterCommit() {
+  if (!pending_image_) {
+    return true;
+  }
+  if (!platform::DataPaths::ensureDir(options_.data_dir)) {
+    return false;
+  }
+  if (auto error = platform::AtomicFile::write(saveFilePath(), *pending_image_)) {
+    if (!write_failed_) {
+      spdlog::error(
+          "player: cannot write the save file: {}; the backup in the settings holds the "
+          "record",
+          *error);
+    }
+    write_failed_ = true;
+    return false;
+  }
+  write_failed_ = false;
+  pending_image_.reset();
+  return true;
+}
+
+void GameDataController::FlushNow() {
+  platform::Settings::current().commitPending();
+}
+
+bool GameDataController::Load() {
+  if (pending_image_) {
+    FlushNow();
+  }
+  const auto bytes = platform::AtomicFile::read(saveFilePath());
+  if (!bytes) {
+    return false;
+  }
+  auto decoded = SaveFileFormat::Decode(*bytes);
+  auto* ok = std::get_if<SaveFileFormat::Decoded>(&decoded);
+  if (ok == nullptr) {
+    return false;
+  }
+  data = std::move(ok->data);
+  return true;
+}
+
+void GameDataController::KeepUnreadableCopy(const std::string& bytes) const {
+  if (bytes.empty()) {
+    return;
+  }
+  // The next save replaces the file; a copy keeps whatever a newer game version
+  // or a repair tool could still get out of it.
+  std::filesystem::path aside = saveFilePath();
+  aside += ".unreadable";
+  if (auto error = platform::AtomicFile::write(aside, bytes)) {
+    spdlog::warn("player: cannot keep a copy of the unreadable save file: {}", *error);
+  } else {
+    spdlog::info("player: a copy of the unreadable save file is kept at {}", aside.string());
+  }
+}
+
+float GameDataController::UserTotalScore() const {
+  const std::size_t n =
+      std::min(levelScore.size(), static_cast<std::size_t>(std::max(levelsNumber.get(), 0)));
+  float total = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    total += levelScore[i];
+  }
+  return total;
+}
+
+std::int32_t GameDataController::LastLevel() const {
+  const std::size_t n =
+      std::min(levelLock.size(), static_cast<std::size_t>(std::max(levelsNumber.get(), 0)));
+  std::int32_t last = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!levelLock[i]) {
+      last = static_cast<std::int32_t>(i) + 1;
+    }
+  }
+  return last;
+}
+
+void GameDataController::ResetAllowedVideoRewardNum() {
+  allowedVideoRewardNum = kVideoAllowance;
+  CurrencyHandler::SetAllowedVideoRewardNum(kVideoAllowance);
+  Save();
+}
+
+void GameDataController::CheckLevelsNumberChange() {
+  const std::int32_t total = LevelCounts::TotalLevels();
+  if (levelsNumber >= total) {
+    return;
+  }
+  const auto old_count = static_cast<std::size_t>(std::max(levelsNumber.get(), 0));
+  std::vector<platform::ObscuredFloat> scores(static_cast<std::size_t>(total), 0.0f);
+  std::vector<platform::ObscuredBool> locks(static_cast<std::size_t>(total), true);
+  for (std::size_t i = 0; i < old_count; ++i) {
+    if (i < levelScore.size()) {
+      scores[i] = levelScore[i];
+    }
+    if (i < levelLock.size()) {
+      locks[i] = levelLock[i];
+    }
+  }
+  levelScore = std::move(scores);
+  levelLock = std::move(locks);
+  levelsNumber = total;
+  Save();
+}
+
+}  // namespace quillo
