@@ -8,6 +8,7 @@
 
 #include "engine/render/resources.hpp"
 #include "engine/ui/canvas_group.hpp"
+#include "engine/ui/line_renderer.hpp"
 #include "support/log_capture.hpp"
 #include "ui_fixture.hpp"
 
@@ -159,4 +160,27 @@ TEST_F(ImageRenderTest, GroupAlphaFadesChildrenAndRestoresAfter) {
   EXPECT_NEAR(pixel(100, 100).b, 128, 3) << "child over a faded parent";
   EXPECT_NEAR(pixel(100, 100).r, 64, 3) << "child over a faded parent";
   EXPECT_EQ(pixel(700, 100).r, 255) << "a sibling after the group is not faded";
+}
+
+TEST_F(ImageRenderTest, LineRendererDrawsThickRoundJoinedLines) {
+  load([&](engine::Node& r) {
+    auto& line = box(r, "Trail", {0, 0, 1080, 1920}).addComponent<engine::LineRenderer>(20.f, kRed);
+    line.setPoints({{100, 100}, {500, 100}, {500, 500}});
+  });
+  frames(1);
+  grab();
+  struct Case {
+    const char* what;
+    int x, y;
+    bool red;
+  };
+  const Case cases[] = {
+      {"on the first segment", 300, 100, true}, {"inside its width", 300, 108, true},
+      {"outside its width", 300, 113, false},   {"on the second segment", 500, 300, true},
+      {"round outer corner", 506, 94, true},    {"beyond a round corner", 508, 92, false},
+      {"round end cap", 93, 100, true},         {"past the end cap", 85, 100, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isRed(pixel(c.x, c.y)), c.red) << c.what;
+  }
 }

@@ -112,6 +112,47 @@ float Text::lineHeight() const {
   return layout_.line_height;
 }
 
+std::size_t Text::visibleLines(const Rect& r) const {
+  std::size_t visible = layout_.lines.size();
+  if (!verticalOverflow && layout_.line_height > 0.f) {
+    auto fit = static_cast<std::size_t>(std::floor((r.h + kFitSlack) / layout_.line_height));
+    visible = std::min(visible, std::max<std::size_t>(1, fit));
+  }
+  return visible;
+}
+
+float Text::blockTop(const Rect& r, std::size_t visible) const {
+  float block_h = layout_.line_height * static_cast<float>(visible);
+  if (vAlign == VAlign::Middle) {
+    return r.y + (r.h - block_h) * 0.5f;
+  }
+  if (vAlign == VAlign::Bottom) {
+    return r.y + r.h - block_h;
+  }
+  return r.y;
+}
+
+float Text::lineX(const Line& line, const Rect& r) const {
+  if (hAlign == HAlign::Center) {
+    return r.x + (r.w - line.width) * 0.5f;
+  }
+  if (hAlign == HAlign::Right) {
+    return r.x + r.w - line.width;
+  }
+  return r.x;
+}
+
+Rect Text::lineRect(int index) const {
+  Rect r = node().layoutRect();
+  ensureLayout(r.w, r.h);
+  if (index < 0 || index >= static_cast<int>(layout_.lines.size())) {
+    return {};
+  }
+  const Line& line = layout_.lines[static_cast<std::size_t>(index)];
+  float top = blockTop(r, visibleLines(r)) + layout_.line_height * static_cast<float>(index);
+  return {lineX(line, r), top, line.width, layout_.line_height};
+}
+
 void Text::lateUpdate() {
   Rect r = node().layoutRect();
   ensureLayout(r.w, r.h);
@@ -269,18 +310,8 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
   if (!font) {
     return;
   }
-  std::size_t visible = l.lines.size();
-  if (!verticalOverflow && l.line_height > 0.f) {
-    auto fit = static_cast<std::size_t>(std::floor((r.h + kFitSlack) / l.line_height));
-    visible = std::min(visible, std::max<std::size_t>(1, fit));
-  }
-  float block_h = l.line_height * static_cast<float>(visible);
-  float top = r.y;
-  if (vAlign == VAlign::Middle) {
-    top = r.y + (r.h - block_h) * 0.5f;
-  } else if (vAlign == VAlign::Bottom) {
-    top = r.y + r.h - block_h;
-  }
+  std::size_t visible = visibleLines(r);
+  float top = blockTop(r, visible);
   // Glyph pictures are as tall as the font; centre them in the line box.
   float glyph_top = (l.line_height - static_cast<float>(font->height_px) / px_per_unit) * 0.5f;
   Rect clip_px{};
@@ -290,12 +321,7 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
   }
   for (std::size_t li = 0; li < visible; ++li) {
     const Line& line = l.lines[li];
-    float x = r.x;
-    if (hAlign == HAlign::Center) {
-      x = r.x + (r.w - line.width) * 0.5f;
-    } else if (hAlign == HAlign::Right) {
-      x = r.x + r.w - line.width;
-    }
+    float x = lineX(line, r);
     float y = top + l.line_height * static_cast<float>(li) + glyph_top;
     Vec2 row = ctx.toPixels(info.world.apply({x, y}));
     if (clipped && (row.y > clip_px.y + clip_px.h ||

@@ -65,6 +65,8 @@ class Text : public Component {
   // Font size used by the last layout (differs from fontSize with best fit).
   int usedFontSize() const;
   float lineHeight() const;
+  // Returns where a laid-out line sits in the node's space (carets, highlights).
+  Rect lineRect(int index) const;
 
   void lateUpdate() override;
   bool raycastTarget() const override;
@@ -87,6 +89,9 @@ class Text : public Component {
   };
 
   void markDirty() { dirty_ = true; }
+  std::size_t visibleLines(const Rect& r) const;
+  float blockTop(const Rect& r, std::size_t visible) const;
+  float lineX(const Line& line, const Rect& r) const;
   void ensureLayout(float rect_width, float rect_height) const;
   Layout layoutAt(Resources& res, Font& font, float width_limit) const;
 
