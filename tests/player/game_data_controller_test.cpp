@@ -1,0 +1,285 @@
+#include "player/game_data_controller.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/atomic_file.hpp"
+#include "player/currency_controller.hpp"
+#include "player/currency_handler.hpp"
+#include "player/game_backup_data_controller.hpp"
+#include "player/prefs.hpp"
+#include "player_fixture.hpp"
+#include "support/log_capture.hpp"
+
+namespace {
+
+using quillo::CurrencyHandler;
+using quillo::GameBackUpDataController;
+using quillo::GameData;
+using quillo::GameDataController;
+using quillo::SaveFileFormat;
+using Source = quillo::GameDataController::Source;
+
+class GameDataControllerTest : public playertest::PlayerFixture {
+ protected:
+  // Changes every field of the record away from its first-run value and saves.
+  void playABit() {
+    GameDataController& g = *game;
+    quillo::CurrencyController::GrantCoins(45);
+    g.currentLevel = 3;
+    g.playerIncurrentLevelScore = 12.5f;
+    g.levelScore[0] = 30.0f;
+    g.levelScore[1] = 22.0f;
+    g.levelLock[1] = false;
+    g.levelLock[2] = false;
+    g.allowedVideoRewardNum = 1;
+    g.findedNormalWordsNum = 9;
+    g.findedExtraWordsNum = 2;
+    g.curExtraWordProgress = 2;
+    g.lastLevelCompletedNumber = 2;
+    g.lastClaimDailyRewardServerTime = 13400000000LL;
+    g.hasLevelUpReward = true;
+    g.curAppVersion = "1.2.4";
+    g.Save();
+    endFrame();
+  }
+  GameData played() const {
+    GameData d = game->data;
+    return d;
+  }
+  // Something outside the record that must survive every fallback.
+  void writeOtherSettings() {
+    quillo::Prefs::setUnlockedLevel(2);
+    CurrencyHandler::SetUserLeagueScore(77);
+    endFrame();
+  }
+  void expectOtherSettingsKept() {
+    EXPECT_EQ(dir.settings().scrambled().getInt("unlocked_level"), 2);
+    EXPECT_EQ(CurrencyHandler::GetUserLeagueScore(), 77);
+  }
+  void expectFirstRunValues() {
+    EXPECT_FALSE(game->isGameStartedFirstTime);
+    EXPECT_EQ(game->coins, 300);
+    EXPECT_EQ(game->currentLevel, 1);
+    EXPECT_EQ(game->playerIncurrentLevelScore, 0.0f);
+    EXPECT_EQ(game->levelsNumber, 420);
+    ASSERT_EQ(game->levelScore.size(), 420u);
+    ASSERT_EQ(game->levelLock.size(), 420u);
+    EXPECT_FALSE(game->levelLock[0]);
+    for (std::size_t i = 1; i < 420; ++i) {
+      ASSERT_TRUE(game->levelLock[i]) << i;
+      ASSERT_EQ(game->levelScore[i], 0.0f) << i;
+    }
+    EXPECT_EQ(game->allowedVideoRewardNum, 3);
+    EXPECT_EQ(game->findedNormalWordsNum, 0);
+    EXPECT_EQ(game->lastLevelCompletedNumber, 0);
+    EXPECT_EQ(game->lastClaimDailyRewardServerTime, 0);
+    EXPECT_FALSE(game->hasLevelUpReward);
+    EXPECT_EQ(game->curAppVersion.get(), "1.2.3");
+  }
+};
+
+TEST_F(GameDataControllerTest, FirstRunSetsDefaultsEconomyKeysAndWritesTheFile) {
+  EXPECT_EQ(game->loadedFrom(), Source::FirstRun);
+  expectFirstRunValues();
+  EXPECT_EQ(GameDataController::instance, game.get());
+  const std::pair<const char*, int> economy[] = {{"CurrencyHandler", 300},
+                                                 {"FirstLevelStepScore", 400},
+                                                 {"FirstLevelStepPrize", 100},
+                                                 {"LevelPrizeMount", 7},
+                                                 {"HintCoin", 50},
+                                                 {"ExtraWordTarget", 5},
+                                                 {"ExtraWordsStackPrize", 15},
+                                                 {"VideoPrizeMount", 30},
+                                                 {"UpdatePrizeMount", 130},
+                                                 {"DailyTimeInSeconds", 86400},
+                                                 {"AllowedVideoRewardNum", 3}};
+  for (const auto& [key, value] : economy) {
+    EXPECT_EQ(dir.settings().obscured().getInt(key), value) << key;
+  }
+  EXPECT_TRUE(std::filesystem::exists(saveFile()));
+  EXPECT_TRUE(GameBackUpDataController::GetIsGameHaveBackUpData());
+  EXPECT_EQ(game->UserTotalScore(), 0.0f);
+  EXPECT_EQ(game->LastLevel(), 1);
+}
+
+TEST_F(GameDataControllerTest, ARestartLoadsWhatWasSaved) {
+  playABit();
+  const GameData saved = game->data;
+  restart();
+  EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
+  EXPECT_EQ(game->data, saved);
+  EXPECT_EQ(game->coins, 345);
+  EXPECT_EQ(game->levelScore[1], 22.0f);
+  EXPECT_EQ(game->curAppVersion.get(), "1.2.4");
+  EXPECT_EQ(game->UserTotalScore(), 52.0f);
+  EXPECT_EQ(game->LastLevel(), 3);
+  EXPECT_TRUE(CurrencyHandler::Alert());
+}
+
+TEST_F(GameDataControllerTest, SavesOfAFrameReachTheDiskAtItsEnd) {
+  game->findedNormalWordsNum = 5;
+  game->Save();
+  EXPECT_TRUE(dir.settings().hasPending());
+  game->findedNormalWordsNum = 6;
+  game->Save();
+  endFrame();
+  EXPECT_FALSE(dir.settings().hasPending());
+  auto decoded = SaveFileFormat::Decode(*platform::AtomicFile::read(saveFile()));
+  ASSERT_TRUE(std::holds_alternative<SaveFileFormat::Decoded>(decoded));
+  EXPECT_EQ(std::get<SaveFileFormat::Decoded>(decoded).data.findedNormalWordsNum, 6);
+  EXPECT_EQ(std::get<SaveFileFormat::Decoded>(decoded).sequence,
+            GameBackUpDataController::GetSaveSequence());
+}
+
+TEST_F(GameDataControllerTest, DeletedSaveFileIsRestoredFromTheBackup) {
+  playABit();
+  const GameData saved = game->data;
+  game.reset();
+  std::filesystem::remove(saveFile());
+  dir.reopen();
+  testsupport::LogCapture log;
+  start();
+  EXPECT_EQ(game->loadedFrom(), Source::Backup);
+  EXPECT_FALSE(game->isGameStartedFirstTime);
+  EXPECT_EQ(game->data, saved);
+  EXPECT_TRUE(std::filesystem::exists(saveFile())) << "a new save file is written at once";
+  EXPECT_TRUE(log.contains("restoring the player record from its backup"));
+  EXPECT_TRUE(CurrencyHandler::Alert());
+}
+
+TEST_F(GameDataControllerTest, UnreadableSaveFilesFallBackToTheBackupWithNothingElseLost) {
+  playABit();
+  writeOtherSettings();
+  const GameData saved = game->data;
+  const std::string good = *platform::AtomicFile::read(saveFile());
+  nlohmann::ordered_json envelope = nlohmann::ordered_json::from_cbor(good);
+  envelope["version"] = 9;
+  const auto newer = nlohmann::ordered_json::to_cbor(envelope);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"corrupt", std::string(good.size(), '\x5A'), "cannot read the save file"},
+      {"truncated", good.substr(0, good.size() / 3), "not a readable binary record"},
+      {"zero length", "", "the file is empty"},
+      {"wrong version", std::string(newer.begin(), newer.end()), "format version 9"},
+  };
+  for (const auto& c : cases) {
+    game.reset();
+    ASSERT_FALSE(platform::AtomicFile::write(saveFile(), c.bytes));
+    dir.reopen();
+    testsupport::LogCapture log;
+    start();
+    EXPECT_EQ(game->loadedFrom(), Source::Backup) << c.what;
+    EXPECT_EQ(game->data, saved) << c.what;
+    EXPECT_TRUE(log.contains(c.log)) << c.what;
+    expectOtherSettingsKept();
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(platform::AtomicFile::read(saveFile().string() + ".unreadable"), c.bytes)
+          << c.what << ": the unreadable file is kept aside";
+    }
+  }
+}
+
+TEST_F(GameDataControllerTest, UnreadableSaveFileWithoutBackupStartsOver) {
+  playABit();
+  game.reset();
+  // A profile whose settings were lost: no backup flag.
+  dir.settings().obscured().deleteAll();
+  dir.settings().plain().deleteAll();
+  ASSERT_FALSE(platform::AtomicFile::write(saveFile(), "garbage"));
+  dir.reopen();
+  testsupport::LogCapture log;
+  start();
+  EXPECT_EQ(game->loadedFrom(), Source::FirstRun);
+  expectFirstRunValues();
+  EXPECT_TRUE(log.contains("starting with first-run values"));
+}
+
+TEST_F(GameDataControllerTest, SaveFileOlderThanItsBackupGivesWayToTheBackup) {
+  playABit();
+  const std::string older = *platform::AtomicFile::read(saveFile());
+  game->findedExtraWordsNum = 50;
+  game->Save();
+  endFrame();
+  const GameData newer = game->data;
+  game.reset();
+  // As after a crash between the settings commit and the file's rename.
+  ASSERT_FALSE(platform::AtomicFile::write(saveFile(), older));
+  dir.reopen();
+  testsupport::LogCapture log;
+  start();
+  EXPECT_EQ(game->loadedFrom(), Source::Backup);
+  EXPECT_EQ(game->data, newer);
+  EXPECT_TRUE(log.contains("is older than its backup"));
+}
+
+TEST_F(GameDataControllerTest, ShortBackupArraysAreFilledInNotLeftShort) {
+  playABit();
+  game.reset();
+  std::filesystem::remove(saveFile());
+  dir.settings().plain().setString(GameBackUpDataController::kLevelLockKey, "damaged");
+  dir.reopen();
+  start();
+  ASSERT_EQ(game->levelLock.size(), 420u);
+  ASSERT_EQ(game->levelScore.size(), 420u);
+  // lastLevelCompletedNumber 2: levels 1-3 were reached, the rest stay locked.
+  EXPECT_FALSE(game->levelLock[0]);
+  EXPECT_FALSE(game->levelLock[2]);
+  EXPECT_TRUE(game->levelLock[3]);
+  EXPECT_EQ(game->levelScore[1], 22.0f);
+}
+
+TEST_F(GameDataControllerTest, LevelArraysGrowButNeverShrink) {
+  game->levelsNumber = 10;
+  game->levelScore.resize(10);
+  game->levelLock.resize(10);
+  game->levelScore[9] = 5.0f;
+  game->levelLock[9] = false;
+  game->CheckLevelsNumberChange();
+  EXPECT_EQ(game->levelsNumber, 420);
+  ASSERT_EQ(game->levelScore.size(), 420u);
+  EXPECT_EQ(game->levelScore[9], 5.0f);
+  EXPECT_FALSE(game->levelLock[9]);
+  EXPECT_TRUE(game->levelLock[10]);
+  EXPECT_EQ(game->levelScore[10], 0.0f);
+  game->levelsNumber = 500;
+  game->CheckLevelsNumberChange();
+  EXPECT_EQ(game->levelsNumber, 500);
+  EXPECT_EQ(game->levelScore.size(), 420u);
+}
+
+TEST_F(GameDataControllerTest, LastLevelIsDecidedByTheHighestUnlockedIndex) {
+  for (std::size_t i = 0; i < 10; ++i) {
+    game->levelLock[i] = false;
+  }
+  EXPECT_EQ(game->LastLevel(), 10);
+  game->levelLock[5] = true;
+  game->levelLock[20] = false;
+  EXPECT_EQ(game->LastLevel(), 21);
+  for (auto& lock : game->levelLock) {
+    lock = true;
+  }
+  EXPECT_EQ(game->LastLevel(), 1);
+}
+
+TEST_F(GameDataControllerTest, VideoAllowanceResetIsStoredAndSaved) {
+  game->allowedVideoRewardNum = 0;
+  CurrencyHandler::SetAllowedVideoRewardNum(0);
+  game->Save();
+  game->ResetAllowedVideoRewardNum();
+  restart();
+  EXPECT_EQ(game->allowedVideoRewardNum, 3);
+  EXPECT_EQ(CurrencyHandler::GetAllowedVideoRewardNum(), 3);
+}
+
+TEST_F(GameDataControllerTest, ASecondOwnerDoesNotReplaceTheFirst) {
+  testsupport::LogCapture log;
+  GameDataController second(options());
+  EXPECT_EQ(GameDataController::instance, game.get());
+  EXPECT_TRUE(log.contains("the first one stays in charge"));
+}
+
+}  // namespace
