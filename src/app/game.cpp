@@ -9,9 +9,46 @@
 #include "app/headless_driver.hpp"
 #include "app/scene_registry.hpp"
 #include "engine/app.hpp"
+#include "engine/inspector.hpp"
 #include "engine/random.hpp"
+#include "platform/data_paths.hpp"
+#include "platform/settings.hpp"
+#include "player/game_data_controller.hpp"
+#include "player/game_state.hpp"
+#include "player/prefs.hpp"
 
 namespace quillo::app {
+namespace {
+
+// Opens the player's stores in the data folder; without a usable folder the
+// game still runs, on stores that live in memory only, and says so.
+void openStores(const AppOptions& options) {
+  if (!options.data_dir.empty()) {
+    platform::DataPaths::setDataDir(options.data_dir);
+  }
+  auto settings = platform::Settings::openFolder(platform::DataPaths::dataDir());
+  if (!settings) {
+    spdlog::error("app: cannot open the data folder {}; progress will not be kept",
+                  platform::DataPaths::dataDir().string());
+    settings = platform::Settings::openInMemory();
+  }
+  platform::Settings::install(std::move(settings));
+}
+
+void commitStores() {
+  platform::Settings::current().commitPending();
+}
+
+// The player's coins and levels as the driver reports them (levels counted from 1).
+void publishPlayer(nlohmann::json& state) {
+  if (GameDataController* data = GameDataController::instance) {
+    state["coins"] = data->coins.get();
+  }
+  state["level"] = {{"current", GameState::currentLevel + 1},
+                    {"unlocked", Prefs::unlockedLevel() + 1}};
+}
+
+}  // namespace
 
 int runGame(const AppOptions& options) {
   engine::AppConfig config;
@@ -26,6 +63,15 @@ int runGame(const AppOptions& options) {
     return 1;
   }
   engine::Random::shared().seed(options.seed);
+
+  openStores(options);
+  GameDataController player_data({.data_dir = platform::DataPaths::dataDir()});
+  // Settings writes are batched: one transaction at the end of each frame, and
+  // at once when the app goes to the background or quits.
+  app.addEndOfFrameHook(commitStores);
+  app.addPauseHook([](bool) { commitStores(); });
+  app.addQuitHook(commitStores);
+  auto player_state = engine::Inspector::shared().addStateProvider(publishPlayer);
   registerScenes(app.scenes());
   app.scenes().loadScene(0);
   app.scenes().processPendingLoads();
