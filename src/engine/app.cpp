@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include "engine/audio.hpp"
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/tree_walk.hpp"
@@ -536,11 +537,23 @@ void App::setTextInputActive(bool on) {
   }
 }
 
+Audio& App::audio() {
+  if (!audio_) {
+    // Tests and the headless driver never make a sound.
+    audio_ = std::make_unique<Audio>(
+        AudioConfig{config_.asset_dir + "/sounds", config_.headless || !config_.video});
+  }
+  return *audio_;
+}
+
 void App::setPaused(bool paused) {
   if (paused_ == paused) {
     return;
   }
   paused_ = paused;
+  if (audio_) {
+    audio_->setPaused(paused);
+  }
   forEachComponent([paused](Component& c) { c.onPause(paused); });
   for (auto& hook : pause_hooks_) {
     hook(paused);

@@ -16,6 +16,7 @@ struct SDL_Window;
 
 namespace engine {
 
+class Audio;
 class Component;
 
 struct AppConfig {
@@ -55,6 +56,8 @@ class App {
   RenderContext& renderContext() { return render_; }
   // Returns the asset cache (sprites, fonts, JSON) rooted at config().asset_dir.
   Resources& resources() { return *resources_; }
+  // Returns the sound service (opens the device on first use; silent without one).
+  Audio& audio();
   // Starts or stops the platform's text input (on-screen keyboard, IME).
   void setTextInputActive(bool on);
 
@@ -108,6 +111,7 @@ class App {
   SceneManager scenes_;
   RenderContext render_;
   std::unique_ptr<Resources> resources_;
+  std::unique_ptr<Audio> audio_;
   SDL_Window* window_ = nullptr;
   bool sdl_video_ = false;
   bool render_enabled_ = true;
