@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/app_options.hpp"
+#include "app/commands.hpp"
 #include "app/game.hpp"
 
 int main(int argc, char** argv) {
@@ -21,7 +22,11 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", options.seed, "Random seed (headless runs are repeatable)");
   cli.add_option("--server", options.server, "Backend base URL");
   cli.add_option("--assets", options.asset_dir, "Asset folder");
+  quillo::app::addToolCommands(cli);
   cli.require_subcommand(0, 1);
   CLI11_PARSE(cli, argc, argv);
+  if (!cli.get_subcommands().empty()) {
+    return 0;  // a tool command ran in its callback
+  }
   return quillo::app::runGame(options);
 }

@@ -1,0 +1,14 @@
+#include "app/commands.hpp"
+
+#include "app/app_options.hpp"
+#include "wordstack/board_command.hpp"
+
+namespace quillo::app {
+
+void addToolCommands(CLI::App& cli) {
+  wordstack::WordstackCommandOptions wordstack_options;
+  wordstack_options.asset_dir = resolveAssetDir({});
+  wordstack::addWordstackCommand(cli, wordstack_options);
+}
+
+}  // namespace quillo::app
