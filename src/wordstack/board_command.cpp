@@ -164,7 +164,8 @@ void runBoard(BoardArgs& args) {
   out["words"] = words;
   out["preferredRows"] = rows;
   out["preferredCols"] = cols;
-  for (auto& [key, value] : boardDataToJson(*board).items()) {
+  const nlohmann::json board_json = boardDataToJson(*board);
+  for (const auto& [key, value] : board_json.items()) {
     out[key] = value;
   }
   std::ostream& os = *args.options.out;
