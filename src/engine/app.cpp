@@ -126,6 +126,9 @@ bool App::init() {
   if (config_.headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Keeps the offscreen window's frame in memory; the default copies it
+    // through a GL texture, which costs more than drawing the whole frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     spdlog::error("engine: cannot open video: {}", SDL_GetError());

@@ -63,7 +63,14 @@ void fillRect(RenderContext& ctx, const Affine& world, const Rect& r, Color c) {
     Rect p = ctx.toPixels(bounds(world, r));
     SDL_FRect fr{p.x, p.y, p.w, p.h};
     SDL_SetRenderDrawColor(ctx.renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(ctx.renderer, &fr);
+    // Opaque fills need no blending, which the software renderer does per pixel.
+    if (c.a == 255) {
+      SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRectF(ctx.renderer, &fr);
+      SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+    } else {
+      SDL_RenderFillRectF(ctx.renderer, &fr);
+    }
     return;
   }
   texture(ctx, nullptr, {0.f, 0.f, 1.f, 1.f}, world, r, c);
