@@ -515,6 +515,9 @@ bool Settings::openDatabase(const std::string& path) {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
+  // The log is folded into the database as it grows (every 1000 pages), not at
+  // close, so quitting never waits for a checkpoint.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // FULL makes each frame's commit durable across a power cut, which keeps the
   // database from ever being older than the save file written after it.
   return exec(db_, "PRAGMA journal_mode=WAL") && exec(db_, "PRAGMA synchronous=FULL") &&
