@@ -87,9 +87,11 @@ Expected<ThemeBook> parseThemeBook(const std::vector<std::string>& lines, const 
   return book;
 }
 
-StackShape stackShape(std::size_t g, std::size_t total) {
-  const std::size_t span = std::max<std::size_t>(total, 1);
-  return {3 + g * 6 / span, 4 + g * 5 / span};
+StackShape stackShape(std::size_t g) {
+  // The ramp spans the standard packs whatever number is made, so a short
+  // run makes exactly the first packs of a full one.
+  constexpr std::size_t span = kWordStackPackCount * kLevelsPerPack;
+  return {std::min<std::size_t>(8, 3 + g * 6 / span), std::min<std::size_t>(8, 4 + g * 5 / span)};
 }
 
 Expected<std::vector<WordStackPack>> buildWordStackPacks(const ThemeBook& book, std::uint64_t seed,
@@ -110,14 +112,13 @@ Expected<std::vector<WordStackPack>> buildWordStackPacks(const ThemeBook& book, 
 
   std::map<std::u32string, int> uses;
   std::set<std::vector<std::u32string>> usedSets;
-  const std::size_t total = packCount * kLevelsPerPack;
   std::vector<WordStackPack> packs;
   for (std::size_t p = 0; p < packCount; ++p) {
     WordStackPack pack;
     pack.displayName = book.packNames[p];
     for (std::size_t l = 0; l < kLevelsPerPack; ++l) {
       const std::size_t g = p * kLevelsPerPack + l;
-      const auto shape = stackShape(g, total);
+      const auto shape = stackShape(g);
       bool placed = false;
       for (std::size_t t = 0; t < themeOrder.size() && !placed; ++t) {
         const Theme& theme = book.themes[themeOrder[(g + t) % themeOrder.size()]];

@@ -46,7 +46,8 @@ struct StackShape {
   std::size_t words = 3;
   std::size_t maxLength = 4;
 };
-StackShape stackShape(std::size_t globalIndex, std::size_t totalLevels);
+// Returns the shape of the word-stack level with this 0-based index over all packs.
+StackShape stackShape(std::size_t globalIndex);
 
 // Builds `packCount` packs of kLevelsPerPack levels, the same for the same seed.
 Expected<std::vector<WordStackPack>> buildWordStackPacks(const ThemeBook& book, std::uint64_t seed,

@@ -1,0 +1,357 @@
+// The design rules every committed puzzle level and word-stack level keeps.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "board_fit.hpp"
+#include "persian_letters.hpp"
+#include "utf8.hpp"
+
+namespace {
+
+using namespace quillo::levelgen;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLevels = 420;
+constexpr int kMaxLevelsPerAnswer = 3;
+
+fs::path assetDir() {
+  const char* dir = std::getenv("QUILLO_ASSET_DIR");
+  return dir ? fs::path(dir) : fs::path("assets");
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::string piece;
+  std::istringstream in(text);
+  while (std::getline(in, piece, sep)) {
+    out.push_back(piece);
+  }
+  return out;
+}
+
+// Words of a list file: one a line, comments and blank lines skipped.
+std::vector<std::u32string> listWords(const fs::path& p) {
+  std::vector<std::u32string> out;
+  for (const auto& line : split(readFile(p), '\n')) {
+    if (!line.empty() && line[0] != '#') {
+      if (auto w = decodeUtf8(line)) {
+        out.push_back(*w);
+      }
+    }
+  }
+  return out;
+}
+
+struct Level {
+  std::u32string wheel;
+  std::vector<std::u32string> answers;
+  std::vector<std::u32string> valid;
+};
+
+std::vector<std::u32string> splitWords(const std::string& joined) {
+  std::vector<std::u32string> out;
+  for (const auto& piece : split(joined, '|')) {
+    if (!piece.empty()) {
+      out.push_back(decodeUtf8(piece).value_or(U"\uFFFD"));
+    }
+  }
+  return out;
+}
+
+// Only the wheel alphabet: no ZWNJ, hamza forms, Arabic yeh/kaf or alef maksura.
+bool onlyWheelLetters(const std::u32string& w) {
+  return !w.empty() &&
+         std::all_of(w.begin(), w.end(), [](char32_t c) { return letterIndex(c) >= 0; });
+}
+
+class Blocklist {
+ public:
+  Blocklist() {
+    for (const auto& w : listWords(fs::path(LEVELGEN_DATA_DIR) / "blocklist.txt")) {
+      if (w[0] == U'*') {
+        roots_.push_back(w.substr(1));
+      } else {
+        exact_.insert(w);
+      }
+    }
+  }
+  bool blocks(const std::u32string& w) const {
+    return exact_.contains(w) || std::any_of(roots_.begin(), roots_.end(), [&](const auto& r) {
+             return w.find(r) != std::u32string::npos;
+           });
+  }
+  bool empty() const { return exact_.empty(); }
+
+ private:
+  std::set<std::u32string> exact_;
+  std::vector<std::u32string> roots_;
+};
+
+class PuzzleLevels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    levels_ = new std::vector<Level>();
+    for (std::size_t i = 0; i < kLevels; ++i) {
+      const auto path =
+          assetDir() / "levels/World_0/SubWorld_0" / ("Level_" + std::to_string(i) + ".json");
+      Level level;
+      try {
+        const auto j = nlohmann::json::parse(readFile(path));
+        level.wheel = decodeUtf8(j.at("word").get<std::string>()).value_or(U"");
+        level.answers = splitWords(j.at("answers").get<std::string>());
+        level.valid = splitWords(j.at("validWords").get<std::string>());
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << path << ": " << e.what();
+      }
+      levels_->push_back(std::move(level));
+    }
+  }
+  static void TearDownTestSuite() {
+    delete levels_;
+    levels_ = nullptr;
+  }
+  static const std::vector<Level>& levels() { return *levels_; }
+
+ private:
+  static std::vector<Level>* levels_;
+};
+std::vector<Level>* PuzzleLevels::levels_ = nullptr;
+
+TEST_F(PuzzleLevels, NoLevelBeyondTheLast) {
+  EXPECT_FALSE(fs::exists(assetDir() / "levels/World_0/SubWorld_0/Level_420.json"));
+  EXPECT_FALSE(fs::exists(assetDir() / "levels/World_0/SubWorld_1"));
+}
+
+TEST_F(PuzzleLevels, EveryAnswerIsSpelledFromTheWheelOnceAndNeverAlsoValid) {
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    const auto& l = levels()[i];
+    const auto label = "level " + std::to_string(i + 1);
+    ASSERT_TRUE(onlyWheelLetters(l.wheel)) << label;
+    ASSERT_FALSE(l.answers.empty()) << label;
+    const auto wheel = LetterCounts::of(l.wheel);
+    std::set<std::u32string> answers;
+    bool usesAllLetters = false;
+    for (const auto& a : l.answers) {
+      EXPECT_TRUE(onlyWheelLetters(a)) << label << ": " << encodeUtf8(a);
+      EXPECT_GE(a.size(), 2u) << label;
+      EXPECT_TRUE(wheel.canSpell(LetterCounts::of(a))) << label << ": " << encodeUtf8(a);
+      EXPECT_TRUE(answers.insert(a).second) << label << " repeats " << encodeUtf8(a);
+      usesAllLetters = usesAllLetters || a.size() == l.wheel.size();
+    }
+    EXPECT_TRUE(usesAllLetters) << label << ": no board word uses every wheel letter";
+    std::set<std::u32string> valid;
+    for (const auto& v : l.valid) {
+      EXPECT_TRUE(onlyWheelLetters(v)) << label << ": " << encodeUtf8(v);
+      EXPECT_GE(v.size(), 2u) << label;
+      EXPECT_TRUE(wheel.canSpell(LetterCounts::of(v))) << label << ": " << encodeUtf8(v);
+      EXPECT_FALSE(answers.contains(v)) << label << ": answer also in validWords " << encodeUtf8(v);
+      EXPECT_TRUE(valid.insert(v).second) << label << " repeats extra " << encodeUtf8(v);
+    }
+    EXPECT_FALSE(answers.contains(l.wheel)) << label << ": the wheel shows a board word";
+  }
+}
+
+TEST_F(PuzzleLevels, EveryBoardFitsThePuzzleSceneAtAReadableSize) {
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    std::vector<std::size_t> lengths;
+    for (const auto& a : levels()[i].answers) {
+      lengths.push_back(a.size());
+    }
+    const auto layout = board_fit::layout(lengths, board_fit::kBoardWidth, board_fit::kBoardHeight);
+    EXPECT_TRUE(board_fit::fits(layout, board_fit::kBoardWidth, board_fit::kBoardHeight,
+                                board_fit::kMinReadableCell))
+        << "level " << i + 1 << ": cell " << layout.cellSize;
+  }
+}
+
+TEST_F(PuzzleLevels, DifficultyRampsFromThreeLettersToSeven) {
+  const auto& ls = levels();
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(ls[i].wheel.size(), 3u) << "level " << i + 1;
+    EXPECT_GE(ls[i].answers.size(), 2u) << "level " << i + 1;
+    EXPECT_LE(ls[i].answers.size(), 3u) << "level " << i + 1;
+  }
+  for (std::size_t i = kLevels - 40; i < kLevels; ++i) {
+    EXPECT_EQ(ls[i].wheel.size(), 7u) << "level " << i + 1;
+    EXPECT_GE(ls[i].answers.size(), 8u) << "level " << i + 1;
+    EXPECT_LE(ls[i].answers.size(), 10u) << "level " << i + 1;
+  }
+  for (std::size_t i = 1; i < kLevels; ++i) {
+    EXPECT_GE(ls[i].wheel.size(), ls[i - 1].wheel.size()) << "the wheel shrinks at " << i + 1;
+    EXPECT_LE(ls[i].wheel.size(), 7u);
+  }
+  // Board words per level, averaged over blocks of 60, never fall back.
+  double previous = 0;
+  for (std::size_t start = 0; start < kLevels; start += 60) {
+    double sum = 0;
+    for (std::size_t i = start; i < start + 60; ++i) {
+      sum += static_cast<double>(ls[i].answers.size());
+    }
+    EXPECT_GT(sum / 60, previous) << "levels " << start + 1 << "–" << start + 60;
+    previous = sum / 60;
+  }
+}
+
+TEST_F(PuzzleLevels, EarlyLevelsUseOnlyTheMostCommonWords) {
+  std::set<std::u32string> core;
+  for (const auto& w : listWords(fs::path(LEVELGEN_DATA_DIR) / "core_words.txt")) {
+    core.insert(w);
+  }
+  ASSERT_GT(core.size(), 200u);
+  // The first twenty levels use nothing else; the next forty mostly.
+  std::size_t total = 0;
+  std::size_t fromCore = 0;
+  for (std::size_t i = 0; i < 60; ++i) {
+    for (const auto& a : levels()[i].answers) {
+      if (i < 20) {
+        EXPECT_TRUE(core.contains(a)) << "level " << i + 1 << ": " << encodeUtf8(a);
+      } else {
+        ++total;
+        fromCore += core.contains(a) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GE(static_cast<double>(fromCore), 0.8 * static_cast<double>(total))
+      << fromCore << " of " << total << " board words in levels 21-60 are core words";
+}
+
+TEST_F(PuzzleLevels, NoAnswerInMoreThanAFewLevelsAndNoWheelTwice) {
+  std::map<std::u32string, int> uses;
+  std::map<std::u32string, std::size_t> wheels;
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    for (const auto& a : levels()[i].answers) {
+      ++uses[a];
+    }
+    auto key = levels()[i].wheel;
+    std::sort(key.begin(), key.end());
+    const auto [it, fresh] = wheels.emplace(key, i);
+    EXPECT_TRUE(fresh) << "levels " << it->second + 1 << " and " << i + 1 << " share a wheel";
+  }
+  for (const auto& [word, n] : uses) {
+    EXPECT_LE(n, kMaxLevelsPerAnswer) << encodeUtf8(word);
+  }
+}
+
+TEST_F(PuzzleLevels, NoBlockedWordIsEverAccepted) {
+  const Blocklist block;
+  ASSERT_FALSE(block.empty());
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    for (const auto* list : {&levels()[i].answers, &levels()[i].valid}) {
+      for (const auto& w : *list) {
+        EXPECT_FALSE(block.blocks(w)) << "level " << i + 1 << ": " << encodeUtf8(w);
+      }
+    }
+  }
+}
+
+struct StackLevel {
+  std::string file;
+  std::string hint;
+  std::vector<std::u32string> words;
+};
+
+std::vector<std::vector<StackLevel>> loadPacks() {
+  const auto dir = assetDir() / "wordstack";
+  std::vector<std::vector<StackLevel>> packs;
+  const auto j = nlohmann::json::parse(readFile(dir / "packs.json"));
+  for (const auto& pack : j.at("packs")) {
+    EXPECT_FALSE(pack.at("displayName").get<std::string>().empty());
+    std::vector<StackLevel> levels;
+    for (const auto& file : pack.at("levelFiles")) {
+      StackLevel l;
+      l.file = file.get<std::string>();
+      const auto text = readFile(dir / l.file);
+      EXPECT_FALSE(text.empty()) << l.file;
+      const auto lines = split(text, '\n');
+      if (!lines.empty()) {
+        l.hint = lines[0];
+      }
+      for (std::size_t k = 1; k < lines.size(); ++k) {
+        if (!lines[k].empty()) {
+          l.words.push_back(decodeUtf8(lines[k]).value_or(U""));
+        }
+      }
+      levels.push_back(std::move(l));
+    }
+    packs.push_back(std::move(levels));
+  }
+  return packs;
+}
+
+TEST(WordStackPacks, TenPacksOfTwentyWithGrowingWords) {
+  const auto packs = loadPacks();
+  ASSERT_GE(packs.size(), 10u);
+  const Blocklist block;
+  double previousWords = 0;
+  std::size_t previousLongest = 0;
+  std::set<std::vector<std::u32string>> sets;
+  for (std::size_t p = 0; p < packs.size(); ++p) {
+    ASSERT_EQ(packs[p].size(), 20u) << "pack " << p + 1;
+    double words = 0;
+    std::size_t longest = 0;
+    for (const auto& l : packs[p]) {
+      EXPECT_FALSE(l.hint.empty()) << l.file << " has no hint line";
+      EXPECT_EQ(l.hint.find('\r'), std::string::npos) << l.file;
+      ASSERT_GE(l.words.size(), 3u) << l.file;
+      std::set<std::u32string> seen;
+      for (const auto& w : l.words) {
+        EXPECT_TRUE(onlyWheelLetters(w)) << l.file << ": " << encodeUtf8(w);
+        EXPECT_GE(w.size(), 3u) << l.file;
+        EXPECT_TRUE(seen.insert(w).second) << l.file << " repeats " << encodeUtf8(w);
+        EXPECT_FALSE(block.blocks(w)) << l.file;
+        longest = std::max(longest, w.size());
+      }
+      auto key = l.words;
+      std::sort(key.begin(), key.end());
+      EXPECT_TRUE(sets.insert(key).second) << l.file << " repeats an earlier level";
+      words += static_cast<double>(l.words.size());
+    }
+    words /= 20;
+    EXPECT_GE(words, previousWords) << "pack " << p + 1 << " has fewer words";
+    EXPECT_GE(longest, previousLongest) << "pack " << p + 1 << " has shorter words";
+    previousWords = words;
+    previousLongest = longest;
+  }
+  EXPECT_LE(packs.front().front().words.size(), 3u);
+  EXPECT_GE(packs.back().back().words.size(), 8u);
+}
+
+TEST(WordStackPacks, ExtraWordsListIsSortedCleanAndHoldsTheLevelWords) {
+  const auto text = readFile(assetDir() / "wordstack/extra_words.txt");
+  ASSERT_FALSE(text.empty());
+  std::set<std::u32string> extra;
+  std::u32string previous;
+  const Blocklist block;
+  for (const auto& line : split(text, '\n')) {
+    const auto w = decodeUtf8(line).value_or(U"");
+    ASSERT_TRUE(onlyWheelLetters(w)) << line;
+    EXPECT_GE(w.size(), 3u) << line;
+    EXPECT_LT(previous, w) << "not sorted or repeated at " << line;
+    EXPECT_FALSE(block.blocks(w)) << line;
+    previous = w;
+    extra.insert(w);
+  }
+  EXPECT_GT(extra.size(), 5000u);
+  for (const auto& pack : loadPacks()) {
+    for (const auto& l : pack) {
+      for (const auto& w : l.words) {
+        EXPECT_TRUE(extra.contains(w)) << encodeUtf8(w);
+      }
+    }
+  }
+}
+
+}  // namespace
