@@ -1,0 +1,107 @@
+#include "engine/render/resources.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/log_capture.hpp"
+#include "ui_fixture.hpp"
+
+using enginetest::RenderTest;
+
+namespace {
+
+int countLines(const testsupport::LogCapture& log, const std::string& text) {
+  int n = 0;
+  for (const auto& line : log.lines()) {
+    n += line.find(text) != std::string::npos ? 1 : 0;
+  }
+  return n;
+}
+
+// An asset folder made for the test: a 2:1 SVG, JSON files, a broken picture.
+class ResourcesTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (!app_) {
+      return;
+    }
+    dir_ = std::filesystem::path(::testing::TempDir()) / "quillo_resources_test";
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "art");
+    std::ofstream(dir_ / "art" / "wide.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+           "<rect width='200' height='100' fill='#ff0000'/></svg>";
+    std::ofstream(dir_ / "art" / "broken.png") << "not a picture";
+    std::ofstream(dir_ / "good.json") << R"({"levels": [1, 2, 3]})";
+    std::ofstream(dir_ / "bad.json") << R"({"levels": [1, 2)";
+    res().setAssetDir(dir_.string());
+  }
+  engine::Resources& res() { return app_->resources(); }
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ResourcesTest, JsonIsParsedOnceAndBadFilesGiveNullWithOneLogLine) {
+  testsupport::LogCapture log;
+  const nlohmann::json* good = res().json("good.json");
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ((*good)["levels"].size(), 3u);
+  EXPECT_EQ(res().json("good.json"), good) << "cached";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(res().json("bad.json"), nullptr);
+    EXPECT_EQ(res().json("none.json"), nullptr);
+  }
+  EXPECT_EQ(countLines(log, "resources: malformed JSON in bad.json"), 1);
+  EXPECT_EQ(countLines(log, "resources: missing file none.json"), 1);
+}
+
+TEST_F(ResourcesTest, SvgIsRasterisedPerSizeStepAndCached) {
+  const engine::Sprite* small = res().sprite("art/wide.svg", 100);
+  ASSERT_NE(small, nullptr);
+  EXPECT_FLOAT_EQ(small->aspect, 2.f);
+  EXPECT_GE(small->width_px, 100) << "never smaller than asked";
+  EXPECT_EQ(small->height_px * 2, small->width_px);
+  EXPECT_EQ(res().sprite("art/wide.svg", 110), small) << "same size step, same texture";
+  const engine::Sprite* big = res().sprite("art/wide.svg", 700);
+  ASSERT_NE(big, nullptr);
+  EXPECT_NE(big, small);
+  EXPECT_GE(big->width_px, 700);
+  EXPECT_LE(big->width_px, 700 * 3 / 2) << "at most half again the size asked";
+}
+
+TEST_F(ResourcesTest, PngLoadsAtItsOwnSize) {
+  load([](engine::Node&) {});
+  frames(1);
+  ASSERT_TRUE(app_->saveScreenshot((dir_ / "art" / "shot.png").string()));
+  const engine::Sprite* s = res().sprite("art/shot.png", 64);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->width_px, 1080);
+  EXPECT_EQ(s->height_px, 1920);
+}
+
+TEST_F(ResourcesTest, BrokenOrMissingPicturesGiveNull) {
+  testsupport::LogCapture log;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(res().sprite("art/broken.png", 64), nullptr);
+    EXPECT_EQ(res().sprite("art/none.svg", 64), nullptr);
+  }
+  EXPECT_EQ(countLines(log, "resources: cannot read picture art/broken.png"), 1);
+  EXPECT_EQ(countLines(log, "resources: missing file art/none.svg"), 1);
+}
+
+TEST_F(ResourcesTest, WithoutRendererTexturesAreNullButMetricsWork) {
+  res().setRenderer(nullptr);
+  EXPECT_EQ(res().sprite("art/wide.svg", 100), nullptr);
+  ASSERT_TRUE(res().spriteAspect("art/wide.svg").has_value());
+  EXPECT_FLOAT_EQ(*res().spriteAspect("art/wide.svg"), 2.f);
+  res().setAssetDir(enginetest::assetDir());
+  engine::Font* f = res().font(engine::Resources::kDefaultFont, 40);
+  ASSERT_NE(f, nullptr);
+  EXPECT_GT(res().advance(*f, U'\uFEE1'), 0) << "a Persian presentation form has width";
+  EXPECT_EQ(res().glyph(*f, U'a'), nullptr) << "no texture without a renderer";
+}
