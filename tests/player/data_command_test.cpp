@@ -1,0 +1,177 @@
+#include "player/data_command.hpp"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/atomic_file.hpp"
+#include "player/currency_controller.hpp"
+#include "player/currency_handler.hpp"
+#include "player/prefs.hpp"
+#include "player_fixture.hpp"
+
+namespace {
+
+using quillo::GameDataController;
+
+struct Result {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+
+Result run(std::vector<std::string> args) {
+  CLI::App app("quillo");
+  std::ostringstream out;
+  std::ostringstream err;
+  quillo::addDataCommand(app, out, err);
+  std::reverse(args.begin(), args.end());
+  Result r;
+  try {
+    app.parse(args);
+  } catch (const CLI::ParseError& e) {
+    r.code = e.get_exit_code();
+  }
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+class DataCommandTest : public playertest::PlayerFixture {
+ protected:
+  void SetUp() override {
+    PlayerFixture::SetUp();
+    quillo::CurrencyController::GrantCoins(25);
+    game->levelLock[1] = false;
+    game->levelScore[0] = 40.0f;
+    game->Save();
+    quillo::Prefs::setUnlockedLevel(1);
+    const int order[] = {1, 0, 2};
+    quillo::Prefs::SetPanWordIndexes(0, 0, 1, order);
+    quillo::Prefs::SetLevelExtraWords(0, 0, 0, std::vector<std::string>{"سر", "راز"});
+    // The command works on a closed profile.
+    game.reset();
+    dir.reopen();
+  }
+  std::string showJson() {
+    Result r = run({"data", "show", "--data-dir", dir.path().string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out;
+  }
+};
+
+TEST_F(DataCommandTest, ShowPrintsTheRecordAndTheSettings) {
+  const auto doc = nlohmann::json::parse(showJson());
+  EXPECT_EQ(doc["source"], "save file");
+  EXPECT_EQ(doc["record"]["coins"], 325);
+  EXPECT_EQ(doc["settings"]["obscured"]["HintCoin"]["value"], 50);
+  EXPECT_EQ(doc["settings"]["wrapper"]["unlocked_level"]["value"], 1);
+  EXPECT_TRUE(doc["settings"]["plain"].contains("levelLock_DataBackUp"));
+}
+
+TEST_F(DataCommandTest, ExportThenImportRebuildsTheProfileElsewhere) {
+  const auto file = dir.path() / "profile.json";
+  Result exported = run({"data", "export", file.string(), "--data-dir", dir.path().string()});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  const auto other = dir.path() / "other";
+  Result imported = run({"data", "import", file.string(), "--data-dir", other.string()});
+  ASSERT_EQ(imported.code, 0) << imported.err;
+
+  // Play on the imported profile.
+  game.reset();
+  platform::Settings::install(platform::Settings::openFolder(other));
+  quillo::GameState::Reset();
+  auto o = options();
+  o.data_dir = other;
+  game = std::make_unique<GameDataController>(o);
+  EXPECT_EQ(game->loadedFrom(), GameDataController::Source::SaveFile);
+  EXPECT_EQ(game->coins, 325);
+  EXPECT_FALSE(game->levelLock[1]);
+  EXPECT_EQ(game->levelScore[0], 40.0f);
+  EXPECT_TRUE(quillo::CurrencyHandler::Alert());
+  EXPECT_EQ(quillo::Prefs::unlockedLevel(), 1);
+  EXPECT_EQ(quillo::Prefs::GetPanWordIndexes(0, 0, 1), (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(quillo::Prefs::GetLevelExtraWords(0, 0, 0), (std::vector<std::string>{"سر", "راز"}));
+  game.reset();
+  platform::Settings::uninstall();
+  dir.reopen();
+}
+
+TEST_F(DataCommandTest, ImportOverAnExistingProfileWinsOverItsOlderFileAndBackup) {
+  const auto file = dir.path() / "profile.json";
+  ASSERT_EQ(run({"data", "export", file.string(), "--data-dir", dir.path().string()}).code, 0);
+  // Play on past the export, then put the exported profile back.
+  start();
+  quillo::CurrencyController::GrantCoins(100);
+  game.reset();
+  dir.reopen();
+  Result r = run({"data", "import", file.string(), "--data-dir", dir.path().string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  dir.reopen();
+  start();
+  EXPECT_EQ(game->coins, 325);
+  EXPECT_TRUE(quillo::CurrencyHandler::Alert());
+}
+
+TEST_F(DataCommandTest, ABadImportIsRefusedAndTouchesNothing) {
+  const std::string before = showJson();
+  const std::string save_before = *platform::AtomicFile::read(saveFile());
+  const auto file = dir.path() / "bad.json";
+  ASSERT_EQ(run({"data", "export", file.string(), "--data-dir", dir.path().string()}).code, 0);
+  auto good = nlohmann::ordered_json::parse(*platform::AtomicFile::read(file));
+  auto with = [&](const std::function<void(nlohmann::ordered_json&)>& change) {
+    auto doc = good;
+    change(doc);
+    return doc.dump();
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"format\": ", "not JSON"},
+      {"another format", with([](auto& d) { d["format"] = "x"; }), "not an exported profile"},
+      {"newer version", with([](auto& d) { d["version"] = 2; }), "format version"},
+      {"coins as text", with([](auto& d) { d["record"]["coins"] = "lots"; }), "coins"},
+      {"no record", with([](auto& d) { d.erase("record"); }), "no player record"},
+      {"untyped setting", with([](auto& d) { d["settings"]["obscured"]["HintCoin"] = 5; }),
+       "settings.obscured.HintCoin"},
+      {"long in the plain store", with([](auto& d) {
+         d["settings"]["plain"]["x"] = {{"type", "long"}, {"value", 1}};
+       }),
+       "settings.plain.x"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(platform::AtomicFile::write(file, c.text));
+    Result r = run({"data", "import", file.string(), "--data-dir", dir.path().string()});
+    EXPECT_EQ(r.code, 1) << c.what;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find("the profile was not changed"), std::string::npos) << c.what;
+  }
+  EXPECT_EQ(showJson(), before);
+  EXPECT_EQ(*platform::AtomicFile::read(saveFile()), save_before);
+}
+
+TEST_F(DataCommandTest, ResetNeedsYesAndThenStartsOver) {
+  Result refused = run({"data", "reset", "--data-dir", dir.path().string()});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("--yes"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(saveFile()));
+  platform::Settings::uninstall();
+  Result done = run({"data", "reset", "--yes", "--data-dir", dir.path().string()});
+  EXPECT_EQ(done.code, 0) << done.err;
+  EXPECT_FALSE(std::filesystem::exists(saveFile()));
+  dir.reopen();
+  start();
+  EXPECT_EQ(game->loadedFrom(), GameDataController::Source::FirstRun);
+  EXPECT_EQ(game->coins, 300);
+}
+
+TEST_F(DataCommandTest, AFolderWithoutAProfileIsReported) {
+  Result r = run({"data", "show", "--data-dir", (dir.path() / "nothing").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no profile in"), std::string::npos);
+}
+
+}  // namespace
