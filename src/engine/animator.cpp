@@ -7,6 +7,9 @@
 
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 
 namespace engine {
 namespace {
@@ -95,6 +98,21 @@ void AnimationTrack::apply(Node& animator_node, double t) const {
     case AnimProperty::Height:
       r.sizeDelta.y = v;
       break;
+    case AnimProperty::GroupAlpha:
+      if (auto* g = n->getComponent<CanvasGroup>()) {
+        g->alpha = std::clamp(v, 0.f, 1.f);
+      }
+      break;
+    case AnimProperty::Alpha: {
+      auto a = static_cast<unsigned char>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+      if (auto* img = n->getComponent<Image>()) {
+        img->color.a = a;
+      }
+      if (auto* txt = n->getComponent<Text>()) {
+        txt->color.a = a;
+      }
+      break;
+    }
     case AnimProperty::Custom:
       if (setter_) {
         setter_(*n, v);

@@ -24,7 +24,9 @@ enum class AnimProperty {
   Rotation,
   Width,  // sizeDelta.x
   Height,
-  Custom,  // a setter given with the track (alpha, colour, fill, ...)
+  GroupAlpha,  // alpha of the node's CanvasGroup
+  Alpha,       // colour alpha (0..1) of the node's Image and Text
+  Custom,      // a setter given with the track (colour, fill, ...)
 };
 
 // One keyframed float curve bound to a node below the animator's node, found

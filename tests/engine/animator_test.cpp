@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/node.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
 #include "engine_fixture.hpp"
 
 namespace {
@@ -217,6 +219,25 @@ TEST_F(AnimatorTest, KeysEaseAndMissingTargetsAreSkipped) {
   auto& anim = addAnimator(std::move(c));
   steps(3);
   EXPECT_TRUE(anim.isInState("Gone"));
+}
+
+TEST_F(AnimatorTest, AlphaTracksDriveGroupsAndGraphics) {
+  auto& group = node_->addComponent<engine::CanvasGroup>();
+  auto& image = node_->child("Panel")->addComponent<engine::Image>(engine::Color{10, 20, 30, 255});
+  auto clip = std::make_shared<AnimationClip>("FadeOut");
+  clip->track("", AnimProperty::GroupAlpha).key(0.0, 1.f).key(0.5, 0.f);
+  clip->track("Panel", AnimProperty::Alpha).key(0.0, 1.f).key(0.5, 0.f);
+  AnimatorController c;
+  c.state("Shown").state("FadeOut", clip).transition("Shown", "FadeOut", "fade_out");
+  auto& anim = addAnimator(std::move(c));
+  anim.setTrigger("fade_out");
+  steps(2);
+  EXPECT_FLOAT_EQ(group.alpha, 0.5f);
+  EXPECT_EQ(image.color.a, 128);
+  EXPECT_EQ(image.color.r, 10) << "only alpha changes";
+  steps(2);
+  EXPECT_FLOAT_EQ(group.alpha, 0.f);
+  EXPECT_EQ(image.color.a, 0);
 }
 
 TEST_F(AnimatorTest, PlayJumpsToAStateAtAFraction) {
