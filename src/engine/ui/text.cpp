@@ -328,17 +328,37 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
                     row.y + static_cast<float>(font->height_px) < clip_px.y)) {
       continue;
     }
-    float pen = x;
+    // The pen moves in the drawing font's own pixel advances: at a window
+    // scale other than 1 the canvas advances, rounded per glyph, would open
+    // gaps between joined letters.
+    float pen_px = std::round(row.x);
+    float top_px = std::round(row.y);
+    bool same_font = font->size_px == l.font_size && ctx.scale == 1.f;
+    if (!same_font && hAlign != HAlign::Left) {
+      int end = line.end;
+      while (end > line.start && code_points_[end - 1] == U' ') {
+        --end;
+      }
+      float width_px = 0.f;
+      for (int i = line.start; i < end; ++i) {
+        width_px += static_cast<float>(ctx.resources->advance(*font, code_points_[i]));
+      }
+      float left_px = ctx.toPixels(info.world.apply({r.x, y})).x;
+      float right_px = ctx.toPixels(info.world.apply({r.x + r.w, y})).x;
+      pen_px = std::round(hAlign == HAlign::Right ? right_px - width_px
+                                                  : (left_px + right_px - width_px) * 0.5f);
+    }
     for (int i = line.start; i < line.end; ++i) {
-      if (const Glyph* g = ctx.resources->glyph(*font, code_points_[i])) {
-        Vec2 p = ctx.toPixels(info.world.apply({pen, y}));
-        SDL_FRect dst{std::round(p.x) + static_cast<float>(g->offset_x_px), std::round(p.y),
+      char32_t cp = code_points_[i];
+      if (const Glyph* g = ctx.resources->glyph(*font, cp)) {
+        SDL_FRect dst{pen_px + static_cast<float>(g->offset_x_px), top_px,
                       static_cast<float>(g->width_px), static_cast<float>(g->height_px)};
         SDL_SetTextureColorMod(g->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(g->texture, c.a);
         SDL_RenderCopyF(ctx.renderer, g->texture, nullptr, &dst);
       }
-      pen += l.advances[i];
+      pen_px += same_font ? l.advances[i] * px_per_unit
+                          : static_cast<float>(ctx.resources->advance(*font, cp));
     }
   }
 }
