@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,11 @@ class Path {
   // A Catmull-Rom curve through the control points, sampled densely.
   static Path curved(std::span<const Vec2> controls, int steps_per_segment = 16,
                      CatmullRom kind = CatmullRom::Centripetal);
+  static Path curved(std::initializer_list<Vec2> controls, int steps_per_segment = 16,
+                     CatmullRom kind = CatmullRom::Centripetal) {
+    return curved(std::span<const Vec2>(controls.begin(), controls.size()), steps_per_segment,
+                  kind);
+  }
 
   const std::vector<Vec2>& points() const { return points_; }
   bool empty() const { return points_.empty(); }

@@ -180,9 +180,9 @@ TEST_F(ParticleTest, PlayOnEnableAndDestroyWhenDone) {
   EXPECT_EQ(e.particleCount(), 0);
   holder.setActive(true);
   EXPECT_EQ(e.particleCount(), 3);
-  steps(4);
-  EXPECT_EQ(e.particleCount(), 0);
-  steps(1);
+  steps(3);
+  EXPECT_EQ(e.particleCount(), 3);
+  steps(1);  // the particles' last step: the emitter is freed with its node
   EXPECT_EQ(root().child("Holder"), nullptr) << "removed once nothing is left";
 }
 

@@ -273,8 +273,8 @@ TEST_F(TweenTest, PathAtSpeedCoversEqualDistancesInEqualTimes) {
 }
 
 TEST_F(TweenTest, PathByTimeTakesItsDurationWhateverTheLength) {
-  std::vector<Vec2> controls = {{0.f, 0.f}, {200.f, -150.f}, {400.f, 0.f}};
-  Path curve = Path::curved(controls);
+  const std::vector<Vec2> controls = {{0.f, 0.f}, {200.f, -150.f}, {400.f, 0.f}};
+  Path curve = Path::curved({{0.f, 0.f}, {200.f, -150.f}, {400.f, 0.f}});
   for (double duration : {0.5, 2.0}) {
     a_->rect.anchoredPosition = {-1.f, -1.f};
     bool done = false;
