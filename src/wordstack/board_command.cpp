@@ -152,6 +152,7 @@ void runBoard(BoardArgs& args) {
   // can be printed and the board made again.
   std::uint64_t seed = args.seed;
   while (seed == 0) {
+    // clock-ok: entropy for a seed, not game time.
     seed = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
            1000000000ULL;
   }
