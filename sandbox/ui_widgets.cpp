@@ -67,13 +67,15 @@ void build(Node& root) {
   auto& title = label(bg, "کلمه‌یاب", 96, {0, 40, 1080, 140}, {255, 214, 90, 255});
   title.setFont(engine::Resources::kBoldFont);
 
-  auto& para = label(bg, "", 44, {90, 190, 900, 300});
+  auto& para = label(bg, "", 40, {90, 190, 900, 320});
   para.hAlign = engine::Text::HAlign::Right;
   para.vAlign = engine::Text::VAlign::Top;
   paragraph(para,
-            "این یک متن آزمایشی است که در چند خط شکسته می‌شود.\nخط دوم کوتاه "
+            "این یک متن آزمایشی است که در چند خط شکسته می‌شود.\nخط دوم "
+            "کوتاه "
             "است.\n"
-            "اعداد: 123 و کلمه‌های پیوسته مثل «یک بازی خوب»");
+            "اعداد: 123 و کلمه‌های پیوسته مثل «یک بازی خوب»\nاِعراب: کِتابِ خوبی بَرای "
+            "مَن");
 
   auto& play = box(bg, "Play", {290, 520, 500, 140});
   play.addComponent<engine::Image>(Color{60, 170, 90, 255});

@@ -193,3 +193,22 @@ TEST_F(RenderTest, TextDrawsWrappedPersianInsideItsRectByAlignment) {
     app_->saveScreenshot(::testing::TempDir() + "quillo_text_" + c.what + ".png");
   }
 }
+
+TEST_F(RenderTest, TextPutsADiacriticOverItsOwnLetter) {
+  const std::string shaped = quillo::text::persianDisplayFix("بَ");
+  const std::u32string cps = engine::utf8::decode(shaped);
+  ASSERT_EQ(cps.size(), 2u);
+  ASSERT_EQ(cps[1], U'\u064E') << "the mark follows its letter";
+  load([&](engine::Node& r) {
+    auto& t = box(r, "T", {100, 100, 800, 200}).addComponent<engine::Text>(shaped, 120);
+    t.hAlign = engine::Text::HAlign::Left;
+  });
+  frames(1);
+  grab();
+  engine::Font* f = app_->resources().font(engine::Resources::kDefaultFont, 120);
+  ASSERT_NE(f, nullptr);
+  float letter_right = 100.f + static_cast<float>(app_->resources().advance(*f, cps[0]));
+  engine::Rect drawn = ink(pixels_, width_, height_, {0, 0, 1080, 400});
+  ASSERT_GT(drawn.w, 0.f);
+  EXPECT_LE(drawn.x + drawn.w, letter_right + 2.f) << "the mark does not hang past its letter";
+}

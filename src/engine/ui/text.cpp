@@ -20,6 +20,15 @@ namespace {
 // Layout tolerates rounding in widths that were measured at the same size.
 constexpr float kFitSlack = 0.01f;
 
+// Arabic-script and general combining marks, drawn over the letter before them.
+bool isCombiningMark(char32_t cp) {
+  return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0610 && cp <= 0x061A) ||
+         (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670 || (cp >= 0x06D6 && cp <= 0x06DC) ||
+         (cp >= 0x06DF && cp <= 0x06E4) || cp == 0x06E7 || cp == 0x06E8 ||
+         (cp >= 0x06EA && cp <= 0x06ED) || (cp >= 0x08D3 && cp <= 0x08FF) ||
+         (cp >= 0xFE70 && cp <= 0xFE7F && cp != 0xFE75);
+}
+
 Resources* appResources() {
   App* app = App::instance();
   return app ? &app->resources() : nullptr;
@@ -348,17 +357,30 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
       pen_px = std::round(hAlign == HAlign::Right ? right_px - width_px
                                                   : (left_px + right_px - width_px) * 0.5f);
     }
+    float base_pen_px = pen_px;
+    float base_adv_px = 0.f;
     for (int i = line.start; i < line.end; ++i) {
       char32_t cp = code_points_[i];
+      float adv_px = same_font ? l.advances[i] * px_per_unit
+                               : static_cast<float>(ctx.resources->advance(*font, cp));
       if (const Glyph* g = ctx.resources->glyph(*font, cp)) {
-        SDL_FRect dst{pen_px + static_cast<float>(g->offset_x_px), top_px,
-                      static_cast<float>(g->width_px), static_cast<float>(g->height_px)};
+        float x = pen_px + static_cast<float>(g->offset_x_px);
+        // Shaped text puts a mark right after its letter; without the font's
+        // mark positioning it would sit on the next letter, so centre it over
+        // its own.
+        if (adv_px == 0.f && isCombiningMark(cp) && base_adv_px > 0.f) {
+          x = std::round(base_pen_px + (base_adv_px - static_cast<float>(g->width_px)) * 0.5f);
+        }
+        SDL_FRect dst{x, top_px, static_cast<float>(g->width_px), static_cast<float>(g->height_px)};
         SDL_SetTextureColorMod(g->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(g->texture, c.a);
         SDL_RenderCopyF(ctx.renderer, g->texture, nullptr, &dst);
       }
-      pen_px += same_font ? l.advances[i] * px_per_unit
-                          : static_cast<float>(ctx.resources->advance(*font, cp));
+      if (adv_px > 0.f) {
+        base_pen_px = pen_px;
+        base_adv_px = adv_px;
+      }
+      pen_px += adv_px;
     }
   }
 }
