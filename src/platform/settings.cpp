@@ -87,10 +87,14 @@ Bytes toBytes(std::string_view text) {
 
 void appendLengthPrefixed(Bytes& out, std::string_view text) {
   const auto n = static_cast<std::uint32_t>(text.size());
-  for (int i = 0; i < 4; ++i) {
-    out.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  const std::size_t at = out.size();
+  out.resize(at + 4 + text.size());
+  for (std::size_t i = 0; i < 4; ++i) {
+    out[at + i] = static_cast<std::uint8_t>(n >> (8 * i));
   }
-  out.insert(out.end(), text.begin(), text.end());
+  if (!text.empty()) {
+    std::memcpy(out.data() + at + 4, text.data(), text.size());
+  }
 }
 
 // XORs data with a key stream of HMAC blocks over (nonce, counter).
