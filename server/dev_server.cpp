@@ -158,8 +158,11 @@ bool DevServer::start() {
   if (!bind()) {
     return false;
   }
-  // The socket already listens, so clients may connect before the thread runs.
   thread_ = std::thread([this] { run(); });
+  // stop() only reaches a server that runs, so do not hand back one that might not yet.
+  for (int i = 0; i < 5000 && !http_->is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return true;
 }
 

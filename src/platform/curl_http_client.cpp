@@ -255,6 +255,18 @@ void CurlHttpClient::pollFor(double max_wait_sec) {
   poll();
 }
 
+bool CurlHttpClient::closeIdleConnections() {
+  if (!transfers_.empty()) {
+    return false;
+  }
+  // The connection cache belongs to the multi handle; a fresh one starts empty.
+  if (multi_ != nullptr) {
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  }
+  multi_ = curl_multi_init();
+  return multi_ != nullptr;
+}
+
 namespace {
 
 std::mutex& defaultMutex() {

@@ -28,6 +28,10 @@ class CurlHttpClient final : public HttpTransport {
   // that have no frame loop).
   void pollFor(double max_wait_sec);
 
+  // Closes the kept-alive connections when nothing is in flight (the app going to
+  // the background, a server about to go away); false when transfers are running.
+  bool closeIdleConnections();
+
  private:
   struct Transfer;
   void finish(std::unique_ptr<Transfer> transfer, HttpResponse response);

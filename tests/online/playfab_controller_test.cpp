@@ -1,0 +1,196 @@
+#include "online/playfab_controller.hpp"
+
+#include "online_test_env.hpp"
+
+namespace {
+
+using namespace quillo::online;
+using nlohmann::json;
+
+class PlayFabControllerTest : public onlinetest::OnlineTest {
+ protected:
+  PlayFabControllerTest() {
+    auto secure = platform::SecureStorage::inMemory();
+    secrets = secure.get();
+    controller = std::make_unique<PlayFabController>(recorded, std::move(secure));
+  }
+  json bodyOf(const std::string& call) {
+    for (auto it = recorder.sent.rbegin(); it != recorder.sent.rend(); ++it) {
+      if (it->url.ends_with("/" + call)) {
+        return json::parse(it->body);
+      }
+    }
+    return nullptr;
+  }
+
+  testsupport::RecordingTransport recorder{http};
+  PlayFabClient recorded{recorder, &settings};
+  platform::SecureStorage* secrets = nullptr;
+  std::unique_ptr<PlayFabController> controller;
+};
+
+TEST_F(PlayFabControllerTest, OnlyOneLiveInstance) {
+  EXPECT_TRUE(controller->enable());
+  PlayFabController second(recorded, platform::SecureStorage::inMemory());
+  EXPECT_FALSE(second.enable());
+  EXPECT_EQ(PlayFabController::PFC, controller.get());
+}
+
+TEST_F(PlayFabControllerTest, WrongPasswordLeadsToRegistrationWithTheSameCredentials) {
+  testsupport::LogCapture log;
+  controller->GetUserEmail("player@quillo.test");
+  controller->GetUserPassword("wrong-pass");
+  controller->GetUsername("player1");
+  controller->OnClickLogin();
+  ASSERT_TRUE(settle());
+  json reg = bodyOf("RegisterPlayFabUser");
+  ASSERT_TRUE(reg.is_object());
+  EXPECT_EQ(reg["Email"], "player@quillo.test");
+  EXPECT_EQ(reg["Password"], "wrong-pass");
+  EXPECT_EQ(reg["Username"], "player1");
+  // Registration worked: credentials kept, name set, forms hidden.
+  EXPECT_TRUE(log.contains("Congratulations, you made your first successful API call!"));
+  EXPECT_TRUE(log.contains("player1 is your new display name"));
+  EXPECT_FALSE(controller->loginPanelVisible);
+  EXPECT_EQ(stores.plain().getString(PlayFabController::kEmailKey), "player@quillo.test");
+  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "wrong-pass");
+  // The password is in no settings store and no log line.
+  bool in_store = false;
+  auto scan = [&](const std::string&, const platform::SettingValue& v) {
+    if (auto* s = std::get_if<std::string>(&v); s && s->find("wrong-pass") != std::string::npos) {
+      in_store = true;
+    }
+  };
+  stores.plain().forEach(scan);
+  stores.obscured().forEach(scan);
+  EXPECT_FALSE(in_store);
+  EXPECT_FALSE(log.contains("wrong-pass"));
+
+  // The same address with another password now fails registration too: logged as an error.
+  controller->GetUserPassword("another-pass");
+  controller->OnClickLogin();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(log.contains("EmailAddressNotAvailable"));
+  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "wrong-pass");
+}
+
+TEST_F(PlayFabControllerTest, StartLogsInWithStoredEmailAndMovesALegacyPassword) {
+  onlinetest::Outcome<RegisterPlayFabUserResult> reg;
+  client.RegisterPlayFabUser({"old@quillo.test", "legacy-pw", "oldie", {}}, reg.onOk(),
+                             reg.onFail());
+  ASSERT_TRUE(wait(reg));
+  stores.plain().setString(PlayFabController::kEmailKey, "old@quillo.test");
+  stores.plain().setString(PlayFabController::kLegacyPasswordKey, "legacy-pw");
+
+  controller->start();
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(stores.plain().has(PlayFabController::kLegacyPasswordKey));
+  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "legacy-pw");
+  EXPECT_EQ(recorder.count("LoginWithEmailAddress"), 1u);
+  EXPECT_EQ(recorder.count("RegisterPlayFabUser"), 0u);
+  EXPECT_EQ(recorded.playFabId(), reg.ok->PlayFabId);
+  EXPECT_FALSE(controller->recoverButtonVisible);
+}
+
+TEST_F(PlayFabControllerTest, StartWithoutEmailUsesTheDeviceAccountAndReadsStatistics) {
+  testsupport::LogCapture log;
+  controller->start();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(recorder.count("LoginWithAndroidDeviceID"), 1u);
+  EXPECT_EQ(recorder.count("GetPlayerStatistics"), 1u);
+  EXPECT_TRUE(log.contains("Congratulations, you made your first successful API call!"));
+  EXPECT_FALSE(controller->loginPanelVisible);
+  // The plain device login does no name, id or avatar step.
+  EXPECT_EQ(recorder.count("UpdateUserTitleDisplayName"), 0u);
+  EXPECT_EQ(stores.obscured().getString("PlayerReferralId"), "");
+}
+
+TEST_F(PlayFabControllerTest, StatisticsRoundTripAndUnknownNamesChangeNothing) {
+  loginDevice(recorded, "stats-device");
+  controller->playerLevel = 3;
+  controller->gameLevel = 12;
+  controller->playerHealth = 80;
+  controller->playerDamage = 7;
+  controller->playerHighScore = 4500;
+  testsupport::LogCapture log;
+  controller->SetStats();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(log.contains("User statistics updated"));
+  json sent = bodyOf("UpdatePlayerStatistics");
+  const char* order[] = {"PlayerLevel", "GameLevel", "PlayerHealth", "PlayerDamage",
+                         "PlayerHighScore"};
+  ASSERT_EQ(sent["Statistics"].size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(sent["Statistics"][i]["StatisticName"], order[i]);
+  }
+
+  onlinetest::Outcome<EmptyResult> extra;
+  recorded.UpdatePlayerStatistics({{{"Unrelated", 99, {}}}}, extra.onOk(), extra.onFail());
+  ASSERT_TRUE(wait(extra));
+  PlayFabController fresh(recorded, platform::SecureStorage::inMemory());
+  fresh.GetStats();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(fresh.playerLevel, 3);
+  EXPECT_EQ(fresh.gameLevel, 12);
+  EXPECT_EQ(fresh.playerHealth, 80);
+  EXPECT_EQ(fresh.playerDamage, 7);
+  EXPECT_EQ(fresh.playerHighScore, 4500);
+  EXPECT_TRUE(log.contains("Received the following Statistics:"));
+  EXPECT_TRUE(log.contains("Statistic (Unrelated): 99"));
+}
+
+TEST_F(PlayFabControllerTest, ServerFunctionAndLeaderboardPanel) {
+  loginDevice(recorded, "board-device");
+  controller->playerLevel = 2;
+  controller->playerHighScore = 321;
+  testsupport::LogCapture log;
+  controller->StartCloudUpdatePlayerStats();
+  ASSERT_TRUE(settle());
+  json sent = bodyOf("ExecuteCloudScript");
+  EXPECT_EQ(sent["FunctionParameter"], (json{{"Level", 2}, {"highScore", 321}, {"apple", 0}}));
+  EXPECT_TRUE(log.contains("PlayerHighScore updated to 321"));
+
+  for (int i = 0; i < 3; ++i) {
+    PlayFabClient other(http, &settings);
+    loginDevice(other, "rival" + std::to_string(i));
+    onlinetest::Outcome<UpdateUserTitleDisplayNameResult> n;
+    other.UpdateUserTitleDisplayName({"rival" + std::to_string(i)}, n.onOk(), n.onFail());
+    onlinetest::Outcome<EmptyResult> s;
+    other.UpdatePlayerStatistics({{{"PlayerHighScore", 100 * (i + 2), {}}}}, s.onOk(), s.onFail());
+    ASSERT_TRUE(wait(n) && wait(s));
+  }
+  controller->GetLeaderboarder();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(controller->leaderboardPanelVisible);
+  ASSERT_EQ(controller->leaderboardRows.size(), 4u);
+  // 400, then this player's 321 from the server function, 300, 200.
+  EXPECT_EQ(controller->leaderboardRows[0].name, "rival2");
+  EXPECT_EQ(controller->leaderboardRows[0].score, "400");
+  EXPECT_EQ(controller->leaderboardRows[1].score, "321");
+  EXPECT_EQ(controller->leaderboardRows[3].name, "rival0");
+  EXPECT_TRUE(log.contains("rival2: 400"));
+  controller->CloseLeaderboardPanel();
+  EXPECT_FALSE(controller->leaderboardPanelVisible);
+  EXPECT_TRUE(controller->leaderboardRows.empty());
+}
+
+TEST_F(PlayFabControllerTest, AttachingAnAccountKeepsCredentials) {
+  loginDevice(recorded, "attach-device");
+  controller->OpenAddLogin();
+  EXPECT_TRUE(controller->addLoginPanelVisible);
+  controller->GetUserEmail("mine@quillo.test");
+  controller->GetUserPassword("pass-1234");
+  controller->GetUsername("mine");
+  controller->OnClickAddLogin();
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(controller->addLoginPanelVisible);
+  EXPECT_EQ(stores.plain().getString(PlayFabController::kEmailKey), "mine@quillo.test");
+  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "pass-1234");
+  // Attaching twice is refused and logged.
+  testsupport::LogCapture log;
+  controller->OnClickAddLogin();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(log.contains("AccountAlreadyLinked"));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "dev_server.hpp"
+
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "support/devserver_fixture.hpp"
+#include "support/log_capture.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+TEST(DevServerTest, WebHostPages) {
+  testsupport::DevServerInstance ds([](quillo::devserver::DevServerOptions& o) {
+    o.latest_version = "1.0.7";
+    o.time_page_zone_min = 210;                                        // +03:30
+    o.backend.now_utc_sec = [] { return 1577836800.0 + 6.5 * 3600; };  // 06:30 UTC
+    o.static_dir = std::filesystem::temp_directory_path().string();
+  });
+  ASSERT_TRUE(ds.started());
+  std::ofstream(ds.dir().parent_path() / "quillo-static-probe.json") << "{\"q\":1}";
+  httplib::Client client(ds.url());
+
+  auto probe = client.Get("/net/status?p=1234");
+  ASSERT_TRUE(probe);
+  EXPECT_NE(probe->body.find("quillo-online-ok"), std::string::npos);
+
+  auto time = client.Get("/time");
+  ASSERT_TRUE(time);
+  EXPECT_EQ(time->body, "2020-01-01/10:00:00");
+
+  auto version = client.Get("/version.txt?p=2000");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->body, "1.0.7");
+
+  auto file = client.Get("/files/quillo-static-probe.json");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->body, "{\"q\":1}");
+  std::filesystem::remove(ds.dir().parent_path() / "quillo-static-probe.json");
+}
+
+TEST(DevServerTest, ApiErrorsOverHttpKeepTheEnvelope) {
+  testsupport::DevServerInstance ds;
+  ASSERT_TRUE(ds.started());
+  httplib::Client client(ds.url());
+  auto big = client.Post("/Client/GetTime", std::string(200 * 1024, ' '), "application/json");
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->status, 413);
+  auto body = json::parse(big->body, nullptr, false);
+  ASSERT_FALSE(body.is_discarded()) << big->body;
+  EXPECT_EQ(body["errorCode"], 1071);
+
+  httplib::Headers as_success = {{"X-ReportErrorAsSuccess", "true"}};
+  auto garbage =
+      client.Post("/Client/LoginWithAndroidDeviceID", as_success, "{{{", "application/json");
+  ASSERT_TRUE(garbage);
+  EXPECT_EQ(garbage->status, 200);
+  EXPECT_EQ(json::parse(garbage->body)["code"], 400);
+}
+
+TEST(DevServerTest, TitleDataFileIsLoadedAndABadOneIsReported) {
+  auto dir = std::filesystem::temp_directory_path();
+  auto good = dir / "quillo-title-good.json";
+  auto bad = dir / "quillo-title-bad.json";
+  std::ofstream(good) << R"({"StartTime":"10:00:00","ExamNumber":3,"ExamUrl":"http://x/e.json"})";
+  std::ofstream(bad) << R"(["not", "an", "object"])";
+  auto data = quillo::devserver::loadTitleData(good.string());
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->at("StartTime"), "10:00:00");
+  EXPECT_EQ(data->at("ExamNumber"), "3");  // values become texts
+  testsupport::LogCapture log;
+  EXPECT_FALSE(quillo::devserver::loadTitleData(bad.string()));
+  EXPECT_FALSE(quillo::devserver::loadTitleData((dir / "quillo-title-missing.json").string()));
+  EXPECT_TRUE(log.contains("not a JSON object"));
+  std::filesystem::remove(good);
+  std::filesystem::remove(bad);
+}
+
+TEST(DevServerTest, TimePageText) {
+  struct Case {
+    double utc;
+    int zone;
+    const char* text;
+  } cases[] = {{0, 0, "1970-01-01/00:00:00"},
+               {1577836799.9, 0, "2019-12-31/23:59:59"},
+               {1577836800.0, -3600, "2019-12-31/23:00:00"},
+               {951782400.0, 0, "2000-02-29/00:00:00"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(quillo::devserver::timePageText(c.utc, c.zone), c.text);
+  }
+}
+
+}  // namespace
