@@ -2,10 +2,6 @@
 // sees it, into one labelled contact sheet.
 //
 //   artsheet ART_DIR FONT.ttf OUT.png
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kColumns = 8;
-constexpr int kCell = 220;      // sprite box, pixels
-constexpr int kLabel = 30;      // label strip under each box
+constexpr int kCell = 220;  // sprite box, pixels
+constexpr int kLabel = 30;  // label strip under each box
 constexpr int kPad = 12;
 
 struct SurfaceDeleter {
@@ -36,8 +36,8 @@ Surface loadFitted(const fs::path& file, int box) {
   if (!natural) {
     return nullptr;
   }
-  const double scale = std::min(static_cast<double>(box) / natural->w,
-                                static_cast<double>(box) / natural->h);
+  const double scale =
+      std::min(static_cast<double>(box) / natural->w, static_cast<double>(box) / natural->h);
   const int w = std::max(1, static_cast<int>(natural->w * scale));
   const int h = std::max(1, static_cast<int>(natural->h * scale));
   SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
