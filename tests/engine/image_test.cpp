@@ -184,3 +184,20 @@ TEST_F(ImageRenderTest, LineRendererDrawsThickRoundJoinedLines) {
     EXPECT_EQ(isRed(pixel(c.x, c.y)), c.red) << c.what;
   }
 }
+
+TEST_F(ImageRenderTest, SeeThroughLineBlendsOnceAtItsJoins) {
+  load([&](engine::Node& r) {
+    auto& line = box(r, "Trail", {0, 0, 1080, 1920})
+                     .addComponent<engine::LineRenderer>(20.f, engine::Color{255, 0, 0, 128});
+    line.setPoints({{100, 100}, {500, 100}, {500, 500}, {505, 502}, {510, 500}});
+    box(r, "After", {700, 700, 100, 100}).addComponent<engine::Image>(kBlue);
+  });
+  frames(1);
+  grab();
+  engine::Color segment = pixel(300, 100);
+  EXPECT_NEAR(segment.r, 128, 3);
+  for (auto [x, y] : {std::pair{500, 100}, std::pair{500, 498}, std::pair{505, 500}}) {
+    EXPECT_NEAR(pixel(x, y).r, segment.r, 2) << "join at " << x << "," << y;
+  }
+  EXPECT_EQ(pixel(750, 750).b, 255) << "drawing goes on to the screen afterwards";
+}

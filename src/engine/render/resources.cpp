@@ -90,6 +90,7 @@ void Resources::setRenderer(SDL_Renderer* renderer) {
   if (renderer == renderer_) {
     return;
   }
+  scratch_.reset();
   sprites_.clear();
   for (auto& [key, entry] : fonts_) {
     entry->glyphs.clear();
@@ -98,6 +99,7 @@ void Resources::setRenderer(SDL_Renderer* renderer) {
 }
 
 void Resources::clear() {
+  scratch_.reset();
   sprites_.clear();
   for (auto& [key, entry] : fonts_) {
     entry->glyphs.clear();
@@ -320,6 +322,29 @@ const Glyph* Resources::glyph(Font& font, char32_t cp) {
   }
   auto [it, inserted] = entry.glyphs.emplace(cp, std::move(g));
   return it->second.texture ? &it->second.glyph : nullptr;
+}
+
+SDL_Texture* Resources::scratchTarget(int width_px, int height_px) {
+  if (!renderer_ || width_px <= 0 || height_px <= 0 || !SDL_RenderTargetSupported(renderer_)) {
+    return nullptr;
+  }
+  if (!scratch_ || width_px > scratch_w_ || height_px > scratch_h_) {
+    // Grow in steps so that a line that lengthens each frame does not
+    // reallocate each frame.
+    scratch_w_ = std::max(scratch_w_, sizeStep(width_px));
+    scratch_h_ = std::max(scratch_h_, sizeStep(height_px));
+    scratch_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     scratch_w_, scratch_h_));
+    if (!scratch_) {
+      scratch_w_ = scratch_h_ = 0;
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(scratch_.get(), SDL_BLENDMODE_BLEND);
+  }
+  if (width_px > scratch_w_ || height_px > scratch_h_) {
+    return nullptr;
+  }
+  return scratch_.get();
 }
 
 std::size_t Resources::glyphTextureCount() const {

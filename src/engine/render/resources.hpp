@@ -96,6 +96,10 @@ class Resources {
   // Frees every texture and font (before the renderer goes).
   void clear();
 
+  // Returns a transparent render target at least this big (shared scratch space
+  // for drawing in two passes), or null when the renderer has none.
+  SDL_Texture* scratchTarget(int width_px, int height_px);
+
   // Counts for tests and diagnostics.
   std::size_t spriteTextureCount() const { return sprites_.size(); }
   std::size_t glyphTextureCount() const;
@@ -143,6 +147,9 @@ class Resources {
   std::unordered_map<std::string, std::optional<FontFile>> font_files_;
   std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
   std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> json_;
+  TexturePtr scratch_;
+  int scratch_w_ = 0;
+  int scratch_h_ = 0;
 };
 
 }  // namespace engine

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL.h>
+
 #include "engine/render/draw.hpp"
+#include "engine/render/resources.hpp"
 #include "engine/ui/canvas_group.hpp"
 
 namespace engine {
@@ -62,7 +65,64 @@ void LineRenderer::render(RenderContext& ctx, const DrawInfo& info) const {
       disc(tris, pts[i], half, pixel_radius, c);
     }
   }
-  draw::triangles(ctx, nullptr, tris);
+  if (c.a == 255 || !drawTranslucent(ctx, tris, pts, half, c.a)) {
+    draw::triangles(ctx, nullptr, tris);
+  }
+}
+
+bool LineRenderer::drawTranslucent(RenderContext& ctx, std::vector<draw::Vertex>& tris,
+                                   const std::vector<Vec2>& pts, float half, unsigned char alpha) {
+  // Joins and segments overlap, so a see-through line is drawn opaque into a
+  // scratch target first and then put on screen with its alpha once.
+  if (!ctx.resources) {
+    return false;
+  }
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(ctx.renderer, &out_w, &out_h);
+  float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+  for (Vec2 p : pts) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  Vec2 a = ctx.toPixels(Vec2{x0 - half, y0 - half});
+  Vec2 b = ctx.toPixels(Vec2{x1 + half, y1 + half});
+  int bx0 = std::max(0, static_cast<int>(std::floor(a.x)) - 1);
+  int by0 = std::max(0, static_cast<int>(std::floor(a.y)) - 1);
+  int bx1 = std::min(out_w, static_cast<int>(std::ceil(b.x)) + 1);
+  int by1 = std::min(out_h, static_cast<int>(std::ceil(b.y)) + 1);
+  if (bx1 <= bx0 || by1 <= by0) {
+    return true;  // wholly off screen
+  }
+  int w = bx1 - bx0, h = by1 - by0;
+  SDL_Texture* scratch = ctx.resources->scratchTarget(w, h);
+  if (!scratch) {
+    return false;
+  }
+  SDL_Texture* previous = SDL_GetRenderTarget(ctx.renderer);
+  if (SDL_SetRenderTarget(ctx.renderer, scratch) != 0) {
+    return false;
+  }
+  SDL_Rect area{0, 0, w, h};
+  SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(ctx.renderer, 0, 0, 0, 0);
+  SDL_RenderFillRect(ctx.renderer, &area);
+  SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+  RenderContext local;
+  local.renderer = ctx.renderer;
+  local.scale = ctx.scale;
+  local.offset = {ctx.offset.x - static_cast<float>(bx0), ctx.offset.y - static_cast<float>(by0)};
+  for (auto& v : tris) {
+    v.color.a = 255;
+  }
+  draw::triangles(local, nullptr, tris);
+  SDL_SetRenderTarget(ctx.renderer, previous);
+  SDL_SetTextureColorMod(scratch, 255, 255, 255);
+  SDL_SetTextureAlphaMod(scratch, alpha);
+  SDL_Rect dst{bx0, by0, w, h};
+  SDL_RenderCopy(ctx.renderer, scratch, &area, &dst);
+  return true;
 }
 
 }  // namespace engine
