@@ -465,6 +465,9 @@ Settings::Settings() : plain_(*this), obscured_(*this), scrambled_(*this) {}
 Settings::~Settings() {
   // A clean exit never loses what the last frame changed.
   commitPending();
+  for (CommitWriter* writer : std::vector<CommitWriter*>(writers_)) {
+    writer->settingsClosing(this);
+  }
   if (db_ != nullptr) {
     sqlite3_close(db_);
   }

@@ -129,6 +129,8 @@ class CommitWriter {
   virtual bool hasPendingWrite() const = 0;
   // Writes what is waiting; false keeps it waiting for the next commit.
   virtual bool writeAfterCommit() = 0;
+  // Tells the writer that the stores it was added to are closing (after their last commit).
+  virtual void settingsClosing(const Settings* /*settings*/) {}
 };
 
 // The three settings stores on one SQLite database (WAL) in the data folder.

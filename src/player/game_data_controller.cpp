@@ -24,18 +24,41 @@ GameDataController::GameDataController(Options options) : options_(std::move(opt
     instance = this;
   }
   networkStatusUrl_ = options_.network_status_url;
-  platform::Settings::current().addCommitWriter(this);
+  AttachToSettings();
   InitializeGameVariables();
 }
 
 GameDataController::~GameDataController() {
   // What this frame saved must reach the disk before the owner goes.
-  if (pending_image_) {
-    platform::Settings::current().commitPending();
+  if (attached_ != nullptr) {
+    if (pending_image_) {
+      attached_->commitPending();
+    }
+    attached_->removeCommitWriter(this);
   }
-  platform::Settings::current().removeCommitWriter(this);
+  if (pending_image_) {
+    writeAfterCommit();
+  }
   if (instance == this) {
     instance = nullptr;
+  }
+}
+
+void GameDataController::AttachToSettings() {
+  platform::Settings& current = platform::Settings::current();
+  if (&current == attached_) {
+    return;
+  }
+  if (attached_ != nullptr) {
+    attached_->removeCommitWriter(this);
+  }
+  current.addCommitWriter(this);
+  attached_ = &current;
+}
+
+void GameDataController::settingsClosing(const platform::Settings* settings) {
+  if (settings == attached_) {
+    attached_ = nullptr;
   }
 }
 
@@ -215,6 +238,7 @@ void GameDataController::NormaliseArrays(const char* origin) {
 }
 
 void GameDataController::Save() {
+  AttachToSettings();
   data = LiveToData();
   ++sequence_;
   pending_image_ = SaveFileFormat::Encode(data, sequence_);
@@ -265,6 +289,7 @@ bool GameDataController::writeAfterCommit() {
 }
 
 void GameDataController::FlushNow() {
+  AttachToSettings();
   platform::Settings::current().commitPending();
 }
 

@@ -113,6 +113,7 @@ class GameDataController final : public platform::CommitWriter {
   // CommitWriter: the save file follows the settings it agrees with.
   bool hasPendingWrite() const override { return pending_image_.has_value(); }
   bool writeAfterCommit() override;
+  void settingsClosing(const platform::Settings* settings) override;
 
  private:
   friend class DataCommandAccess;
@@ -125,12 +126,15 @@ class GameDataController final : public platform::CommitWriter {
   void WriteBackup();
   void FlushNow();
   void KeepUnreadableCopy(const std::string& bytes) const;
+  // Follows the process-wide stores, so a save always lands with the stores in use.
+  void AttachToSettings();
 
   Options options_;
   Source source_ = Source::FirstRun;
   std::uint64_t sequence_ = 0;
   std::optional<std::string> pending_image_;
   bool write_failed_ = false;
+  platform::Settings* attached_ = nullptr;
 };
 
 }  // namespace quillo

@@ -59,7 +59,7 @@ TEST_F(CurrencyTest, SpendingChecksTheBalanceAndADecreaseReportsThePositiveAmoun
 TEST_F(CurrencyTest, AnEditedCoinCountIsCaughtAndCleared) {
   CurrencyController::GrantCoins(20);
   endFrame();
-  game.reset();
+  stop();
   // Rewrite the save file with more coins, keeping its save number so the file
   // itself looks current; the record of the balance still says 320.
   auto decoded = quillo::SaveFileFormat::Decode(*platform::AtomicFile::read(saveFile()));

@@ -50,7 +50,7 @@ class DataCommandTest : public playertest::PlayerFixture {
     quillo::Prefs::SetPanWordIndexes(0, 0, 1, order);
     quillo::Prefs::SetLevelExtraWords(0, 0, 0, std::vector<std::string>{"سر", "راز"});
     // The command works on a closed profile.
-    game.reset();
+    stop();
     dir.reopen();
   }
   std::string showJson() {
@@ -78,12 +78,13 @@ TEST_F(DataCommandTest, ExportThenImportRebuildsTheProfileElsewhere) {
   ASSERT_EQ(imported.code, 0) << imported.err;
 
   // Play on the imported profile.
-  game.reset();
+  stop();
   platform::Settings::install(platform::Settings::openFolder(other));
   quillo::GameState::Reset();
   auto o = options();
   o.data_dir = other;
-  game = std::make_unique<GameDataController>(o);
+  auto imported_game = std::make_unique<GameDataController>(o);
+  game = imported_game.get();
   EXPECT_EQ(game->loadedFrom(), GameDataController::Source::SaveFile);
   EXPECT_EQ(game->coins, 325);
   EXPECT_FALSE(game->levelLock[1]);
@@ -92,7 +93,8 @@ TEST_F(DataCommandTest, ExportThenImportRebuildsTheProfileElsewhere) {
   EXPECT_EQ(quillo::Prefs::unlockedLevel(), 1);
   EXPECT_EQ(quillo::Prefs::GetPanWordIndexes(0, 0, 1), (std::vector<int>{1, 0, 2}));
   EXPECT_EQ(quillo::Prefs::GetLevelExtraWords(0, 0, 0), (std::vector<std::string>{"سر", "راز"}));
-  game.reset();
+  imported_game.reset();
+  game = nullptr;
   platform::Settings::uninstall();
   dir.reopen();
 }
@@ -103,7 +105,7 @@ TEST_F(DataCommandTest, ImportOverAnExistingProfileWinsOverItsOlderFileAndBackup
   // Play on past the export, then put the exported profile back.
   start();
   quillo::CurrencyController::GrantCoins(100);
-  game.reset();
+  stop();
   dir.reopen();
   Result r = run({"data", "import", file.string(), "--data-dir", dir.path().string()});
   ASSERT_EQ(r.code, 0) << r.err;

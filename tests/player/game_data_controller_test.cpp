@@ -81,7 +81,7 @@ class GameDataControllerTest : public playertest::PlayerFixture {
 TEST_F(GameDataControllerTest, FirstRunSetsDefaultsEconomyKeysAndWritesTheFile) {
   EXPECT_EQ(game->loadedFrom(), Source::FirstRun);
   expectFirstRunValues();
-  EXPECT_EQ(GameDataController::instance, game.get());
+  EXPECT_EQ(GameDataController::instance, game);
   const std::pair<const char*, int> economy[] = {{"CurrencyHandler", 300},
                                                  {"FirstLevelStepScore", 400},
                                                  {"FirstLevelStepPrize", 100},
@@ -134,7 +134,7 @@ TEST_F(GameDataControllerTest, SavesOfAFrameReachTheDiskAtItsEnd) {
 TEST_F(GameDataControllerTest, DeletedSaveFileIsRestoredFromTheBackup) {
   playABit();
   const GameData saved = game->data;
-  game.reset();
+  stop();
   std::filesystem::remove(saveFile());
   dir.reopen();
   testsupport::LogCapture log;
@@ -167,7 +167,7 @@ TEST_F(GameDataControllerTest, UnreadableSaveFilesFallBackToTheBackupWithNothing
       {"wrong version", std::string(newer.begin(), newer.end()), "format version 9"},
   };
   for (const auto& c : cases) {
-    game.reset();
+    stop();
     ASSERT_FALSE(platform::AtomicFile::write(saveFile(), c.bytes));
     dir.reopen();
     testsupport::LogCapture log;
@@ -185,7 +185,7 @@ TEST_F(GameDataControllerTest, UnreadableSaveFilesFallBackToTheBackupWithNothing
 
 TEST_F(GameDataControllerTest, UnreadableSaveFileWithoutBackupStartsOver) {
   playABit();
-  game.reset();
+  stop();
   // A profile whose settings were lost: no backup flag.
   dir.settings().obscured().deleteAll();
   dir.settings().plain().deleteAll();
@@ -205,7 +205,7 @@ TEST_F(GameDataControllerTest, SaveFileOlderThanItsBackupGivesWayToTheBackup) {
   game->Save();
   endFrame();
   const GameData newer = game->data;
-  game.reset();
+  stop();
   // As after a crash between the settings commit and the file's rename.
   ASSERT_FALSE(platform::AtomicFile::write(saveFile(), older));
   dir.reopen();
@@ -218,7 +218,7 @@ TEST_F(GameDataControllerTest, SaveFileOlderThanItsBackupGivesWayToTheBackup) {
 
 TEST_F(GameDataControllerTest, ShortBackupArraysAreFilledInNotLeftShort) {
   playABit();
-  game.reset();
+  stop();
   std::filesystem::remove(saveFile());
   dir.settings().plain().setString(GameBackUpDataController::kLevelLockKey, "damaged");
   dir.reopen();
@@ -275,10 +275,24 @@ TEST_F(GameDataControllerTest, VideoAllowanceResetIsStoredAndSaved) {
   EXPECT_EQ(CurrencyHandler::GetAllowedVideoRewardNum(), 3);
 }
 
+TEST_F(GameDataControllerTest, SavesFollowTheStoresInUse) {
+  game->findedNormalWordsNum = 6;
+  game->Save();
+  // The stores are closed and opened again under a living owner.
+  dir.reopen();
+  game->findedNormalWordsNum = 7;
+  game->Save();
+  endFrame();
+  EXPECT_EQ(GameBackUpDataController::GetFindedNormalWordsNum(), 7);
+  restart();
+  EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
+  EXPECT_EQ(game->findedNormalWordsNum, 7);
+}
+
 TEST_F(GameDataControllerTest, ASecondOwnerDoesNotReplaceTheFirst) {
   testsupport::LogCapture log;
   GameDataController second(options());
-  EXPECT_EQ(GameDataController::instance, game.get());
+  EXPECT_EQ(GameDataController::instance, game);
   EXPECT_TRUE(log.contains("the first one stays in charge"));
 }
 

@@ -1,49 +1,34 @@
 #pragma once
 
-#include <memory>
-
 #include <gtest/gtest.h>
 
-#include "player/game_data_controller.hpp"
-#include "player/game_state.hpp"
-#include "support/temp_data_dir.hpp"
+#include "support/temp_profile.hpp"
 
 namespace playertest {
 
-// A temp profile with the player-data owner created on it, and a restart that
-// closes everything (committing, as a clean quit does) and starts again.
+// The player tests' fixture: a temp profile reached through short names.
 class PlayerFixture : public ::testing::Test {
  protected:
-  void SetUp() override { start(); }
-  void TearDown() override {
-    game.reset();
-    quillo::GameState::Reset();
-  }
-
+  PlayerFixture() : profile("1.2.3"), dir(profile.dir()) {}
   void start() {
-    quillo::GameState::Reset();
-    game = std::make_unique<quillo::GameDataController>(options());
+    profile.start();
+    game = &profile.game();
   }
   void restart() {
-    game.reset();
-    dir.reopen();
-    start();
+    profile.restart();
+    game = &profile.game();
   }
-  // Ends the frame: commits the settings, then the save file.
-  void endFrame() { dir.settings().commitPending(); }
+  void stop() {
+    profile.stop();
+    game = nullptr;
+  }
+  void endFrame() { profile.endFrame(); }
+  quillo::GameDataController::Options options() const { return profile.options(); }
+  std::filesystem::path saveFile() const { return profile.saveFile(); }
 
-  quillo::GameDataController::Options options() const {
-    quillo::GameDataController::Options o;
-    o.data_dir = dir.path();
-    o.app_version = "1.2.3";
-    return o;
-  }
-  std::filesystem::path saveFile() const {
-    return dir.path() / quillo::GameDataController::kSaveFileName;
-  }
-
-  testsupport::TempDataDir dir;
-  std::unique_ptr<quillo::GameDataController> game;
+  testsupport::TempProfile profile;
+  testsupport::TempDataDir& dir;
+  quillo::GameDataController* game = &profile.game();
 };
 
 }  // namespace playertest
