@@ -78,7 +78,11 @@ void Image::render(RenderContext& ctx, const DrawInfo& info) const {
   if (!sprite.empty() && ctx.resources) {
     float px_w = r.w * info.world.scaleX() * ctx.scale;
     float px_h = r.h * info.world.scaleY() * ctx.scale;
-    s = ctx.resources->sprite(sprite, static_cast<int>(std::ceil(std::max(px_w, px_h))));
+    // Rasterise so that both sides have the pixels they are drawn at, also
+    // when the picture is stretched away from its own aspect.
+    float aspect = ctx.resources->spriteAspect(sprite).value_or(1.f);
+    float need = aspect >= 1.f ? std::max(px_w, px_h * aspect) : std::max(px_h, px_w / aspect);
+    s = ctx.resources->sprite(sprite, static_cast<int>(std::ceil(need)));
     if (s) {
       r = pictureRect(r, s->aspect);
     }
