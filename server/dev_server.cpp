@@ -79,7 +79,6 @@ bool DevServer::bind() {
       options_.backend.title_data = std::move(*data);
     }
   }
-  backend_ = std::make_unique<Backend>(*store_, options_.backend);
   http_ = std::make_unique<httplib::Server>();
   int threads = std::max(1, options_.threads);
   // Each keep-alive connection holds a worker, so the pool must cover the clients.
@@ -90,7 +89,6 @@ bool DevServer::bind() {
   http_->set_payload_max_length(options_.backend.max_body_bytes);
   http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
-  routes();
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port(options_.host);
   } else if (http_->bind_to_port(options_.host, options_.port)) {
@@ -102,6 +100,14 @@ bool DevServer::bind() {
     spdlog::error("devserver: cannot listen on {}:{}", options_.host, options_.port);
     return false;
   }
+  // Title data may name files on this server, whose port is only known now.
+  for (auto& [key, value] : options_.backend.title_data) {
+    for (auto at = value.find("{server}"); at != std::string::npos; at = value.find("{server}")) {
+      value.replace(at, 8, baseUrl());
+    }
+  }
+  backend_ = std::make_unique<Backend>(*store_, options_.backend);
+  routes();
   spdlog::info("devserver: listening on {}", baseUrl());
   return true;
 }
