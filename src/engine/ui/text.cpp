@@ -309,6 +309,9 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
     return;
   }
   const Layout& l = layout_;
+  if (l.advances.size() != code_points_.size()) {
+    return;  // laid out without a font
+  }
   const Rect& r = info.rect;
   float px_per_unit = info.world.scaleY() * ctx.scale;
   int draw_size = static_cast<int>(std::lround(static_cast<float>(l.font_size) * px_per_unit));
