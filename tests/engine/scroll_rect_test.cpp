@@ -170,3 +170,17 @@ TEST_F(RenderTest, ScrollRectClipsItsContentToTheViewport) {
   EXPECT_LT(pixel(400, 1010).b, 20) << "below it, clipped";
   EXPECT_LT(pixel(400, 1500).b, 20);
 }
+
+TEST_F(ScrollRectTest, TouchingAGlidingListStopsIt) {
+  drag({400, 900}, {400, 600}, 5);
+  frames(5);
+  ASSERT_NE(list_.scroll->velocity().y, 0.f);
+  app_->input().pointerDown({400, 500});
+  frames(1);
+  EXPECT_EQ(list_.scroll->velocity().y, 0.f);
+  float held = contentY(list_);
+  frames(10);
+  EXPECT_EQ(contentY(list_), held);
+  app_->input().pointerUp({400, 500});
+  frames(1);
+}

@@ -195,6 +195,12 @@ void ScrollRect::lateUpdate() {
     return;
   }
   auto dt = static_cast<float>(frameDelta());
+  // Touching a gliding list stops it, as on a phone, also when the touch
+  // lands on a control inside it.
+  if (App* app = App::instance(); app && app->input().pointerPressedThisFrame() &&
+                                  node().containsWorldPoint(app->input().pointerPosition())) {
+    velocity_ = {};
+  }
   Vec2 offset = calculateOffset({});
   Vec2 position = content->rect.anchoredPosition;
   if (!dragging_ && (offset != Vec2{} || velocity_ != Vec2{}) && dt > 0.f) {
@@ -265,12 +271,6 @@ bool ScrollRect::raycastTarget() const {
 
 bool ScrollRect::allowsRaycastInto(Vec2 canvas_point, const DrawInfo& info) const {
   return info.rect.contains(info.world.inverse().apply(canvas_point));
-}
-
-bool ScrollRect::onPointerDown(const PointerEvent& /*e*/) {
-  // Touching a gliding list stops it, as on a phone; the press goes on to others.
-  velocity_ = {};
-  return false;
 }
 
 bool ScrollRect::onBeginDrag(const PointerEvent& e) {

@@ -55,7 +55,6 @@ class ScrollRect : public Component {
   void renderAfterChildren(RenderContext& ctx, const DrawInfo& info) const override;
   bool raycastTarget() const override;
   bool allowsRaycastInto(Vec2 canvas_point, const DrawInfo& info) const override;
-  bool onPointerDown(const PointerEvent& e) override;
   bool onBeginDrag(const PointerEvent& e) override;
   void onDrag(const PointerEvent& e) override;
   void onEndDrag(const PointerEvent& e) override;
