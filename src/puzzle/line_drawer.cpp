@@ -1,0 +1,208 @@
+#include "puzzle/line_drawer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/app.hpp"
+#include "engine/path.hpp"
+#include "engine/render/draw.hpp"
+#include "engine/render_context.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "puzzle/button_scaler.hpp"
+#include "puzzle/pan.hpp"
+#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/text_preview.hpp"
+#include "puzzle/word_region.hpp"
+
+namespace quillo {
+namespace {
+
+// The released line lingers for 1 / 0.05 = 20 frames.
+constexpr float kPointerUpStep = 0.05f;
+
+}  // namespace
+
+void LineDrawer::start() {
+  instance = this;
+}
+
+void LineDrawer::awake() {
+  // The word being formed: only while the finger is down.
+  token_ = engine::Inspector::shared().addStateProvider([this](nlohmann::json& state) {
+    state["preview"] = isDragging && textPreview ? textPreview->prewTxt : std::string();
+  });
+}
+
+void LineDrawer::onDestroy() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+void LineDrawer::SetLetterPositions(std::vector<engine::Vec2> positions_canvas) {
+  letterPositions = std::move(positions_canvas);
+  selection_.SetSlots(letterPositions, RADIUS * kCanvasPerWorld);
+  currentIndexes.clear();
+  points.clear();
+  positions.clear();
+}
+
+void LineDrawer::update() {
+  const engine::Input& in = engine::App::get().input();
+  Step(in.pointerPressedThisFrame(), in.pointerHeld(), in.pointerReleasedThisFrame(),
+       in.pointerPosition());
+}
+
+void LineDrawer::Step(bool pressed, bool held, bool released, engine::Vec2 pointer) {
+  if (onPointerUp) {
+    if (!PuzzleHooks::CoinCheck()) {
+      return;
+    }
+    pointerUp = std::max(0.f, pointerUp - kPointerUpStep);
+    if (pointerUp <= 1e-4f) {
+      onPointerUp = false;
+      points.clear();
+      positions.clear();
+    }
+  }
+  if (PuzzleHooks::DialogShowing() || PuzzleHooks::RewardedVideoShowing()) {
+    return;
+  }
+  if (pressed) {
+    if (textPreview) {
+      textPreview->prewTxt.clear();
+      textPreview->FadeIn();
+    }
+    onPointerUp = false;
+    points.clear();
+    positions.clear();
+    const std::vector<int> before = selection_.Chosen();
+    selection_.Press();
+    SyncTiles(before);
+    press_seen_ = true;
+  }
+  if (held && press_seen_) {
+    onPointerUp = false;
+    isDragging = true;
+    mousePoint = pointer;
+    const std::vector<int> before = selection_.Chosen();
+    if (selection_.Hold(pointer)) {
+      currentIndexes = selection_.Chosen();
+      if (textPreview) {
+        textPreview->SetIndexes(currentIndexes);
+      }
+      SyncTiles(before);
+    }
+    if (textPreview) {
+      textPreview->SetActive(true);
+    }
+    RebuildLine();
+  }
+  if (released && !held && press_seen_) {
+    // Only a press this drawer saw ends in a word: a press made while a dialog
+    // was up must not hand in the previous word again.
+    press_seen_ = false;
+    onPointerUp = true;
+    isDragging = false;
+    pointerUp = 1.f;
+    const std::vector<int> chosen = selection_.Release();
+    for (int slot : chosen) {
+      if (pan) {
+        if (ButtonScaler* tile = pan->TileAtSlot(slot)) {
+          tile->OnEndDrag();
+        }
+      }
+    }
+    currentIndexes.clear();
+    const std::string word = textPreview ? textPreview->prewTxt : std::string();
+    if (wordRegion) {
+      wordRegion->CheckAnswer(word);
+    }
+  }
+}
+
+void LineDrawer::SyncTiles(const std::vector<int>& before) {
+  if (!pan) {
+    return;
+  }
+  const std::vector<int>& now = selection_.Chosen();
+  for (int slot : before) {
+    if (std::find(now.begin(), now.end(), slot) == now.end()) {
+      if (ButtonScaler* tile = pan->TileAtSlot(slot)) {
+        tile->PointerExit();
+      }
+    }
+  }
+  for (int slot : now) {
+    if (std::find(before.begin(), before.end(), slot) == before.end()) {
+      if (ButtonScaler* tile = pan->TileAtSlot(slot)) {
+        tile->PointerEnter();
+      }
+    }
+  }
+}
+
+void LineDrawer::RebuildLine() {
+  points = selection_.LinePoints(mousePoint);
+  if (points.size() > 1 && isDragging) {
+    const int count = 8 * (static_cast<int>(points.size()) + 2);
+    positions = engine::catmullRomSample(points, count);
+  } else {
+    positions.clear();
+  }
+}
+
+void LineDrawer::render(engine::RenderContext& ctx, const engine::DrawInfo& /*info*/) const {
+  if (!ctx.renderer || positions.size() < 2) {
+    return;
+  }
+  engine::Color c = textPreview ? textPreview->lineColor() : engine::Color{255, 255, 255, 230};
+  float alpha = engine::CanvasGroup::drawAlpha(ctx, *this);
+  if (onPointerUp) {
+    alpha *= pointerUp;
+  }
+  c = engine::draw::withAlpha(c, alpha);
+  const float half = lineWidth * 0.5f;
+  std::vector<engine::draw::Vertex> v;
+  v.reserve(positions.size() * 30);
+  for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+    const engine::Vec2 a = positions[i];
+    const engine::Vec2 b = positions[i + 1];
+    const engine::Vec2 d = b - a;
+    const float len = d.length();
+    if (len <= 1e-4f) {
+      continue;
+    }
+    const engine::Vec2 n{-d.y / len * half, d.x / len * half};
+    v.push_back({a + n, {}, c});
+    v.push_back({b + n, {}, c});
+    v.push_back({b - n, {}, c});
+    v.push_back({a + n, {}, c});
+    v.push_back({b - n, {}, c});
+    v.push_back({a - n, {}, c});
+  }
+  // Round joints and ends; every fourth sample is enough to hide the seams.
+  const float pi = std::numbers::pi_v<float>;
+  constexpr int kFan = 10;
+  std::vector<std::size_t> joints;
+  for (std::size_t i = 0; i < positions.size(); i += 4) {
+    joints.push_back(i);
+  }
+  if (joints.back() != positions.size() - 1) {
+    joints.push_back(positions.size() - 1);
+  }
+  for (std::size_t i : joints) {
+    const engine::Vec2 p = positions[i];
+    for (int k = 0; k < kFan; ++k) {
+      const float a0 = 2.f * pi * static_cast<float>(k) / kFan;
+      const float a1 = 2.f * pi * static_cast<float>(k + 1) / kFan;
+      v.push_back({p, {}, c});
+      v.push_back({p + engine::Vec2{std::cos(a0), std::sin(a0)} * half, {}, c});
+      v.push_back({p + engine::Vec2{std::cos(a1), std::sin(a1)} * half, {}, c});
+    }
+  }
+  engine::draw::triangles(ctx, nullptr, v);
+}
+
+}  // namespace quillo

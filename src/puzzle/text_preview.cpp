@@ -1,0 +1,123 @@
+#include "puzzle/text_preview.hpp"
+
+#include <algorithm>
+
+#include "engine/node.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/text.hpp"
+#include "puzzle/game_level.hpp"
+#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/shape.hpp"
+#include "text/shaper.hpp"
+
+namespace quillo {
+
+void TextPreview::awake() {
+  instance = this;
+  line_color_ = lineDefaultColor;
+  Tint(defaultColor, lineDefaultColor, false);
+  if (content) {
+    content->setActive(false);
+  }
+}
+
+void TextPreview::onDestroy() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+void TextPreview::SetIndexes(const std::vector<int>& slots) {
+  const std::vector<std::string> letters = SplitCharacters(word);
+  prewTxt.clear();
+  for (int p : slots) {
+    if (p >= 0 && static_cast<std::size_t>(p) < letters.size()) {
+      prewTxt += letters[static_cast<std::size_t>(p)];
+    }
+  }
+  if (text) {
+    text->setText(text::persianDisplayFix(prewTxt), prewTxt);
+    if (background) {
+      text->forceLayout();
+      const float width = std::max(minWidth, text->preferredWidth() + padding);
+      background->node().rect.sizeDelta.x = width;
+    }
+  }
+  if (!slots.empty()) {
+    PuzzleHooks::PlayConnectClip(static_cast<int>(slots.size()));
+  }
+}
+
+void TextPreview::SetActive(bool on) {
+  if (!content) {
+    return;
+  }
+  const bool has_text = text && !text->text().empty();
+  content->setActive(on && has_text && !prewTxt.empty());
+}
+
+void TextPreview::FadeIn() {
+  fade_.cancel();
+  SetDefaultColor();
+  if (group) {
+    group->alpha = 1.f;
+  }
+}
+
+void TextPreview::FadeOut() {
+  fade_.cancel();
+  if (!group || !node().isLive()) {
+    prewTxt.clear();
+    return;
+  }
+  fade_ = engine::Tweener::of(node())
+              .value(1.f, 0.f, fadeOutSec, [this](float a) { group->alpha = a; })
+              .onComplete([this] { prewTxt.clear(); });
+}
+
+void TextPreview::Tint(engine::Color back, engine::Color line, bool light_text) {
+  if (background) {
+    background->color = back;
+  }
+  if (text) {
+    text->color = light_text ? textOnColor : textDefaultColor;
+  }
+  line_color_ = line;
+}
+
+void TextPreview::SetAnswerColor() {
+  Tint(answerColor, lineValidColor, true);
+}
+void TextPreview::SetValidColor() {
+  Tint(validColor, lineValidColor, true);
+}
+
+void TextPreview::SetWrongColor() {
+  Tint(wrongColor, lineWrongColor, true);
+  if (!prewTxt.empty()) {
+    PuzzleHooks::PlaySound("unComplete", 1.f);
+  }
+}
+
+void TextPreview::SetExistColor() {
+  Tint(existColor, lineExistColor, true);
+}
+void TextPreview::SetDefaultColor() {
+  Tint(defaultColor, lineDefaultColor, false);
+}
+
+engine::Vec2 TextPreview::FlyStart() const {
+  if (text) {
+    return text->node().worldRect().center();
+  }
+  return node().worldPosition();
+}
+
+float TextPreview::TextCanvasSize() const {
+  if (!text) {
+    return 60.f;
+  }
+  return static_cast<float>(text->fontSize()) * text->node().worldTransform().scaleY();
+}
+
+}  // namespace quillo

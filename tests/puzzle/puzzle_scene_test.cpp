@@ -1,0 +1,286 @@
+#include "puzzle/puzzle_scene.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app.hpp"
+#include "engine/inspector.hpp"
+#include "engine/node.hpp"
+#include "engine/scene.hpp"
+#include "engine/ui/text.hpp"
+#include "player/game_data_controller.hpp"
+#include "player/game_state.hpp"
+#include "player/prefs.hpp"
+#include "puzzle/cell.hpp"
+#include "puzzle/line_word.hpp"
+#include "puzzle/main_controller.hpp"
+#include "puzzle/pan.hpp"
+#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/text_preview.hpp"
+#include "puzzle/word_region.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_data_dir.hpp"
+#include "text/shaper.hpp"
+
+namespace quillo {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+std::string assetDir() {
+  const char* dir = std::getenv("QUILLO_ASSET_DIR");
+  return dir ? dir : "assets";
+}
+
+// The puzzle scene in an app without a window, on a temp profile with the
+// player's data loaded, as the game runs it.
+class PuzzleScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameState::Reset();
+    startApp();
+  }
+  void TearDown() override {
+    app_.reset();
+    player_.reset();
+    PuzzleHooks::backToMap = nullptr;
+    PuzzleHooks::isDialogShowing = nullptr;
+    GameState::Reset();
+  }
+  void startApp() {
+    player_ =
+        std::make_unique<GameDataController>(GameDataController::Options{.data_dir = data_.path()});
+    engine::AppConfig cfg;
+    cfg.video = false;
+    cfg.asset_dir = assetDir();
+    app_ = std::make_unique<engine::App>(cfg);
+    app_->scenes().registerScene(2, "Main", BuildPuzzleScene);
+  }
+  // Quits and starts the game again on the same profile.
+  void restart() {
+    app_.reset();
+    player_.reset();
+    data_.reopen();
+    GameState::Reset();
+    startApp();
+  }
+  void open(int level_index) {
+    GameState::currentLevel = level_index;
+    app_->scenes().loadScene(2);
+    app_->scenes().processPendingLoads();
+    frames(2);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      app_->tick(kFrame);
+    }
+  }
+  // Drags over the wheel one position a frame, like the driver's spell.
+  void drag(const std::vector<engine::Vec2>& points) {
+    app_->input().pointerDown(points.front());
+    frames(1);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      app_->input().pointerMove(points[i]);
+      frames(1);
+    }
+    app_->input().pointerUp(points.back());
+    frames(1);
+  }
+  // The slot centres that spell a word, or nothing when the wheel cannot.
+  std::vector<engine::Vec2> slotsFor(const std::string& word) {
+    const Pan& pan = *Pan::instance;
+    std::vector<std::string> shown = pan.SlotLetters();
+    std::vector<engine::Vec2> out;
+    for (const auto& letter : SplitCharacters(word)) {
+      for (std::size_t p = 0; p < shown.size(); ++p) {
+        if (shown[p] == letter) {
+          out.push_back(pan.letterPositions[p]);
+          shown[p].clear();
+          break;
+        }
+      }
+    }
+    return out;
+  }
+  nlohmann::json state() {
+    nlohmann::json s = nlohmann::json::object();
+    engine::Inspector::shared().fillState(s);
+    return s;
+  }
+
+  testsupport::TempDataDir data_;
+  std::unique_ptr<GameDataController> player_;
+  std::unique_ptr<engine::App> app_;
+};
+
+TEST_F(PuzzleScene, FirstLevelShowsBoardWheelAndLabel) {
+  open(0);
+  ASSERT_NE(MainController::instance, nullptr);
+  EXPECT_TRUE(MainController::instance->levelLoaded);
+  EXPECT_EQ(MainController::instance->lettersNumber, 3);
+  EXPECT_EQ(MainController::instance->levelNumText->text(), "LEVEL \u0661");
+
+  auto s = state();
+  ASSERT_EQ(s["board"].size(), 2u) << s.dump();
+  EXPECT_EQ(s["board"][0]["length"], 2);
+  EXPECT_EQ(s["board"][0]["shown"], "__");
+  EXPECT_EQ(s["board"][1]["shown"], "___");
+  EXPECT_FALSE(s["board"][1]["found"].get<bool>());
+  ASSERT_EQ(s["wheel"].size(), 3u);
+  std::multiset<std::string> wheel;
+  for (const auto& slot : s["wheel"]) {
+    wheel.insert(slot["letter"].get<std::string>());
+    EXPECT_GT(slot["y"].get<float>(), 1000.f) << "the wheel is in the lower half";
+  }
+  EXPECT_EQ(wheel, (std::multiset<std::string>{"ا", "ر", "د"}));
+}
+
+TEST_F(PuzzleScene, RowsReadRightToLeftAndRevealTheirLetters) {
+  open(0);
+  LineWord& row = *WordRegion::instance->lines[1];
+  ASSERT_EQ(row.cells.size(), 3u);
+  const float x0 = row.cells[0]->node().worldPosition().x;
+  const float x1 = row.cells[1]->node().worldPosition().x;
+  const float x2 = row.cells[2]->node().worldPosition().x;
+  EXPECT_GT(x0, x1) << "the first letter sits in the rightmost cell";
+  EXPECT_GT(x1, x2);
+  const engine::Rect board = WordRegion::instance->node().worldRect();
+  for (const LineWord* line : WordRegion::instance->lines) {
+    const engine::Rect r = line->node().worldRect();
+    EXPECT_GE(r.x, board.x - 0.5f);
+    EXPECT_LE(r.x + r.w, board.x + board.w + 0.5f);
+  }
+
+  row.ShowAnswer();
+  EXPECT_EQ(state()["board"][1]["shown"], "دار") << "shown at once, letters still flying";
+  EXPECT_TRUE(state()["board"][1]["found"].get<bool>());
+  frames(60);
+  for (const Cell* cell : row.cells) {
+    EXPECT_EQ(cell->letterText->text(), cell->letter) << "the letter landed";
+    EXPECT_EQ(cell->look(), Cell::Look::Shown);
+  }
+}
+
+TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
+  open(0);
+  std::vector<engine::Vec2> path = slotsFor("دار");
+  ASSERT_EQ(path.size(), 3u);
+  app_->input().pointerDown(path[0]);
+  frames(1);
+  app_->input().pointerMove(path[1]);
+  frames(1);
+  app_->input().pointerMove(path[2]);
+  frames(1);
+  EXPECT_EQ(TextPreview::instance->prewTxt, "دار");
+  EXPECT_EQ(state()["preview"], "دار");
+  EXPECT_EQ(TextPreview::instance->text->text(), text::persianDisplayFix("دار"))
+      << "the preview shows the word joined";
+  EXPECT_TRUE(TextPreview::instance->content->activeSelf());
+  // Off the wheel, straight out from the last letter.
+  const engine::Vec2 centre = Pan::instance->centerPoint->worldPosition();
+  const engine::Vec2 outside = path[2] + (path[2] - centre);
+  app_->input().pointerMove(outside);
+  frames(1);
+  app_->input().pointerUp(outside);
+  frames(1);
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دار") << "released outside the wheel";
+  EXPECT_EQ(WordRegion::instance->releasedCount(), 1);
+
+  drag({path[0], path[1], path[2], path[1]});
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دا") << "moving back took the last off";
+  frames(200);
+  EXPECT_EQ(TextPreview::instance->prewTxt, "") << "the preview faded out";
+}
+
+TEST_F(PuzzleScene, APressUnderADialogNeverHandsInAWord) {
+  open(0);
+  std::vector<engine::Vec2> path = slotsFor("در");
+  drag(path);
+  ASSERT_EQ(WordRegion::instance->releasedCount(), 1);
+  bool dialog = true;
+  PuzzleHooks::isDialogShowing = [&dialog] { return dialog; };
+  app_->input().pointerDown(path[0]);
+  frames(1);
+  dialog = false;
+  app_->input().pointerUp(path[0]);
+  frames(1);
+  EXPECT_EQ(WordRegion::instance->releasedCount(), 1) << "the old word was not sent again";
+}
+
+TEST_F(PuzzleScene, WheelOrderIsKeptAcrossARestartButTheFirstLevelKeepsItsOwn) {
+  open(7);
+  const std::vector<int> first = Pan::instance->indexes;
+  Pan::instance->Shuffle();
+  frames(30);
+  const std::vector<int> shuffled = Pan::instance->indexes;
+  ASSERT_NE(shuffled, first);
+  EXPECT_EQ(Prefs::GetPanWordIndexes(0, 0, 7), shuffled);
+  open(0);
+  const std::vector<int> level0 = Pan::instance->indexes;
+  Pan::instance->Shuffle();
+  frames(30);
+
+  restart();
+  open(7);
+  EXPECT_EQ(Pan::instance->indexes, shuffled) << "the letters stand where the player left them";
+  open(0);
+  EXPECT_EQ(Pan::instance->indexes, level0) << "the first level's tutorial order";
+}
+
+TEST_F(PuzzleScene, AMissingLevelGoesBackToTheMapAndTouchesNothing) {
+  app_->resources().setAssetDir(QUILLO_PUZZLE_FIXTURES "/good");
+  int back = 0;
+  PuzzleHooks::backToMap = [&back] { ++back; };
+  testsupport::LogCapture log;
+  open(5);
+  EXPECT_EQ(back, 1);
+  EXPECT_FALSE(MainController::instance->levelLoaded);
+  EXPECT_TRUE(WordRegion::instance->lines.empty());
+  EXPECT_TRUE(state()["wheel"].empty());
+  EXPECT_TRUE(Prefs::GetPanWordIndexes(0, 0, 5).empty()) << "no wheel order written";
+  EXPECT_TRUE(log.contains("level 6 cannot be played"));
+
+  app_->resources().setAssetDir(QUILLO_PUZZLE_FIXTURES "/broken");
+  open(0);
+  EXPECT_EQ(back, 2) << "a malformed asset too";
+}
+
+TEST_F(PuzzleScene, SavedProgressRestoresCellsAndHintsFinishARow) {
+  app_->resources().setAssetDir(QUILLO_PUZZLE_FIXTURES "/good");
+  Prefs::setUnlockedLevel(9);
+  const std::vector<std::string> progress{"000", "111", "000", "1101", "0000"};
+  ASSERT_TRUE(Prefs::setLevelProgress(progress));
+  open(9);
+  auto board = state()["board"];
+  ASSERT_EQ(board.size(), 5u);
+  EXPECT_TRUE(board[1]["found"].get<bool>());
+  EXPECT_EQ(board[3]["shown"], "ان_ر");
+  EXPECT_FALSE(board[3]["found"].get<bool>());
+
+  LineWord& row = *WordRegion::instance->lines[3];
+  row.ShowHint();
+  EXPECT_TRUE(row.isShown) << "the gap was the last hidden cell";
+  LineWord& fresh = *WordRegion::instance->lines[4];
+  fresh.ShowHint();
+  fresh.ShowHint();
+  EXPECT_EQ(fresh.ShownText(), "رم__");
+  EXPECT_FALSE(fresh.isShown);
+  WordRegion::instance->SaveLevelProgress();
+  EXPECT_EQ(Prefs::levelProgress(),
+            (std::vector<std::string>{"000", "111", "000", "1111", "1100"}));
+
+  // Progress of another shape is dropped when the level loads.
+  ASSERT_TRUE(Prefs::setLevelProgress(std::vector<std::string>{"11", "000"}));
+  testsupport::LogCapture log;
+  open(9);
+  EXPECT_EQ(state()["board"][3]["shown"], "____");
+  EXPECT_TRUE(Prefs::levelProgress().empty());
+  EXPECT_TRUE(log.contains("saved progress does not fit"));
+}
+
+}  // namespace
+}  // namespace quillo
