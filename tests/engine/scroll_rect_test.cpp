@@ -184,3 +184,34 @@ TEST_F(ScrollRectTest, TouchingAGlidingListStopsIt) {
   app_->input().pointerUp({400, 500});
   frames(1);
 }
+
+TEST_F(UiTest, NestedListsShareDragsByDirection) {
+  engine::ScrollRect* outer = nullptr;
+  engine::ScrollRect* inner = nullptr;
+  load([&](engine::Node& r) {
+    auto& view = box(r, "Outer", {0, 0, 1080, 1000});
+    auto& content = box(view, "Content", {0, 0, 1080, 3000});
+    outer = &view.addComponent<engine::ScrollRect>(content);
+    auto& strip = box(content, "Strip", {0, 100, 1080, 300});
+    auto& strip_content = box(strip, "Cards", {0, 0, 4000, 300});
+    inner = &strip.addComponent<engine::ScrollRect>(strip_content);
+    inner->horizontal = true;
+    inner->vertical = false;
+  });
+  frames(1);
+  auto drag = [&](engine::Vec2 from, engine::Vec2 to) {
+    app_->input().pointerDown(from);
+    frames(1);
+    for (int i = 1; i <= 4; ++i) {
+      app_->input().pointerMove(lerp(from, to, static_cast<float>(i) / 4.f));
+      frames(1);
+    }
+    app_->input().pointerUp(to);
+    frames(1);
+  };
+  drag({800, 250}, {400, 260});
+  EXPECT_LT(inner->content->rect.anchoredPosition.x, -300.f) << "sideways moves the strip";
+  EXPECT_EQ(outer->content->rect.anchoredPosition.y, 0.f);
+  drag({800, 350}, {810, 150});
+  EXPECT_LT(outer->content->rect.anchoredPosition.y, -150.f) << "up and down moves the page";
+}

@@ -277,6 +277,14 @@ bool ScrollRect::onBeginDrag(const PointerEvent& e) {
   if (!content || (!horizontal && !vertical)) {
     return false;
   }
+  // A one-way list leaves a drag across its direction to a list around it.
+  Vec2 moved = e.position - e.pressPosition;
+  if (horizontal != vertical) {
+    bool mostly_horizontal = std::abs(moved.x) > std::abs(moved.y);
+    if (mostly_horizontal != horizontal) {
+      return false;
+    }
+  }
   dragging_ = true;
   velocity_ = {};
   // The drag starts where the press was, so the threshold travel is not lost.
