@@ -497,6 +497,17 @@ std::unique_ptr<Settings> Settings::openInMemory() {
   return settings;
 }
 
+std::unique_ptr<Settings> Settings::openFolderOrMemory(const std::filesystem::path& dir) {
+  if (auto settings = openFolder(dir)) {
+    return settings;
+  }
+  spdlog::error(
+      "settings: cannot open the stores in {}; this session's settings are kept in "
+      "memory only",
+      dir.string());
+  return openInMemory();
+}
+
 std::unique_ptr<Settings> Settings::openFolder(const std::filesystem::path& dir) {
   if (!DataPaths::ensureDir(dir)) {
     return nullptr;
@@ -505,13 +516,31 @@ std::unique_ptr<Settings> Settings::openFolder(const std::filesystem::path& dir)
   if (!key) {
     return nullptr;
   }
-  std::unique_ptr<Settings> settings(new Settings());
-  settings->folder_ = dir;
-  settings->deriveKeys(*key);
-  if (!settings->openDatabase((dir / kDatabaseFile).string()) || !settings->loadRows()) {
-    return nullptr;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::unique_ptr<Settings> settings(new Settings());
+    settings->folder_ = dir;
+    settings->deriveKeys(*key);
+    if (settings->openDatabase((dir / kDatabaseFile).string()) && settings->loadRows()) {
+      return settings;
+    }
+    const int code = settings->db_ != nullptr ? (sqlite3_errcode(settings->db_) & 0xFF) : 0;
+    settings.reset();
+    if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) {
+      return nullptr;
+    }
+    // A damaged database is kept for a maintainer and a new one is started, so
+    // the game keeps saving instead of running in memory from now on.
+    spdlog::error(
+        "settings: the settings database in {} is damaged; it is kept as {}.damaged and a "
+        "new one is started",
+        dir.string(), kDatabaseFile);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::error_code ec;
+      const std::filesystem::path file = dir / (std::string(kDatabaseFile) + suffix);
+      std::filesystem::rename(file, std::filesystem::path(file.string() + ".damaged"), ec);
+    }
   }
-  return settings;
+  return nullptr;
 }
 
 bool Settings::openDatabase(const std::string& path) {
@@ -521,13 +550,16 @@ bool Settings::openDatabase(const std::string& path) {
                   db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
     return false;
   }
-  sqlite3_busy_timeout(db_, 2000);
+  // Short: a commit that meets a lock (another process reading the profile) is
+  // retried at the next frame rather than stalling this one.
+  sqlite3_busy_timeout(db_, 200);
   // The log is folded into the database as it grows (every 1000 pages), not at
   // close, so quitting never waits for a checkpoint.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // FULL makes each frame's commit durable across a power cut, which keeps the
   // database from ever being older than the save file written after it.
   return exec(db_, "PRAGMA journal_mode=WAL") && exec(db_, "PRAGMA synchronous=FULL") &&
+         exec(db_, "PRAGMA journal_size_limit=1048576") &&
          exec(db_,
               "CREATE TABLE IF NOT EXISTS plain(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)") &&
          exec(db_,

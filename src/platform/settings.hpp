@@ -144,6 +144,8 @@ class Settings {
   static std::unique_ptr<Settings> openFolder(const std::filesystem::path& dir);
   // Opens stores that live only in memory (tests, or when no folder can be opened).
   static std::unique_ptr<Settings> openInMemory();
+  // Opens the folder's stores, or in-memory ones (logged) when the folder cannot be used.
+  static std::unique_ptr<Settings> openFolderOrMemory(const std::filesystem::path& dir);
   ~Settings();
   Settings(const Settings&) = delete;
   Settings& operator=(const Settings&) = delete;

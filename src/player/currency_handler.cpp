@@ -111,6 +111,28 @@ void CurrencyHandler::WriteFirstRunValues(std::int32_t coins) {
   SetReferralPrizeMount(kFirstRunReferralPrizeMount);
 }
 
+void CurrencyHandler::WriteMissingFirstRunValues(std::int32_t coins) {
+  const std::pair<const char*, std::int32_t> values[] = {
+      {"CurrencyHandler", coins},
+      {"FirstLevelStepScore", 400},
+      {"FirstLevelStepPrize", 100},
+      {"LevelPrizeMount", 7},
+      {"HintCoin", 50},
+      {"ExtraWordTarget", 5},
+      {"ExtraWordsStackPrize", 15},
+      {"VideoPrizeMount", kVideoPrizeMount},
+      {"UpdatePrizeMount", 130},
+      {"DailyTimeInSeconds", 86400},
+      {"AllowedVideoRewardNum", 3},
+      {"ReferralPrizeMount", kFirstRunReferralPrizeMount},
+  };
+  for (const auto& [key, value] : values) {
+    if (!store().has(key)) {
+      setInt(key, value);
+    }
+  }
+}
+
 void CurrencyHandler::RunStartRoutine() {
   if (GetExtraWordStep() == 0) {
     SetExtraWordStep(1);

@@ -68,6 +68,9 @@ class CurrencyHandler {
   // Writes the economy's first-run values, in their fixed order, seeding the
   // coin record to agree with the given balance.
   static void WriteFirstRunValues(std::int32_t coins);
+  // Writes the first-run values of the keys that are absent only, the coin
+  // record included (seeded with the given balance); for settings that were lost.
+  static void WriteMissingFirstRunValues(std::int32_t coins);
 
   // What the component does at the end of its first frame: puts the extra-word
   // step and target and the video prize back to their working values.

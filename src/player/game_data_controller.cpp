@@ -103,6 +103,15 @@ void GameDataController::InitializeGameVariables() {
     data = std::move(file->data);
     source_ = Source::SaveFile;
     isGameStartedFirstTime = data.isGameStartedFirstTime;
+    if (!has_backup && !isGameStartedFirstTime) {
+      // A saved game whose settings are gone (a damaged or deleted settings
+      // database): nothing disagrees with the save file, so it is the truth.
+      spdlog::warn(
+          "player: the settings hold no backup of the save file; the missing economy "
+          "settings are written again and the coin record follows the saved balance");
+      CurrencyHandler::WriteMissingFirstRunValues(data.coins);
+      lost_settings_ = true;
+    }
   } else if (has_backup) {
     spdlog::info("player: restoring the player record from its backup");
     source_ = Source::Backup;
@@ -119,6 +128,10 @@ void GameDataController::InitializeGameVariables() {
     ApplyFirstRun();
   } else if (source_ == Source::SaveFile) {
     CopyFromData();
+    if (lost_settings_) {
+      Save();
+      FlushNow();
+    }
   }
 }
 

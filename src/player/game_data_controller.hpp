@@ -135,6 +135,7 @@ class GameDataController final : public platform::CommitWriter {
   std::optional<std::string> pending_image_;
   bool write_failed_ = false;
   platform::Settings* attached_ = nullptr;
+  bool lost_settings_ = false;
 };
 
 }  // namespace quillo

@@ -277,6 +277,32 @@ TEST(SettingsStores, CommitWritersRunAfterTheSettingsAndRetryUntilTheySucceed) {
   settings->removeCommitWriter(&writer);
 }
 
+TEST(SettingsStores, ADamagedDatabaseIsKeptAsideAndANewOneStarted) {
+  testsupport::TempDataDir dir;
+  platform::Settings::uninstall();
+  const auto db = dir.path() / Settings::kDatabaseFile;
+  std::filesystem::remove(dir.path() / (std::string(Settings::kDatabaseFile) + "-wal"));
+  std::filesystem::remove(dir.path() / (std::string(Settings::kDatabaseFile) + "-shm"));
+  ASSERT_FALSE(platform::AtomicFile::write(db, std::string(8192, 'x')));
+  testsupport::LogCapture log;
+  auto settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  settings->plain().setInt("a", 1);
+  EXPECT_TRUE(settings->commitPending());
+  EXPECT_TRUE(log.contains("is damaged; it is kept as settings.db.damaged"));
+  EXPECT_EQ(platform::AtomicFile::read(db.string() + ".damaged"), std::string(8192, 'x'));
+}
+
+TEST(SettingsStores, AnUnusableFolderFallsBackToMemory) {
+  testsupport::TempDataDir dir;
+  ASSERT_FALSE(platform::AtomicFile::write(dir.path() / "file", "x"));
+  testsupport::LogCapture log;
+  auto settings = Settings::openFolderOrMemory(dir.path() / "file" / "profile");
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->folder().empty());
+  EXPECT_TRUE(log.contains("kept in memory only"));
+}
+
 TEST(SettingsStores, CurrentFallsBackToMemoryWhenNothingIsInstalled) {
   platform::Settings::uninstall();
   testsupport::LogCapture log;

@@ -198,6 +198,27 @@ TEST_F(GameDataControllerTest, UnreadableSaveFileWithoutBackupStartsOver) {
   EXPECT_TRUE(log.contains("starting with first-run values"));
 }
 
+TEST_F(GameDataControllerTest, LostSettingsKeepTheSavedGame) {
+  playABit();
+  const GameData saved = game->data;
+  stop();
+  platform::Settings::uninstall();
+  for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm", "settings.key"}) {
+    std::filesystem::remove(dir.path() / name);
+  }
+  dir.reopen();
+  testsupport::LogCapture log;
+  start();
+  EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
+  EXPECT_EQ(game->data, saved);
+  EXPECT_TRUE(log.contains("the settings hold no backup of the save file"));
+  EXPECT_TRUE(CurrencyHandler::Alert());
+  EXPECT_EQ(game->coins, 345);
+  EXPECT_EQ(CurrencyHandler::GetHintCoin(), 50);
+  EXPECT_TRUE(GameBackUpDataController::GetIsGameHaveBackUpData());
+  EXPECT_EQ(GameBackUpDataController::GetCoins(), 345);
+}
+
 TEST_F(GameDataControllerTest, SaveFileOlderThanItsBackupGivesWayToTheBackup) {
   playABit();
   const std::string older = *platform::AtomicFile::read(saveFile());
