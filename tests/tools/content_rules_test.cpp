@@ -142,11 +142,14 @@ TEST_F(PuzzleLevels, EveryAnswerIsSpelledFromTheWheelOnceAndNeverAlsoValid) {
     ASSERT_TRUE(onlyWheelLetters(l.wheel)) << label;
     ASSERT_FALSE(l.answers.empty()) << label;
     const auto wheel = LetterCounts::of(l.wheel);
+    // Two-letter words only on three-letter wheels: bigger wheels answer a
+    // two-letter try with the minimum-length alert.
+    const std::size_t minLength = l.wheel.size() > 3 ? 3 : 2;
     std::set<std::u32string> answers;
     bool usesAllLetters = false;
     for (const auto& a : l.answers) {
       EXPECT_TRUE(onlyWheelLetters(a)) << label << ": " << encodeUtf8(a);
-      EXPECT_GE(a.size(), 2u) << label;
+      EXPECT_GE(a.size(), minLength) << label << ": " << encodeUtf8(a);
       EXPECT_TRUE(wheel.canSpell(LetterCounts::of(a))) << label << ": " << encodeUtf8(a);
       EXPECT_TRUE(answers.insert(a).second) << label << " repeats " << encodeUtf8(a);
       usesAllLetters = usesAllLetters || a.size() == l.wheel.size();
@@ -155,7 +158,7 @@ TEST_F(PuzzleLevels, EveryAnswerIsSpelledFromTheWheelOnceAndNeverAlsoValid) {
     std::set<std::u32string> valid;
     for (const auto& v : l.valid) {
       EXPECT_TRUE(onlyWheelLetters(v)) << label << ": " << encodeUtf8(v);
-      EXPECT_GE(v.size(), 2u) << label;
+      EXPECT_GE(v.size(), minLength) << label << ": " << encodeUtf8(v);
       EXPECT_TRUE(wheel.canSpell(LetterCounts::of(v))) << label << ": " << encodeUtf8(v);
       EXPECT_FALSE(answers.contains(v)) << label << ": answer also in validWords " << encodeUtf8(v);
       EXPECT_TRUE(valid.insert(v).second) << label << " repeats extra " << encodeUtf8(v);

@@ -82,9 +82,8 @@ std::size_t shortWordCap(const LevelShape& shape, std::size_t wanted) {
   };
   switch (shape.wheelLetters) {
     case 3:
-      return wanted;
     case 4:
-      return 1;
+      return wanted;
     case 5:
       return share(0.5);
     case 6:
@@ -94,10 +93,9 @@ std::size_t shortWordCap(const LevelShape& shape, std::size_t wanted) {
   }
 }
 
-// A word counts as short at the shortest length the shape allows, or at 3
-// letters for wheels of 4 and more.
+// A word counts as short at three letters on wheels of five and more.
 bool isShort(const LevelShape& shape, std::size_t length) {
-  return shape.wheelLetters == 4 ? length <= 2 : length <= 3;
+  return shape.wheelLetters >= 5 && length <= 3;
 }
 
 std::optional<Candidate> candidateFor(const Lexicon& lex, const Base& base, const LevelShape& shape,
@@ -155,7 +153,7 @@ LevelShape levelShape(std::size_t i) {
     return {3, i < 6 ? 2u : 3u, 2};
   }
   if (i < 80) {
-    return {4, i < 50 ? 3u : 4u, 2};
+    return {4, i < 50 ? 3u : 4u, 3};
   }
   if (i < 160) {
     return {5, 4 + (i - 80) * 3 / 80, 3};
@@ -220,8 +218,10 @@ Expected<std::vector<PuzzleLevel>> buildPuzzleLevels(const Lexicon& lex, std::ui
       level.answers.push_back(words[a].text);
     }
     std::set<std::size_t> onBoard(chosen.answers.begin(), chosen.answers.end());
+    // Wheels of four letters and more take no two-letter words at all: the
+    // game answers a two-letter try there with its minimum-length alert.
     for (const auto j : base.spellable) {
-      if (!onBoard.contains(j)) {
+      if (!onBoard.contains(j) && words[j].text.size() >= shape.minAnswerLength) {
         level.validWords.push_back(words[j].text);
       }
     }
