@@ -16,7 +16,8 @@ class Shape;
 // bigger tiles) and lifts it while it is part of the word being spelled.
 class ButtonScaler : public engine::Component {
  public:
-  explicit ButtonScaler(int numLetters) : num_letters_(numLetters) {}
+  ButtonScaler(int numLetters, Shape* tile_disc, engine::Text* tile_letter)
+      : disc(tile_disc), letter(tile_letter), num_letters_(numLetters) {}
 
   float minCellSize = 55.f;
   float maxCellSize = 65.f;
@@ -27,7 +28,7 @@ class ButtonScaler : public engine::Component {
   float cellSize = 0.f;
   int fontSize = 0;
 
-  // Set by the template: the disc behind the letter and the letter itself.
+  // The disc behind the letter and the letter itself.
   Shape* disc = nullptr;
   engine::Text* letter = nullptr;
   engine::Color idleDisc{255, 255, 255, 0};

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "engine/app.hpp"
 #include "engine/path.hpp"
-#include "engine/render/draw.hpp"
-#include "engine/render_context.hpp"
-#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/line_renderer.hpp"
 #include "puzzle/button_scaler.hpp"
 #include "puzzle/pan.hpp"
 #include "puzzle/puzzle_hooks.hpp"
@@ -153,56 +150,17 @@ void LineDrawer::RebuildLine() {
   }
 }
 
-void LineDrawer::render(engine::RenderContext& ctx, const engine::DrawInfo& /*info*/) const {
-  if (!ctx.renderer || positions.size() < 2) {
+void LineDrawer::lateUpdate() {
+  if (!lineRenderer) {
     return;
   }
-  engine::Color c = textPreview ? textPreview->lineColor() : engine::Color{255, 255, 255, 230};
-  float alpha = engine::CanvasGroup::drawAlpha(ctx, *this);
+  engine::Color c = textPreview ? textPreview->lineColor() : engine::Color{255, 150, 50, 255};
   if (onPointerUp) {
-    alpha *= pointerUp;
+    c.a = static_cast<unsigned char>(static_cast<float>(c.a) * pointerUp);
   }
-  c = engine::draw::withAlpha(c, alpha);
-  const float half = lineWidth * 0.5f;
-  std::vector<engine::draw::Vertex> v;
-  v.reserve(positions.size() * 30);
-  for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
-    const engine::Vec2 a = positions[i];
-    const engine::Vec2 b = positions[i + 1];
-    const engine::Vec2 d = b - a;
-    const float len = d.length();
-    if (len <= 1e-4f) {
-      continue;
-    }
-    const engine::Vec2 n{-d.y / len * half, d.x / len * half};
-    v.push_back({a + n, {}, c});
-    v.push_back({b + n, {}, c});
-    v.push_back({b - n, {}, c});
-    v.push_back({a + n, {}, c});
-    v.push_back({b - n, {}, c});
-    v.push_back({a - n, {}, c});
-  }
-  // Round joints and ends; every fourth sample is enough to hide the seams.
-  const float pi = std::numbers::pi_v<float>;
-  constexpr int kFan = 10;
-  std::vector<std::size_t> joints;
-  for (std::size_t i = 0; i < positions.size(); i += 4) {
-    joints.push_back(i);
-  }
-  if (joints.back() != positions.size() - 1) {
-    joints.push_back(positions.size() - 1);
-  }
-  for (std::size_t i : joints) {
-    const engine::Vec2 p = positions[i];
-    for (int k = 0; k < kFan; ++k) {
-      const float a0 = 2.f * pi * static_cast<float>(k) / kFan;
-      const float a1 = 2.f * pi * static_cast<float>(k + 1) / kFan;
-      v.push_back({p, {}, c});
-      v.push_back({p + engine::Vec2{std::cos(a0), std::sin(a0)} * half, {}, c});
-      v.push_back({p + engine::Vec2{std::cos(a1), std::sin(a1)} * half, {}, c});
-    }
-  }
-  engine::draw::triangles(ctx, nullptr, v);
+  lineRenderer->color = c;
+  lineRenderer->width = lineWidth;
+  lineRenderer->points = positions;
 }
 
 }  // namespace quillo

@@ -7,6 +7,10 @@
 #include "engine/inspector.hpp"
 #include "puzzle/word_selection.hpp"
 
+namespace engine {
+class LineRenderer;
+}
+
 namespace quillo {
 
 class Pan;
@@ -41,12 +45,13 @@ class LineDrawer : public engine::Component {
   Pan* pan = nullptr;
   TextPreview* textPreview = nullptr;
   WordRegion* wordRegion = nullptr;
+  engine::LineRenderer* lineRenderer = nullptr;
 
   void awake() override;
   void start() override;
   void onDestroy() override;
   void update() override;
-  void render(engine::RenderContext& ctx, const engine::DrawInfo& info) const override;
+  void lateUpdate() override;
 
   // Takes the slots' canvas positions (from the wheel).
   void SetLetterPositions(std::vector<engine::Vec2> positions_canvas);

@@ -94,9 +94,7 @@ void Pan::Load(const GameLevel& lvl, int worldIndex, int subWorldIndex, int leve
       // A lone letter is drawn in its own standalone form, as Persian writes it.
       text->setText(letters_[static_cast<std::size_t>(i)]);
     }
-    auto& scaler = tile.addComponent<ButtonScaler>(numLetters);
-    scaler.disc = tile.getComponent<Shape>();
-    scaler.letter = text;
+    auto& scaler = tile.addComponent<ButtonScaler>(numLetters, tile.getComponent<Shape>(), text);
     ImageLetters.push_back(&tile);
     scalers.push_back(&scaler);
   }

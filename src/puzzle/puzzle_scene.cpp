@@ -11,6 +11,7 @@
 #include "engine/scene.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
+#include "engine/ui/line_renderer.hpp"
 #include "engine/ui/text.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_state.hpp"
@@ -42,8 +43,8 @@ constexpr float kBoardY = 236.f;
 constexpr float kBoardW = 1000.f;
 constexpr float kBoardH = 720.f;
 constexpr Vec2 kPreviewCentre{540.f, 1040.f};
-constexpr Vec2 kWheelCentre{540.f, 1462.f};
-constexpr float kWheelDisc = 690.f;
+constexpr Vec2 kWheelCentre{540.f, 1478.f};
+constexpr float kWheelDisc = 650.f;
 // Wheel units to canvas units: a 7-letter wheel's radius of 120 becomes 240.
 constexpr float kWheelScale = 2.f;
 
@@ -169,8 +170,8 @@ void BuildPuzzleScene(engine::Scene& scene) {
 
   // A few soft blobs of light behind everything.
   for (const auto& [pos, size, alpha] :
-       {std::tuple{Vec2{90.f, 330.f}, 260.f, 14}, std::tuple{Vec2{1000.f, 760.f}, 340.f, 12},
-        std::tuple{Vec2{180.f, 1250.f}, 200.f, 10}, std::tuple{Vec2{960.f, 1800.f}, 300.f, 12}}) {
+       {std::tuple{Vec2{60.f, 1080.f}, 260.f, 12}, std::tuple{Vec2{1030.f, 1000.f}, 200.f, 10},
+        std::tuple{Vec2{120.f, 1820.f}, 300.f, 10}, std::tuple{Vec2{980.f, 1760.f}, 340.f, 12}}) {
     Node& blob = place(canvas, "Glow", pos, {size, size});
     shape(blob, Color{255, 255, 255, static_cast<unsigned char>(alpha)}, 0.5f);
   }
@@ -215,6 +216,7 @@ void BuildPuzzleScene(engine::Scene& scene) {
   Node& line_node = wheel.addChild("MyLineRenderer");
   line_node.rect.stretch();
   auto& line = line_node.addComponent<LineDrawer>();
+  line.lineRenderer = &line_node.addComponent<engine::LineRenderer>(line.lineWidth);
   Node& centre = wheel.addChild("CenterPoint");
   centre.rect.sizeDelta = {0.f, 0.f};
   centre.rect.localScale = {kWheelScale, kWheelScale};

@@ -41,7 +41,7 @@ class TextPreview : public engine::Component {
   engine::Color defaultColor{255, 255, 255, 235};
   engine::Color textDefaultColor{62, 40, 110, 255};
   engine::Color textOnColor{255, 255, 255, 255};
-  engine::Color lineDefaultColor{255, 255, 255, 255};
+  engine::Color lineDefaultColor{255, 150, 50, 255};
   engine::Color lineValidColor{110, 220, 130, 255};
   engine::Color lineWrongColor{240, 100, 100, 255};
   engine::Color lineExistColor{250, 200, 80, 255};

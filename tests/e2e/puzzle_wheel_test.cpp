@@ -1,0 +1,139 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "driver_session.hpp"
+
+namespace {
+
+// One shipped level as its asset holds it.
+struct Level {
+  int number = 0;  // 1-based
+  std::string word;
+  std::vector<std::string> answers;
+};
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  std::string piece;
+  while (std::getline(in, piece, sep)) {
+    if (!piece.empty()) {
+      out.push_back(piece);
+    }
+  }
+  return out;
+}
+
+// Returns the UTF-8 characters of a text, one string each.
+std::multiset<std::string> letters(const std::string& text) {
+  std::multiset<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    out.insert(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+Level readLevel(int number) {
+  const char* dir = std::getenv("QUILLO_ASSET_DIR");
+  std::ifstream in(std::string(dir ? dir : "assets") + "/levels/World_0/SubWorld_0/Level_" +
+                   std::to_string(number - 1) + ".json");
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  Level level;
+  level.number = number;
+  if (doc.is_object()) {
+    level.word = doc.value("word", "");
+    level.answers = split(doc.value("answers", ""), '|');
+  }
+  return level;
+}
+
+// The first shipped level whose wheel has that many letters.
+Level firstLevelWith(std::size_t wheel_letters) {
+  for (int n = 1; n <= 420; ++n) {
+    Level level = readLevel(n);
+    if (letters(level.word).size() == wheel_letters) {
+      return level;
+    }
+  }
+  return {};
+}
+
+TEST(PuzzleWheel, ThreeLevelsShowTheirBoardAndWheelAndSpellTheirAnswers) {
+  const Level levels[] = {readLevel(1), firstLevelWith(5), firstLevelWith(7)};
+  e2e::DriverSession game;
+  for (const Level& level : levels) {
+    ASSERT_FALSE(level.answers.empty()) << "level " << level.number;
+    SCOPED_TRACE("level " + std::to_string(level.number));
+    auto opened = game.send({{"cmd", "open_level"}, {"level", level.number}});
+    ASSERT_TRUE(opened["ok"].get<bool>()) << opened.dump();
+
+    auto state = game.send({{"cmd", "state"}});
+    EXPECT_EQ(state["scene"]["name"], "Main");
+    EXPECT_EQ(state["level"]["current"], level.number);
+    ASSERT_EQ(state["board"].size(), level.answers.size()) << state.dump();
+    for (std::size_t i = 0; i < level.answers.size(); ++i) {
+      const auto& row = state["board"][i];
+      EXPECT_EQ(row["length"].get<std::size_t>(), letters(level.answers[i]).size());
+      EXPECT_EQ(row["shown"].get<std::string>(),
+                std::string(letters(level.answers[i]).size(), '_'));
+      EXPECT_FALSE(row["found"].get<bool>());
+    }
+    std::multiset<std::string> wheel;
+    for (const auto& slot : state["wheel"]) {
+      wheel.insert(slot["letter"].get<std::string>());
+      EXPECT_GT(slot["x"].get<float>(), 0.f);
+      EXPECT_LT(slot["x"].get<float>(), 1080.f);
+      EXPECT_GT(slot["y"].get<float>(), 960.f) << "the wheel sits below the board";
+      EXPECT_LT(slot["y"].get<float>(), 1920.f);
+    }
+    EXPECT_EQ(wheel, letters(level.word));
+
+    int released = state["released"]["count"].get<int>();
+    for (const std::string& answer : {level.answers.front(), level.answers.back()}) {
+      auto spelled = game.send({{"cmd", "spell"}, {"word", answer}});
+      ASSERT_TRUE(spelled["ok"].get<bool>()) << spelled.dump();
+      auto after = game.send({{"cmd", "state"}});
+      EXPECT_EQ(after["released"]["word"], answer) << "the release handed over the word";
+      EXPECT_EQ(after["released"]["count"].get<int>(), ++released);
+      EXPECT_EQ(after["preview"], "") << "the finger is up";
+    }
+  }
+  EXPECT_EQ(game.quit(), 0);
+}
+
+TEST(PuzzleWheel, ShuffleMovesTheLettersAndTheOrderOutlivesAQuit) {
+  const auto data = e2e::makeTempDir("puzzle-wheel");
+  nlohmann::json before;
+  nlohmann::json shuffled;
+  {
+    e2e::DriverSession game({}, data);
+    ASSERT_TRUE(game.send({{"cmd", "open_level"}, {"level", 30}})["ok"].get<bool>());
+    before = game.send({{"cmd", "state"}})["wheel"];
+    ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Shuffle"}})["ok"].get<bool>());
+    game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+    shuffled = game.send({{"cmd", "state"}})["wheel"];
+    EXPECT_NE(shuffled, before) << "the letters moved";
+    EXPECT_EQ(game.quit(), 0);
+  }
+  e2e::DriverSession again({}, data);
+  ASSERT_TRUE(again.send({{"cmd", "open_level"}, {"level", 30}})["ok"].get<bool>());
+  EXPECT_EQ(again.send({{"cmd", "state"}})["wheel"], shuffled);
+  auto refused = again.send({{"cmd", "open_level"}, {"level", 421}});
+  EXPECT_FALSE(refused["ok"].get<bool>());
+  EXPECT_EQ(again.quit(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+}
+
+}  // namespace
