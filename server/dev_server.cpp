@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 
 namespace quillo::devserver {
 
@@ -86,9 +87,20 @@ bool DevServer::bind() {
     return new httplib::ThreadPool(static_cast<size_t>(threads));
   };
   http_->set_keep_alive_max_count(1000);
+  // Headers and body go out in separate writes; without this each answer waits
+  // for the peer's delayed acknowledgement (about 40 ms).
+  http_->set_tcp_nodelay(true);
   http_->set_payload_max_length(options_.backend.max_body_bytes);
   http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
+  // The library listens with a backlog of 5, which drops connections when many
+  // players arrive at once; the listening socket is caught here to widen it.
+  int listen_fd = -1;
+  http_->set_socket_options([&listen_fd](int sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listen_fd = sock;
+  });
   if (options_.port == 0) {
     port_ = http_->bind_to_any_port(options_.host);
   } else if (http_->bind_to_port(options_.host, options_.port)) {
@@ -99,6 +111,9 @@ bool DevServer::bind() {
   if (port_ <= 0) {
     spdlog::error("devserver: cannot listen on {}:{}", options_.host, options_.port);
     return false;
+  }
+  if (listen_fd >= 0) {
+    ::listen(listen_fd, 1024);
   }
   // Title data may name files on this server, whose port is only known now.
   for (auto& [key, value] : options_.backend.title_data) {

@@ -109,6 +109,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) 
     error = sqlite3_errmsg(store->db_);
     return nullptr;
   }
+  store->loadDefinitionsLocked();
   Stmt& seq = store->prepare("SELECT COALESCE(MAX(seq), 0) FROM statistics");
   if (seq.step() == SQLITE_ROW) {
     store->next_seq_ = seq.integer(0) + 1;
@@ -302,29 +303,29 @@ void Store::touchLogin(std::int64_t row) {
   prepare("UPDATE players SET last_login = strftime('%s','now') WHERE row = ?").bind(1, row).step();
 }
 
+void Store::loadDefinitionsLocked() {
+  definitions_.clear();
+  Stmt& q = prepare("SELECT name, version, aggregation FROM statistic_definitions");
+  while (q.step() == SQLITE_ROW) {
+    Definition d;
+    d.version = static_cast<std::uint32_t>(q.integer(1));
+    std::string a = q.text(2);
+    d.aggregation = a == "Min"   ? Aggregation::Min
+                    : a == "Max" ? Aggregation::Max
+                    : a == "Sum" ? Aggregation::Sum
+                                 : Aggregation::Last;
+    definitions_[q.text(0)] = d;
+  }
+}
+
 std::uint32_t Store::versionLocked(std::string_view name) {
-  Stmt& q = prepare("SELECT version FROM statistic_definitions WHERE name = ?");
-  q.bind(1, name);
-  return q.step() == SQLITE_ROW ? static_cast<std::uint32_t>(q.integer(0)) : 0u;
+  auto it = definitions_.find(name);
+  return it == definitions_.end() ? 0u : it->second.version;
 }
 
 Aggregation Store::aggregationLocked(std::string_view name) {
-  Stmt& q = prepare("SELECT aggregation FROM statistic_definitions WHERE name = ?");
-  q.bind(1, name);
-  if (q.step() != SQLITE_ROW) {
-    return Aggregation::Last;
-  }
-  std::string a = q.text(0);
-  if (a == "Min") {
-    return Aggregation::Min;
-  }
-  if (a == "Max") {
-    return Aggregation::Max;
-  }
-  if (a == "Sum") {
-    return Aggregation::Sum;
-  }
-  return Aggregation::Last;
+  auto it = definitions_.find(name);
+  return it == definitions_.end() ? Aggregation::Last : it->second.aggregation;
 }
 
 Store::StatResult Store::updateStatistics(std::int64_t row, const std::vector<StatWrite>& writes) {
@@ -483,6 +484,7 @@ void Store::resetStatistic(std::string_view name) {
       "ON CONFLICT(name) DO UPDATE SET version = version + 1")
       .bind(1, name)
       .step();
+  loadDefinitionsLocked();
 }
 
 void Store::defineStatistic(std::string_view name, Aggregation aggregation) {
@@ -507,6 +509,7 @@ void Store::defineStatistic(std::string_view name, Aggregation aggregation) {
       .bind(1, name)
       .bind(2, std::string_view(text))
       .step();
+  loadDefinitionsLocked();
 }
 
 std::size_t Store::playerCount() {

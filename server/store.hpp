@@ -106,6 +106,13 @@ class Store {
   sqlite3* db_ = nullptr;
   std::map<std::string, std::unique_ptr<Stmt>, std::less<>> statements_;
   std::int64_t next_seq_ = 1;
+  // statistic_definitions kept in memory: read on every write, changed rarely.
+  struct Definition {
+    std::uint32_t version = 0;
+    Aggregation aggregation = Aggregation::Last;
+  };
+  std::map<std::string, Definition, std::less<>> definitions_;
+  void loadDefinitionsLocked();
 };
 
 }  // namespace quillo::devserver
