@@ -2,11 +2,14 @@
 
 #include "app/start_scene.hpp"
 #include "engine/scene_manager.hpp"
+#include "puzzle/puzzle_scene.hpp"
 
 namespace quillo::app {
 
 void registerScenes(engine::SceneManager& scenes) {
   scenes.registerScene(0, "Loading Intro", buildStartScene);
+  scenes.registerScene(2, "Main", quillo::BuildPuzzleScene);
+  quillo::RegisterPuzzleDriverCommands();
 }
 
 }  // namespace quillo::app
