@@ -1,0 +1,19 @@
+#pragma once
+
+namespace quillo {
+
+// The phone's back key (Escape on the desktop) as one press that one handler
+// takes. Dialogs look at it in update, scene-level handlers in lateUpdate, so
+// the top dialog always gets the first say and a press never both closes a
+// dialog and acts on the scene beneath it.
+class BackKey {
+ public:
+  // True when the key went down this frame and no handler has taken it yet.
+  static bool pending();
+  // Takes this frame's press; returns false when there was none or it is taken.
+  static bool take();
+  // Forgets the press taken last (a new App starts counting frames again).
+  static void reset();
+};
+
+}  // namespace quillo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace quillo {
+
+// Every modal dialog of the game. The value is the index of the dialog's object
+// template, so the numbers are fixed; 15 and 16 are kept free.
+enum class DialogType {
+  PromoteQuit = 0,
+  UserLevel = 1,
+  LeaderBoard = 2,
+  Pause = 3,
+  Settings = 4,
+  YesNo = 5,
+  Ok = 6,
+  Shop = 7,
+  InviteFriends = 8,
+  HowtoPlay = 9,
+  ExtraWord = 10,
+  Win = 11,
+  RewardedVideoPrize = 12,
+  RateGame = 13,
+  DailyReward = 14,
+  Reserved15 = 15,
+  Reserved16 = 16,
+  NoInternet = 17,
+  adsProcessError = 18,
+  noAdsReady = 19,
+  levelInfo = 20,
+  updateMenu = 21,
+  updatePrize = 22,
+  aboutUs = 23,
+  levelExtraWord = 24,
+  inviteFriendsPrize = 25,
+  dataSaved = 26,
+  meaningWord = 27,
+  LeagueLeaderBoard = 28,
+  levelLocked = 29,
+  quitStory = 30,
+  leagueLocked = 31,
+  oldIran = 32,
+  UpdateGameToStartLeague = 33,
+  RewardedVideoPrize30 = 34,
+  SpinWheel = 35,
+};
+
+inline constexpr int kDialogTypeCount = 36;
+
+// How a dialog being shown treats the one that is up.
+enum class DialogShow {
+  DONT_SHOW_IF_OTHERS_SHOWING = 0,
+  REPLACE_CURRENT = 1,
+  STACK = 2,
+  SHOW_PREVIOUS = 3,
+  OVER_CURRENT = 4,
+};
+
+// Returns the type's name as written in the enum ("Pause", "aboutUs").
+std::string_view dialogTypeName(DialogType type);
+// Returns the type with that name or value, or nothing.
+std::optional<DialogType> dialogTypeFromName(std::string_view name);
+std::optional<DialogType> dialogTypeFromValue(int value);
+
+std::string_view dialogShowName(DialogShow option);
+
+}  // namespace quillo

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+class Text;
+}
+
+namespace quillo {
+
+// Puts logical Persian text into a text element: the display fix and shaping,
+// and, when the element wraps, its wrapped lines put back into reading order.
+// The element keeps the logical text for labels and tests.
+void setPersianText(engine::Text& text, std::string_view logical);
+
+}  // namespace quillo

@@ -1,0 +1,50 @@
+#include "meta/persistent_services.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/animator.hpp"
+#include "engine/app.hpp"
+#include "engine/node.hpp"
+#include "engine/ui/image.hpp"
+#include "meta/dialog_look.hpp"
+#include "meta/music.hpp"
+#include "meta/screen_fader.hpp"
+#include "meta/sound.hpp"
+
+namespace quillo {
+
+void PersistentServices::awake() {
+  if (instance && instance != this) {
+    spdlog::debug("services: a second service holder goes away");
+    node().destroy();
+    return;
+  }
+  instance = this;
+  engine::App::get().scenes().dontDestroyOnLoad(node());
+}
+
+void PersistentServices::onDestroy() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+std::unique_ptr<engine::Node> makePersistentServices() {
+  auto root = std::make_unique<engine::Node>("Services");
+  root->rect.stretch();
+  root->sortingOrder = kFaderSortingOrder;
+  root->addComponent<PersistentServices>();
+  root->addChild("Sound").addComponent<Sound>();
+  root->addChild("Music").addComponent<Music>();
+
+  auto& fader = root->addChild("ScreenFader");
+  fader.rect.stretch();
+  auto& image = fader.addComponent<engine::Image>(engine::Color{12, 6, 28, 0});
+  image.raycastEnabled = false;
+  auto& anim = fader.addComponent<engine::Animator>(ScreenFaderMainScene::Controller());
+  anim.setUnscaledTime(true);
+  fader.addComponent<ScreenFaderMainScene>();
+  return root;
+}
+
+}  // namespace quillo

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace engine {
+class SceneManager;
+}
+
+namespace quillo {
+
+// The scenes by build index, and the names the game compares in a few places.
+inline constexpr int kIntroScene = 0;
+inline constexpr int kLevelMapScene = 1;
+inline constexpr int kMainScene = 2;
+inline constexpr int kLexoraScene = 3;
+inline constexpr int kExamScene = 12;
+
+inline constexpr const char* kIntroSceneName = "Loading Intro";
+inline constexpr const char* kLevelMapSceneName = "LevelMap";
+inline constexpr const char* kMainSceneName = "Main";
+inline constexpr const char* kLexoraSceneName = "Lexora";
+inline constexpr const char* kExamSceneName = "Exam";
+
+// Registers the intro scene and, for the scenes whose content other parts of
+// the game build, a labelled stand-in under their index and name, together with
+// the dialog templates of the scene and dialog framework. A later registration
+// of the same index replaces the stand-in.
+void registerMetaScenes(engine::SceneManager& scenes);
+
+}  // namespace quillo
