@@ -2,12 +2,13 @@
 
 #include "app/start_scene.hpp"
 #include "engine/scene_manager.hpp"
+#include "meta/scene_table.hpp"
 #include "puzzle/puzzle_scene.hpp"
 
 namespace quillo::app {
 
 void registerScenes(engine::SceneManager& scenes) {
-  scenes.registerScene(0, "Loading Intro", buildStartScene);
+  quillo::registerMetaScenes(scenes);
   scenes.registerScene(2, "Main", quillo::BuildPuzzleScene);
   quillo::RegisterPuzzleDriverCommands();
 }
