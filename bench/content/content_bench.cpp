@@ -15,6 +15,7 @@ ContentOptions withData(ContentOptions o) {
   const fs::path data = LEVELGEN_DATA_DIR;
   o.core = data / "core_words.txt";
   o.blocklist = data / "blocklist.txt";
+  o.notAnswers = data / "not_answers.txt";
   o.themes = data / "wordstack_themes.txt";
   return o;
 }

@@ -248,6 +248,19 @@ TEST_F(PuzzleLevels, NoAnswerInMoreThanAFewLevelsAndNoWheelTwice) {
   }
 }
 
+TEST_F(PuzzleLevels, PoorBoardWordsStayOffTheBoards) {
+  std::set<std::u32string> poor;
+  for (const auto& w : listWords(fs::path(LEVELGEN_DATA_DIR) / "not_answers.txt")) {
+    poor.insert(w);
+  }
+  ASSERT_FALSE(poor.empty());
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    for (const auto& a : levels()[i].answers) {
+      EXPECT_FALSE(poor.contains(a)) << "level " << i + 1 << ": " << encodeUtf8(a);
+    }
+  }
+}
+
 TEST_F(PuzzleLevels, NoBlockedWordIsEverAccepted) {
   const Blocklist block;
   ASSERT_FALSE(block.empty());

@@ -83,6 +83,13 @@ Expected<ContentFiles> generateContent(const ContentOptions& o) {
     }
     in.into = std::move(*read);
   }
+  if (!o.notAnswers.empty()) {
+    auto read = readLines(o.notAnswers, "not-answers list");
+    if (!read) {
+      return Result::failure(read.error());
+    }
+    lines.notAnswers = std::move(*read);
+  }
   auto themeLines = readLines(o.themes, "themes file");
   if (!themeLines) {
     return Result::failure(themeLines.error());

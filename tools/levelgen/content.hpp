@@ -18,7 +18,8 @@ struct ContentOptions {
   std::filesystem::path common;      // common word list, one a line
   std::filesystem::path core;        // hand-picked simplest words
   std::filesystem::path blocklist;
-  std::filesystem::path themes;  // word-stack packs and themes
+  std::filesystem::path notAnswers;  // optional: words never put on a board
+  std::filesystem::path themes;      // word-stack packs and themes
   std::uint64_t seed = 1;
   std::size_t levels = kPuzzleLevelCount;
   std::size_t packs = kWordStackPackCount;

@@ -121,6 +121,15 @@ Expected<Lexicon> Lexicon::build(const WordListLines& lines) {
                       0.75 * static_cast<double>(rare);
   }
 
+  for (const auto& line : lines.notAnswers) {
+    if (isComment(line)) {
+      continue;
+    }
+    if (auto w = parseLine(line); w && lex.index_.contains(*w)) {
+      lex.words_[lex.index_.at(*w)].boardWord = false;
+    }
+  }
+
   // Core words outrank every other word, in the order the list gives.
   int rank = 0;
   std::unordered_set<std::u32string> coreSeen;

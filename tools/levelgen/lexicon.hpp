@@ -16,6 +16,7 @@ struct WordListLines {
   std::vector<std::string> common;      // the OCR model's word list
   std::vector<std::string> core;        // hand-picked simplest words, most basic first
   std::vector<std::string> blocklist;   // exact words, or "*root" for every word containing root
+  std::vector<std::string> notAnswers;  // real words that never go on a board
 };
 
 // One usable word with what the level builder needs to rank and match it.
@@ -24,6 +25,7 @@ struct LexiconWord {
   LetterCounts letters;
   double commonness = 0;  // higher is more familiar
   int coreRank = -1;      // position in the core list, -1 when not in it
+  bool boardWord = true;  // false: accepted as an extra word only
 };
 
 // The game's word list: the dictionary forms that are also in the common

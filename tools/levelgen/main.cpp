@@ -15,11 +15,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path data = LEVELGEN_DATA_DIR;
   o.core = data / "core_words.txt";
   o.blocklist = data / "blocklist.txt";
+  o.notAnswers = data / "not_answers.txt";
   o.themes = data / "wordstack_themes.txt";
   app.add_option("--dictionary", o.dictionary, "expanded dictionary forms, one a line")->required();
   app.add_option("--common", o.common, "common word list, one a line")->required();
   app.add_option("--core", o.core, "hand-picked simplest words")->capture_default_str();
   app.add_option("--blocklist", o.blocklist, "words never used")->capture_default_str();
+  app.add_option("--not-answers", o.notAnswers, "real words never put on a board")
+      ->capture_default_str();
   app.add_option("--themes", o.themes, "word-stack packs and themes")->capture_default_str();
   app.add_option("--seed", o.seed, "seed; the same seed gives the same files")
       ->capture_default_str();

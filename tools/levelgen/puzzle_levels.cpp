@@ -101,7 +101,7 @@ bool isShort(const LevelShape& shape, std::size_t length) {
 std::optional<Candidate> candidateFor(const Lexicon& lex, const Base& base, const LevelShape& shape,
                                       std::size_t wanted, const std::vector<int>& uses) {
   const auto& words = lex.words();
-  if (uses[base.word] >= kMaxAnswerUses) {
+  if (uses[base.word] >= kMaxAnswerUses || !words[base.word].boardWord) {
     return std::nullopt;
   }
   Candidate c;
@@ -117,6 +117,7 @@ std::optional<Candidate> candidateFor(const Lexicon& lex, const Base& base, cons
       }
       const auto len = words[j].text.size();
       if (j == base.word || uses[j] >= kMaxAnswerUses || len < shape.minAnswerLength ||
+          !words[j].boardWord ||
           std::find(c.answers.begin(), c.answers.end(), j) != c.answers.end()) {
         continue;
       }

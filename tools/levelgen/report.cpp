@@ -60,8 +60,8 @@ std::string buildReport(const Lexicon& lex, const std::vector<PuzzleLevel>& leve
   r += "| Words in both, 2+ letters, after the block list | " + std::to_string(lex.words().size()) +
        " |\n";
   r += "| Removed by the block list | " + std::to_string(lex.blockedCount()) + " |\n";
-  r += "| Core words not in both lists (ignored) | " +
-       std::to_string(lex.coreMissing().size()) + " |\n\n";
+  r += "| Core words not in both lists (ignored) | " + std::to_string(lex.coreMissing().size()) +
+       " |\n\n";
 
   std::map<std::size_t, std::pair<std::size_t, std::size_t>> wheelRanges;  // size -> first,last
   std::map<std::size_t, std::size_t> wheelCount, wordsCount, answerLengths, validLengths;

@@ -114,6 +114,7 @@ TEST(Content, RealWordListsReproduceTheCommittedAssets) {
   const fs::path data = LEVELGEN_DATA_DIR;
   o.core = data / "core_words.txt";
   o.blocklist = data / "blocklist.txt";
+  o.notAnswers = data / "not_answers.txt";
   o.themes = data / "wordstack_themes.txt";
   o.seed = 1;
   const auto files = generateContent(o);

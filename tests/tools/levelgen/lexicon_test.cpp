@@ -62,6 +62,7 @@ TEST(Lexicon, KeepsWordsInBothListsAndRanksCoreWordsFirst) {
   lines.common = {"نان", "آب", "گل", "کس", "کسکشی", "درخت", "سنگ"};
   lines.core = {"# comment", "گل", "آب", "سنگ"};
   lines.blocklist = {"کس", "*کسکش"};
+  lines.notAnswers = {"نان"};
   const auto lex = Lexicon::build(lines);
   ASSERT_TRUE(lex) << lex.error();
   std::vector<std::string> got;
@@ -74,6 +75,8 @@ TEST(Lexicon, KeepsWordsInBothListsAndRanksCoreWordsFirst) {
   ASSERT_EQ(lex->coreMissing().size(), 1u);  // سنگ is not in the dictionary
   EXPECT_GT(lex->find(u32("گل"))->commonness, lex->find(u32("آب"))->commonness);
   EXPECT_GT(lex->find(u32("آب"))->commonness, lex->find(u32("درخت"))->commonness);
+  EXPECT_FALSE(lex->find(u32("نان"))->boardWord);
+  EXPECT_TRUE(lex->find(u32("درخت"))->boardWord);
   EXPECT_TRUE(lex->isBlocked(u32("کسکشها")));
   EXPECT_TRUE(lex->isKnown(u32("درختان")));
   EXPECT_TRUE(lex->isKnown(u32("سنگ")));
