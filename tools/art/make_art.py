@@ -414,6 +414,52 @@ def bg_map_part(i):
     return s
 
 
+def story_scene(i):
+    """One picture per story part: the quill-bird crossing the land of the
+    map part the story stands in."""
+    name, top, bottom, accent = MAP_THEMES[i]
+    s = Svg(960, 640)
+    sky = {"night": ("#1d1240", VIOLET), "snow": ("#9fb6e6", "#e6eeff"), "desert": ("#f7b267", "#ffe3a3"),
+           "coast": ("#5ec8e5", "#c7f0f7")}.get(name, ("#7cc6f0", "#d9f3ff"))
+    rect(s, 0, 0, 960, 640, 36, fill=s.linear([(0, sky[0]), (1, sky[1])]))
+    rnd = random.Random(500 + i)
+    if name == "night":
+        sparkles(s, 960, 360, 60, 600 + i, color=GOLD_L, rmax=4)
+        circle(s, 780, 120, 56, fill=GOLD_L)
+        circle(s, 804, 108, 50, fill=sky[0])
+    else:
+        circle(s, 800, 120, 60, fill=s.radial([(0, "#fffbe0"), (1, GOLD_L)]))
+        cloud(s, 120, 110, 180)
+        cloud(s, 480, 70, 140)
+    if accent == "peaks":
+        mountain(s, 260, 470, 520, 380, "#7d8cc7")
+        mountain(s, 640, 470, 600, 420, "#6c7bbb")
+    hill(s, 430, 40, top, w=960, h=640, seed=700 + i)
+    hill(s, 500, 30, bottom, w=960, h=640, seed=710 + i)
+    for x in (90, 870):
+        map_feature(s, accent, x, 520, 170, rnd)
+    if accent == "waves":
+        rect(s, 0, 540, 960, 100, 0, fill=TEAL_D)
+        for x in range(40, 960, 140):
+            path(s, "M%d 570 q30 -18 60 0 t60 0" % x, stroke=WHITE, sw=6, op=0.7)
+    # The mascot, a little bird with a quill crest, walking the road.
+    path(s, "M120 600 Q480 480 840 600", stroke=CREAM_D, sw=70)
+    path(s, "M120 600 Q480 480 840 600", stroke=CREAM, sw=54)
+    bx, by = 300 + i * 60, 470
+    ellipse(s, bx, by + 70, 60, 12, fill=INK, op=0.25)
+    ellipse(s, bx, by, 62, 54, fill=s.radial([(0, "#ff8a8e"), (1, RED)], cx=0.4, cy=0.35, r=0.7), stroke=INK, sw=6)
+    ellipse(s, bx - 10, by + 12, 30, 22, fill=CREAM, stroke=INK, sw=4)
+    circle(s, bx + 22, by - 14, 8, fill=INK)
+    circle(s, bx + 25, by - 17, 3, fill=WHITE)
+    poly(s, [(bx + 52, by - 6), (bx + 80, by + 2), (bx + 52, by + 12)], fill=GOLD, stroke=INK, sw=4)
+    path(s, "M%g %g C%g %g %g %g %g %g" % (bx - 6, by - 50, bx + 10, by - 110, bx + 40, by - 130, bx + 60, by - 140),
+         fill=TEAL_L, stroke=INK, sw=5)
+    path(s, "M%g %g L%g %g" % (bx - 20, by + 50, bx - 26, by + 70), stroke=GOLD_D, sw=7)
+    path(s, "M%g %g L%g %g" % (bx + 14, by + 50, bx + 18, by + 70), stroke=GOLD_D, sw=7)
+    rect(s, 0, 0, 960, 640, 36, stroke=WOOD, sw=14)
+    return s
+
+
 def map_path_json():
     import json
     nodes = []
@@ -883,6 +929,8 @@ def build():
     art["map_character"] = character()
     art["story_paper_closed"] = story_paper(False)
     art["story_paper_open"] = story_paper(True)
+    for i in range(len(MAP_THEMES)):
+        art["story_scene_%d" % (i + 1)] = story_scene(i)
     return art
 
 
