@@ -1,0 +1,100 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "meta/promote_controller.hpp"
+#include "meta_fixture.hpp"
+
+namespace {
+
+using quillo::DialogShow;
+using quillo::DialogType;
+
+struct BackCase {
+  const char* what;
+  int scene;
+  std::vector<DialogType> open;  // dialogs shown first
+  bool promote_quit = false;     // the promotion list offers a quit prompt
+  // After one press:
+  int scene_after;
+  std::vector<std::string> dialogs_after;
+  bool quits = false;
+};
+
+class BackKeyTest : public metatest::MetaTest {};
+
+TEST_F(BackKeyTest, OnePressPerSceneAndDialog) {
+  using V = std::vector<std::string>;
+  const int intro = quillo::kIntroScene, map = quillo::kLevelMapScene, main = quillo::kMainScene,
+            lexora = quillo::kLexoraScene, exam = quillo::kExamScene;
+  const BackCase cases[] = {
+      {"intro, nothing up: quits", intro, {}, false, intro, V{}, true},
+      {"intro with a promoted app: the quit prompt", intro, {}, true, intro, V{"PromoteQuit"}},
+      {"intro with settings up: settings close", intro, {DialogType::Settings}, false, intro, V{}},
+      {"map, nothing up: asks about the intro", map, {}, false, map, V{"YesNo"}},
+      {"map with the question up: it closes", map, {DialogType::YesNo}, false, map, V{}},
+      {"puzzle, nothing up: pause", main, {}, false, main, V{"Pause"}},
+      {"puzzle with pause up: pause closes", main, {DialogType::Pause}, false, main, V{}},
+      {"puzzle, two stacked: the top closes",
+       main,
+       {DialogType::Pause, DialogType::HowtoPlay},
+       false,
+       main,
+       V{"Pause"}},
+      {"word-stack scene: back to the intro", lexora, {}, false, intro, V{}},
+      {"word-stack scene with a dialog: only the dialog",
+       lexora,
+       {DialogType::aboutUs},
+       false,
+       lexora,
+       V{}},
+      {"exam: back to the word-stack scene", exam, {}, false, lexora, V{}},
+  };
+  for (const BackCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    data_->settings().plain().setString(quillo::PromoteController::kKey,
+                                        c.promote_quit ? R"([{"type":"QuitDialog"}])" : "");
+    start(c.scene);
+    wait(1.0);
+    for (DialogType t : c.open) {
+      dialogs().ShowDialog(t, DialogShow::STACK);
+      wait(0.4);
+    }
+    back();
+    wait(1.0);
+    EXPECT_EQ(sceneIndex(), c.scene_after);
+    EXPECT_EQ(stack(), c.dialogs_after);
+    EXPECT_EQ(app_->quitRequested(), c.quits);
+  }
+}
+
+TEST_F(BackKeyTest, MapQuestionYesGoesBackToTheIntro) {
+  start(quillo::kLevelMapScene);
+  wait(0.5);
+  back();
+  wait(0.4);
+  ASSERT_EQ(stack(), std::vector<std::string>{"YesNo"});
+  press("YesNoDialog/Panel/Yes");
+  wait(0.8);
+  EXPECT_EQ(sceneIndex(), quillo::kIntroScene);
+  EXPECT_TRUE(stack().empty());
+}
+
+TEST_F(BackKeyTest, PromotionListThatIsDamagedReadsEmpty) {
+  struct Case {
+    const char* text;
+    bool quit_entry;
+  };
+  for (const Case& c :
+       {Case{"", false}, Case{"not json", false}, Case{R"({"type":"QuitDialog"})", false},
+        Case{R"([{"name":"x"},{"type":"QuitDialog"}])", true},
+        Case{R"([{"type":"PopupDialog"}])", false}}) {
+    SCOPED_TRACE(c.text);
+    data_->settings().plain().setString(quillo::PromoteController::kKey, c.text);
+    EXPECT_EQ(quillo::PromoteController::HasEntry("QuitDialog"), c.quit_entry);
+  }
+}
+
+}  // namespace
