@@ -28,6 +28,8 @@ inline constexpr int kMaxAttempts = 1000;
 struct ScanScratch {
   std::vector<int> empty_above;
   std::vector<Placement> front;
+  std::vector<unsigned char> occupied;  // rows 0..top, row by row
+  std::vector<unsigned char> placed;
 };
 
 // Collects the candidate placements of a word of `length` letters into `out`
@@ -42,65 +44,95 @@ int GetPossibleStartingPlacements(B& board, int length, bool first_word,
   const int y_cells = board.yCells();
   out.clear();
   scratch.front.clear();
-  auto& empty_above = scratch.empty_above;
-  empty_above.assign(static_cast<std::size_t>(x_cells), 0);
+  if (x_cells == 0 || y_cells == 0) {
+    return 0;
+  }
+  const auto cols = static_cast<std::size_t>(x_cells);
 
   // Rows above the top letter row plus one are empty over empty cells: they
   // add to every column's empty count and yield no candidate.
   const int top = std::min(board.occupiedTop(), y_cells - 1);
-  if (y_cells - 1 > top) {
-    std::fill(empty_above.begin(), empty_above.end(), y_cells - 1 - top);
+  auto& empty_above = scratch.empty_above;
+  empty_above.assign(cols, y_cells - 1 - top);
+
+  // The search calls this for every trial, so it reads the board once into a
+  // small local array and works there.
+  auto& occupied = scratch.occupied;
+  occupied.resize(static_cast<std::size_t>(top + 1) * cols);
+  for (int x = 0; x < x_cells; ++x) {
+    for (int y = 0; y <= top; ++y) {
+      occupied[static_cast<std::size_t>(y) * cols + static_cast<std::size_t>(x)] =
+          board.letter(x, y) != 0 ? 1 : 0;
+    }
+  }
+  auto& placed = scratch.placed;
+  placed.resize(cols);
+  for (int x = 0; x < x_cells; ++x) {
+    placed[static_cast<std::size_t>(x)] = board.placedVertical(x) ? 1 : 0;
   }
 
   int h = 0;
-  for (int y = top; y >= 0; --y) {
+  for (int y = top; y >= 1; --y) {
+    const unsigned char* row = occupied.data() + static_cast<std::size_t>(y) * cols;
+    const unsigned char* below = row - cols;
+    // Above row 0 the counter starts at 1 and so never reaches -1.
     int hc = 1;
     int run = 0;
-    int empty_cols = 0;
-    int empty_right = 0;
-    if (y == 0) {
-      hc = -1;
-      for (int x = 0; x < x_cells; ++x) {
-        if (board.letter(x, 0) == 0) {
-          ++empty_cols;
-        }
+    for (int x = x_cells - 1; x >= 0; --x) {
+      const auto i = static_cast<std::size_t>(x);
+      const bool occ = row[i] != 0;
+      int& above = empty_above[i];
+      above += occ ? 0 : 1;
+      run = (above > 0 && below[i] != 0) ? run + 1 : 0;
+      hc = (first_word || occ) ? 1 : hc + 1;
+      if (hc <= length && run >= length) {
+        out.push_back({Cell{x, y, 0}, PlacementType::Horizontal});
+        ++h;
+      }
+      if (occ && placed[i] == 0 && above >= length) {
+        scratch.front.push_back({Cell{x, y, 0}, PlacementType::Vertical});
       }
     }
+  }
+
+  // Row 0, where columns may also be shifted aside.
+  {
+    const unsigned char* row = occupied.data();
+    int empty_cols = 0;
+    for (std::size_t i = 0; i < cols; ++i) {
+      empty_cols += row[i] != 0 ? 0 : 1;
+    }
+    int empty_right = 0;
+    int hc = -1;
+    int run = 0;
+    const bool may_shift = length <= y_cells;
     for (int x = x_cells - 1; x >= 0; --x) {
-      const bool empty = board.letter(x, y) == 0;
-      int& above = empty_above[static_cast<std::size_t>(x)];
-      if (empty) {
+      const auto i = static_cast<std::size_t>(x);
+      const bool occ = row[i] != 0;
+      int& above = empty_above[i];
+      if (!occ) {
         ++above;
-        if (y == 0) {
-          ++empty_right;
-        }
-      } else if (y == 0 && length <= y_cells) {
-        if (empty_right > 0 && x >= 1 && board.letter(x - 1, 0) != 0) {
+        ++empty_right;
+      } else if (may_shift) {
+        if (empty_right > 0 && x >= 1 && row[i - 1] != 0) {
           scratch.front.push_back({Cell{x, 0, 0}, PlacementType::ShiftRight});
         }
-        if (empty_cols - empty_right > 0 && x < x_cells - 1 && board.letter(x + 1, 0) != 0) {
+        if (empty_cols - empty_right > 0 && x < x_cells - 1 && row[i + 1] != 0) {
           scratch.front.push_back({Cell{x, 0, 0}, PlacementType::ShiftLeft});
         }
       }
-
-      if (above > 0 && (y == 0 || board.letter(x, y - 1) != 0)) {
-        ++run;
-      } else {
-        run = 0;
-      }
-
-      if (first_word || !empty) {
+      run = above > 0 ? run + 1 : 0;
+      if (first_word || occ) {
         hc = 1;
       } else if (hc != -1) {
         ++hc;
       }
       if (hc != -1 && hc <= length && run >= length) {
-        out.push_back({Cell{x, y, 0}, PlacementType::Horizontal});
+        out.push_back({Cell{x, 0, 0}, PlacementType::Horizontal});
         ++h;
       }
-
-      if (!board.placedVertical(x) && above >= length && (!empty || (y == 0 && first_word))) {
-        scratch.front.push_back({Cell{x, y, 0}, PlacementType::Vertical});
+      if (placed[i] == 0 && above >= length && (occ || first_word)) {
+        scratch.front.push_back({Cell{x, 0, 0}, PlacementType::Vertical});
       }
     }
   }

@@ -111,6 +111,89 @@ TEST(BoardTest, CandidatesComeInScanOrderWithHorizontalsLast) {
   }
 }
 
+// The scan as the rules state it, cell by cell over every row, to check the
+// game's faster scan against.
+std::vector<Placement> referenceScan(Board& b, int length, bool first, int& h) {
+  std::vector<Placement> list;
+  std::vector<int> empty_above(static_cast<std::size_t>(b.xCells()), 0);
+  h = 0;
+  int empty_cols = 0;
+  int empty_right = 0;
+  for (int y = b.yCells() - 1; y >= 0; --y) {
+    int hc = 1;
+    int run = 0;
+    if (y == 0) {
+      empty_cols = 0;
+      for (int x = 0; x < b.xCells(); ++x) {
+        empty_cols += b.letter(x, 0) == 0 ? 1 : 0;
+      }
+      empty_right = 0;
+      hc = -1;
+    }
+    for (int x = b.xCells() - 1; x >= 0; --x) {
+      const bool empty = b.letter(x, y) == 0;
+      int& above = empty_above[static_cast<std::size_t>(x)];
+      if (empty) {
+        ++above;
+        if (y == 0) {
+          ++empty_right;
+        }
+      } else if (y == 0 && length <= b.yCells()) {
+        if (empty_right > 0 && x >= 1 && b.letter(x - 1, 0) != 0) {
+          list.insert(list.begin(), at(x, y, PlacementType::ShiftRight));
+        }
+        if (empty_cols - empty_right > 0 && x < b.xCells() - 1 && b.letter(x + 1, 0) != 0) {
+          list.insert(list.begin(), at(x, y, PlacementType::ShiftLeft));
+        }
+      }
+      run = (above > 0 && (y == 0 || b.letter(x, y - 1) != 0)) ? run + 1 : 0;
+      if (first || !empty) {
+        hc = 1;
+      } else if (hc != -1) {
+        ++hc;
+      }
+      if (hc != -1 && hc <= length && run >= length) {
+        list.push_back(at(x, y, PlacementType::Horizontal));
+        ++h;
+      }
+      if (!b.placedVertical(x) && above >= length && (!empty || (y == 0 && first))) {
+        list.insert(list.begin(), at(x, y, PlacementType::Vertical));
+      }
+    }
+  }
+  return list;
+}
+
+TEST(BoardTest, ScanMatchesTheRuleByRuleScanOnRandomBoards) {
+  Random pick(2024);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int cols = pick.range(1, 9);
+    const int rows = pick.range(1, 10);
+    Random rand(1);
+    Board b(cols, rows, rand);
+    for (int x = 0; x < cols; ++x) {
+      // Mostly stacked columns, sometimes a hole, as a step in the middle of
+      // an insertion can leave.
+      const int height = pick.range(0, rows + 1);
+      for (int y = 0; y < height; ++y) {
+        if (pick.range(0, 12) != 0) {
+          b.setLetter(x, y, U'a');
+        }
+      }
+      b.setPlacedVertical(x, pick.range(0, 3) == 0);
+    }
+    const int length = pick.range(1, 8);
+    const bool first = pick.range(0, 4) == 0;
+    int want_h = 0;
+    const auto want = referenceScan(b, length, first, want_h);
+    std::vector<Placement> got;
+    search::ScanScratch scratch;
+    const int got_h = search::GetPossibleStartingPlacements(b, length, first, got, scratch);
+    ASSERT_EQ(got_h, want_h) << "trial " << trial;
+    ASSERT_EQ(got, want) << "trial " << trial << " " << cols << "x" << rows << " length " << length;
+  }
+}
+
 TEST(BoardTest, FirstWordMayStartAnywhereOnTheBottomRow) {
   Random rand(1);
   Board b(3, 3, rand);

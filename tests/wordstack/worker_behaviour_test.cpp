@@ -146,26 +146,36 @@ TEST_F(WorkerBehaviourTest, DroppingTheHandleCancels) {
 // A component that keeps its request as a member, as the play controller does.
 class Requester : public engine::Component {
  public:
-  explicit Requester(int& deliveries) : deliveries_(deliveries) {}
+  Requester(std::atomic<int>& stopped, int& deliveries)
+      : stopped_(stopped), deliveries_(deliveries) {}
   void start() override {
-    request_ = BoardCreator::CreateBoardAsync(kWords, 7, 5, 3,
-                                              [this](std::optional<BoardData>) { ++deliveries_; });
+    auto worker = std::make_unique<EndlessWorker>(stopped_);
+    worker_ = worker.get();
+    request_ = WorkerBehaviour::StartWorker(std::move(worker), [this](Worker&) { ++deliveries_; });
   }
+  EndlessWorker* worker_ = nullptr;
 
  private:
+  std::atomic<int>& stopped_;
   int& deliveries_;
   WorkerHandle request_;
 };
 
 TEST_F(WorkerBehaviourTest, DestroyedOwnerIsNeverCalledBack) {
+  std::atomic<int> stopped{0};
   int deliveries = 0;
   engine::Node& owner = root().addChild("controller");
-  owner.addComponent<Requester>(deliveries);
-  frame();  // start() requests the board
+  auto& requester = owner.addComponent<Requester>(stopped, deliveries);
+  frame();  // start() starts the worker
+  ASSERT_NE(requester.worker_, nullptr);
+  while (!requester.worker_->running) {
+    std::this_thread::yield();
+  }
   EXPECT_EQ(workerNodes(), 1);
   owner.destroy();
-  frame();
-  for (int i = 0; i < 20; ++i) {
+  frame();  // the owner is freed at the end of this frame, its handle with it
+  EXPECT_EQ(stopped.load(), 1);
+  for (int i = 0; i < 5; ++i) {
     frame();
   }
   EXPECT_EQ(deliveries, 0);
@@ -204,6 +214,16 @@ TEST_F(WorkerBehaviourTest, HundredBoardsThenLeavingMidGeneration) {
   std::vector<WorkerHandle> handles;
   const std::vector<std::string> words = {"من",   "تو",   "او",   "ما",    "شما",
                                           "آنها", "کتاب", "دفتر", "مدرسه", "دانشگاه"};
+  // One job that is surely still working when the scene goes.
+  std::atomic<int> endless_stopped{0};
+  auto endless = std::make_unique<EndlessWorker>(endless_stopped);
+  EndlessWorker* endless_raw = endless.get();
+  bool endless_called = false;
+  WorkerHandle endless_handle =
+      WorkerBehaviour::StartWorker(std::move(endless), [&](Worker&) { endless_called = true; });
+  while (!endless_raw->running) {
+    std::this_thread::yield();
+  }
   for (int i = 0; i < 100; ++i) {
     handles.push_back(BoardCreator::CreateBoardAsync(
         words, 10, 7, static_cast<std::uint64_t>(i + 1), [&, i](std::optional<BoardData> board) {
@@ -211,10 +231,14 @@ TEST_F(WorkerBehaviourTest, HundredBoardsThenLeavingMidGeneration) {
           got[static_cast<std::size_t>(i)] = std::move(board);
         }));
   }
-  // Deliver some, then leave while the rest may still be working.
-  runUntil([&] { return std::count(calls.begin(), calls.end(), 1) >= 10; });
+  // Deliver what is done by now, then leave while the rest may still be working.
+  frame();
+  const auto delivered_before = std::count(calls.begin(), calls.end(), 1);
   leaveScene();
+  EXPECT_EQ(endless_stopped.load(), 1);
+  EXPECT_FALSE(endless_called);
   const auto delivered = std::count(calls.begin(), calls.end(), 1);
+  RecordProperty("pending_when_leaving", static_cast<int>(100 - delivered_before));
   for (int i = 0; i < 10; ++i) {
     frame();
   }
