@@ -21,12 +21,21 @@ void PersistentServices::awake() {
   }
   instance = this;
   engine::App::get().scenes().dontDestroyOnLoad(node());
+  token_ = engine::Inspector::shared().addStateProvider([](nlohmann::json& state) {
+    state["audio"] = {
+        {"sound_enabled", Sound::IsEnabled()},
+        {"music_enabled", Music::IsEnabled()},
+        {"music", Music::instance ? std::string(musicTypeName(Music::instance->currentType))
+                                  : std::string("None")},
+        {"music_playing", Music::instance && Music::instance->IsPlaying()}};
+  });
 }
 
 void PersistentServices::onDestroy() {
   if (instance == this) {
     instance = nullptr;
   }
+  token_ = {};
 }
 
 std::unique_ptr<engine::Node> makePersistentServices() {

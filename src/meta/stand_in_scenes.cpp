@@ -119,12 +119,13 @@ void buildMainStandIn(engine::Scene& scene) {
 }
 
 void buildLexoraStandIn(engine::Scene& scene) {
-  StandIn s = frame(scene, kLexoraSceneName, Music::Type::WordStack, "برج کلمه‌ها",
-                    "برج کلمه‌ها، مأموریت روزانه و لیگ به‌زودی "
-                    "این‌جا "
-                    "باز "
-                    "می‌شوند.",
-                    "bg_wordstack");
+  StandIn s =
+      frame(scene, kLexoraSceneName, Music::Type::WordStack, "برج کلمه‌ها",
+            "برج کلمه‌ها، مأموریت روزانه و لیگ به‌زودی "
+            "این‌جا "
+            "باز "
+            "می‌شوند.",
+            "bg_wordstack");
   auto& exam =
       sceneButton<ButtonGotoScene>(*s.canvas, "Exam", "آزمون روزانه", 1100.f, ButtonStyle::Primary);
   exam.sceneIndex = kExamScene;

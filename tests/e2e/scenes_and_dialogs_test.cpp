@@ -1,0 +1,148 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver_session.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> dialogs(const json& state) {
+  std::vector<std::string> out;
+  for (const auto& d : state["dialogs"]) {
+    out.push_back(d.get<std::string>());
+  }
+  return out;
+}
+
+// Returns the driver's label of the button at a path, or "" when it is not listed.
+std::string label(const json& state, const std::string& path) {
+  for (const auto& b : state["buttons"]) {
+    if (b["path"] == path) {
+      return b["label"].get<std::string>();
+    }
+  }
+  return "";
+}
+
+class Game {
+ public:
+  explicit Game(std::filesystem::path data_dir = {}) : session_({}, std::move(data_dir)) {}
+  json state() { return session_.send({{"cmd", "state"}}); }
+  void press(const std::string& path) {
+    auto answer = session_.send({{"cmd", "press"}, {"node", path}});
+    ASSERT_TRUE(answer["ok"].get<bool>()) << path << ": " << answer.dump();
+    wait(0.5);
+  }
+  void back() {
+    session_.send({{"cmd", "back"}});
+    wait(0.5);
+  }
+  void wait(double s) { session_.send({{"cmd", "wait"}, {"seconds", s}}); }
+  int quit() { return session_.quit(); }
+
+ private:
+  e2e::DriverSession session_;
+};
+
+using V = std::vector<std::string>;
+
+TEST(ScenesAndDialogs, IntroToMapAndBackThroughTheBackKeyAndDialogs) {
+  Game game;
+  game.wait(0.5);
+  json s = game.state();
+  EXPECT_EQ(s["scene"]["index"], 0);
+  EXPECT_EQ(s["scene"]["name"], "Loading Intro");
+  EXPECT_EQ(dialogs(s), V{});
+  EXPECT_EQ(label(s, "Canvas/Play"), "شروع بازی");
+  EXPECT_EQ(label(s, "Canvas/WordStack"), "برج کلمه‌ها");
+
+  // Settings, then about over it; the back key takes them off one at a time.
+  game.press("Canvas/Settings");
+  s = game.state();
+  EXPECT_EQ(dialogs(s), V{"Settings"});
+  EXPECT_EQ(label(s, "Canvas/Play"), "") << "the dialog covers the intro";
+  game.press("SettingsDialog/Panel/About");
+  EXPECT_EQ(dialogs(game.state()), (V{"Settings", "aboutUs"}));
+  game.back();
+  EXPECT_EQ(dialogs(game.state()), V{"Settings"});
+  game.back();
+  s = game.state();
+  EXPECT_EQ(dialogs(s), V{});
+  EXPECT_EQ(s["scene"]["index"], 0) << "closing a dialog never also leaves the scene";
+
+  game.press("Canvas/Play");
+  game.wait(0.5);
+  s = game.state();
+  EXPECT_EQ(s["scene"]["index"], 1);
+  EXPECT_EQ(s["scene"]["name"], "LevelMap");
+
+  // On the map the back key asks; a second press takes the question away.
+  game.back();
+  EXPECT_EQ(dialogs(game.state()), V{"YesNo"});
+  game.back();
+  EXPECT_EQ(dialogs(game.state()), V{});
+  EXPECT_EQ(game.state()["scene"]["index"], 1);
+  game.back();
+  s = game.state();
+  ASSERT_EQ(dialogs(s), V{"YesNo"});
+  EXPECT_EQ(label(s, "YesNoDialog/Panel/Yes"), "بله");
+  game.press("YesNoDialog/Panel/Yes");
+  game.wait(0.5);
+  s = game.state();
+  EXPECT_EQ(s["scene"]["index"], 0);
+  EXPECT_EQ(dialogs(s), V{});
+  EXPECT_EQ(game.quit(), 0);
+}
+
+TEST(ScenesAndDialogs, SecondModeAndBack) {
+  Game game;
+  game.wait(0.3);
+  game.press("Canvas/WordStack");
+  game.wait(0.5);
+  EXPECT_EQ(game.state()["scene"]["name"], "Lexora");
+  EXPECT_EQ(game.state()["audio"]["music"], "WordStack");
+  game.back();
+  game.wait(0.5);
+  EXPECT_EQ(game.state()["scene"]["index"], 0);
+}
+
+TEST(ScenesAndDialogs, SoundAndMusicSwitchesKeepAcrossARestart) {
+  auto dir = e2e::makeTempDir("switches");
+  {
+    Game game(dir);
+    game.wait(0.3);
+    json s = game.state();
+    EXPECT_EQ(s["audio"]["sound_enabled"], true);
+    EXPECT_EQ(s["audio"]["music_enabled"], true);
+    EXPECT_EQ(s["audio"]["music_playing"], true);
+    game.press("Canvas/Settings");
+    game.press("SettingsDialog/Panel/SoundRow/Switch");
+    game.press("SettingsDialog/Panel/MusicRow/Switch");
+    s = game.state();
+    EXPECT_EQ(label(s, "SettingsDialog/Panel/SoundRow/Switch"), "صداها: خاموش");
+    EXPECT_EQ(s["audio"]["music_playing"], false) << "the music stops at once";
+    EXPECT_EQ(game.quit(), 0);
+  }
+  {
+    Game game(dir);
+    game.wait(0.3);
+    json s = game.state();
+    EXPECT_EQ(s["audio"]["sound_enabled"], false);
+    EXPECT_EQ(s["audio"]["music_enabled"], false);
+    EXPECT_EQ(s["audio"]["music_playing"], false);
+    game.press("Canvas/Settings");
+    s = game.state();
+    EXPECT_EQ(label(s, "SettingsDialog/Panel/SoundRow/Switch"), "صداها: خاموش");
+    EXPECT_EQ(label(s, "SettingsDialog/Panel/MusicRow/Switch"), "موسیقی: خاموش");
+    game.press("SettingsDialog/Panel/MusicRow/Switch");
+    EXPECT_EQ(game.state()["audio"]["music_playing"], true);
+    EXPECT_EQ(game.quit(), 0);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
