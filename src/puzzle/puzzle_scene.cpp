@@ -44,9 +44,9 @@ constexpr float kBoardW = 1000.f;
 constexpr float kBoardH = 720.f;
 constexpr Vec2 kPreviewCentre{540.f, 1040.f};
 constexpr Vec2 kWheelCentre{540.f, 1478.f};
-constexpr float kWheelDisc = 650.f;
-// Wheel units to canvas units: a 7-letter wheel's radius of 120 becomes 240.
-constexpr float kWheelScale = 2.f;
+constexpr float kWheelDisc = 680.f;
+// Wheel units to canvas units: a 7-letter wheel's radius of 120 becomes 264.
+constexpr float kWheelScale = 2.2f;
 
 constexpr Color kTopBg{37, 27, 88, 255};
 constexpr Color kBottomBg{112, 64, 168, 255};

@@ -284,3 +284,79 @@ TEST_F(PuzzleScene, SavedProgressRestoresCellsAndHintsFinishARow) {
 
 }  // namespace
 }  // namespace quillo
+
+namespace quillo {
+namespace {
+
+// The scene drawn by the software renderer, for what only pixels can tell.
+class PuzzleSceneRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameState::Reset();
+    player_ =
+        std::make_unique<GameDataController>(GameDataController::Options{.data_dir = data_.path()});
+    engine::AppConfig cfg;
+    cfg.headless = true;
+    cfg.asset_dir = assetDir();
+    app_ = std::make_unique<engine::App>(cfg);
+    if (!app_->init()) {
+      app_.reset();
+      GTEST_SKIP() << "no offscreen video driver";
+    }
+    app_->scenes().registerScene(2, "Main", BuildPuzzleScene);
+  }
+  void TearDown() override {
+    app_.reset();
+    player_.reset();
+    GameState::Reset();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      app_->tick(kFrame);
+    }
+  }
+  engine::Color pixel(engine::Vec2 p) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(app_->readPixels(rgba, w, h));
+    const std::size_t i = (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(p.x)) *
+                          4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+  }
+
+  testsupport::TempDataDir data_;
+  std::unique_ptr<GameDataController> player_;
+  std::unique_ptr<engine::App> app_;
+};
+
+TEST_F(PuzzleSceneRender, AFoundRowTurnsItsSquaresGoldAndTheOthersStayEmpty) {
+  GameState::currentLevel = 0;
+  app_->scenes().loadScene(2);
+  app_->scenes().processPendingLoads();
+  frames(2);
+  LineWord& found = *WordRegion::instance->lines[1];
+  LineWord& hidden = *WordRegion::instance->lines[0];
+  found.ShowAnswer();
+  frames(60);
+  if (const char* dir = std::getenv("QUILLO_PUZZLE_SHOTS")) {
+    app_->saveScreenshot(std::string(dir) + "/revealed.png");
+  }
+  // A point inside each square, clear of the letter in its middle.
+  auto probe = [](const Cell& cell) {
+    const engine::Rect r = cell.node().worldRect();
+    return engine::Vec2{r.x + r.w * 0.15f, r.y + r.h * 0.5f};
+  };
+  for (const Cell* cell : found.cells) {
+    const engine::Color c = pixel(probe(*cell));
+    EXPECT_GT(c.r, 200) << "revealed squares are gold";
+    EXPECT_LT(c.b, 120);
+  }
+  for (const Cell* cell : hidden.cells) {
+    const engine::Color c = pixel(probe(*cell));
+    EXPECT_LT(c.r, 200) << "hidden squares stay see-through";
+  }
+}
+
+}  // namespace
+}  // namespace quillo

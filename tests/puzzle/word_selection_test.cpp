@@ -10,12 +10,12 @@
 namespace quillo {
 namespace {
 
-// A wheel as the puzzle scene lays it out: slots twice the wheel's units,
+// A wheel as the puzzle scene lays it out: slots 2.2 times the wheel's units,
 // 71 canvas units of catch radius.
 struct Wheel {
   explicit Wheel(int letters) {
     for (engine::Vec2 p : WheelGeometry::SlotPositions(letters)) {
-      slots.push_back({540.f + 2.f * p.x, 1460.f - 2.f * p.y});
+      slots.push_back({540.f + 2.2f * p.x, 1478.f - 2.2f * p.y});
     }
     selection.SetSlots(slots, 71.04f);
   }
@@ -36,7 +36,7 @@ std::vector<int> drag(Wheel& w, const std::vector<engine::Vec2>& path) {
 
 TEST(WordSelection, DragSequences) {
   Wheel w(5);
-  const engine::Vec2 centre{540.f, 1460.f};
+  const engine::Vec2 centre{540.f, 1478.f};
   // Straight out from slot 4, away from every other letter.
   const engine::Vec2 outside = w.at(4) + (w.at(4) - centre);
   struct Case {
