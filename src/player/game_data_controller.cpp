@@ -17,6 +17,10 @@ using Backup = GameBackUpDataController;
 constexpr std::int32_t kVideoAllowance = 3;
 }  // namespace
 
+std::string BuildAppVersion() {
+  return QUILLO_APP_VERSION;
+}
+
 GameDataController::GameDataController(Options options) : options_(std::move(options)) {
   if (instance != nullptr) {
     spdlog::warn("player: a second player-data owner was created; the first one stays in charge");

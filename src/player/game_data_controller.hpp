@@ -15,7 +15,9 @@ namespace quillo {
 class CurrencyController;
 class CurrencyHandler;
 class GameDataController;
-class DataCommandAccess;
+
+// Returns the version of this build of the game.
+std::string BuildAppVersion();
 
 // The coin balance: anyone may read it, only the economy may change it, so the
 // tamper check's record and the balance can never drift apart by accident.
@@ -28,7 +30,6 @@ class CoinBalance {
   friend class CurrencyController;
   friend class CurrencyHandler;
   friend class GameDataController;
-  friend class DataCommandAccess;
   void set(std::int32_t value) { value_ = value; }
 
   platform::ObscuredInt value_{0};
@@ -47,7 +48,7 @@ class GameDataController final : public platform::CommitWriter {
     // Folder of the save file (the data folder).
     std::filesystem::path data_dir;
     // The running app's version, recorded at first run.
-    std::string app_version = "0.1.0";
+    std::string app_version = BuildAppVersion();
     // A public page the online screens fetch only to see that the internet works.
     std::string network_status_url = "https://www.gstatic.com/generate_204";
   };
@@ -116,7 +117,6 @@ class GameDataController final : public platform::CommitWriter {
   void settingsClosing(const platform::Settings* settings) override;
 
  private:
-  friend class DataCommandAccess;
   void InitializeGameVariables();
   void ApplyFirstRun();
   void RestoreFromBackup();
