@@ -5,7 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/device_id.hpp"
-#include "platform/settings.hpp"
+#include "player/currency_handler.hpp"
 
 namespace quillo::online {
 
@@ -18,16 +18,14 @@ int randomAvatar() {
 
 void nameAndIdStep(PlayFabClient& client, const LoginResult& login,
                    const std::function<void(const std::string&)>& name_confirmed) {
-  auto& store = platform::Settings::current().obscured();
-  if (login.PlayFabId == store.getString(DeviceLogin::kPlayerReferralId)) {
+  if (login.PlayFabId == CurrencyHandler::GetPlayerReferral()) {
     return;
   }
   std::string name = DeviceLogin::displayNameFromId(login.PlayFabId);
   client.UpdateUserTitleDisplayName(
       UpdateUserTitleDisplayNameRequest{name},
       [name_confirmed](const UpdateUserTitleDisplayNameResult& r) {
-        platform::Settings::current().obscured().setString(DeviceLogin::kPlayerDisplayName,
-                                                           r.DisplayName);
+        CurrencyHandler::SetPlayerDisplayName(r.DisplayName);
         if (name_confirmed) {
           name_confirmed(r.DisplayName);
         }
@@ -35,19 +33,18 @@ void nameAndIdStep(PlayFabClient& client, const LoginResult& login,
       [](const PlayFabError& e) {
         spdlog::info("online: display name not updated: {}", e.GenerateErrorReport());
       });
-  store.setString(DeviceLogin::kPlayerReferralId, login.PlayFabId);
+  CurrencyHandler::SetPlayerReferral(login.PlayFabId);
 }
 
 void avatarStep(PlayFabClient& client, const std::function<int()>& pick) {
-  auto& store = platform::Settings::current().obscured();
-  if (store.getInt(DeviceLogin::kUserAvatarNum) != 0) {
+  if (CurrencyHandler::GetUserAvatarNum() != 0) {
     return;
   }
   int avatar = pick ? pick() : randomAvatar();
   if (avatar < 1 || avatar > 4) {
     avatar = randomAvatar();
   }
-  store.setInt(DeviceLogin::kUserAvatarNum, avatar);
+  CurrencyHandler::SetUserAvatarNum(avatar);
   client.UpdateAvatarUrl(UpdateAvatarUrlRequest{std::to_string(avatar)}, nullptr, nullptr);
 }
 

@@ -5,7 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/settings.hpp"
+#include "player/currency_handler.hpp"
 #include "player/time_manager.hpp"
 
 namespace quillo {
@@ -16,9 +16,7 @@ DailyEventTimer::DailyEventTimer(TimeManager& time_manager,
                                  std::function<std::int32_t()> last_exam_number)
     : time_manager_(time_manager), last_exam_number_(std::move(last_exam_number)) {
   if (!last_exam_number_) {
-    last_exam_number_ = [] {
-      return platform::Settings::current().obscured().getInt("UserlastUserExamNumber");
-    };
+    last_exam_number_ = [] { return CurrencyHandler::GetUserlastUserExamNumber(); };
   }
   if (instance == nullptr) {
     instance = this;

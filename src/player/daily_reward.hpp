@@ -22,6 +22,9 @@ class DailyReward {
 
   explicit DailyReward(Hooks hooks) : hooks_(std::move(hooks)) {}
 
+  // Hooks over the live player record (GameDataController) and its Save().
+  static Hooks gameDataHooks(std::function<void()> open_dialog);
+
   // Runs the check; returns true when it opened the dialog.
   bool check();
   // Starts the next period at the server time of the last check (the award was given).

@@ -1,5 +1,9 @@
 #include "player/daily_reward.hpp"
 
+#include <filesystem>
+#include <random>
+
+#include "player/game_data_controller.hpp"
 #include "time_test_env.hpp"
 
 namespace {
@@ -95,6 +99,28 @@ TEST_F(DailyRewardTest, ReceivedTimeIsStoredAndCheckedOutsideTheIntro) {
   quillo::receiveServerTime(kT0 + 1, "LevelMap", [&] { ++checks; });
   EXPECT_EQ(obscured().getLong("CurServerTime_"), kT0 + 1);
   EXPECT_EQ(checks, 1);
+}
+
+TEST_F(DailyRewardTest, GameDataHooksKeepThePeriodInThePlayerRecord) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("quillo-daily-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir);
+  {
+    quillo::GameDataController::Options options;
+    options.data_dir = dir;
+    quillo::GameDataController data(options);
+    int opened = 0;
+    DailyReward live(DailyReward::gameDataHooks([&] { ++opened; }));
+    DailyReward::storeServerTime(kT0);
+    EXPECT_FALSE(live.check());
+    EXPECT_EQ(static_cast<std::int64_t>(data.lastClaimDailyRewardServerTime), kT0);
+    DailyReward::storeServerTime(kT0 + 86401);
+    EXPECT_TRUE(live.check());
+    EXPECT_EQ(opened, 1);
+    live.claim();
+    EXPECT_EQ(static_cast<std::int64_t>(data.lastClaimDailyRewardServerTime), kT0 + 86401);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
