@@ -212,3 +212,19 @@ TEST_F(RenderTest, TextPutsADiacriticOverItsOwnLetter) {
   ASSERT_GT(drawn.w, 0.f);
   EXPECT_LE(drawn.x + drawn.w, letter_right + 2.f) << "the mark does not hang past its letter";
 }
+
+TEST_F(RenderTest, TextTurnsWithItsNode) {
+  load([&](engine::Node& r) {
+    auto& n = box(r, "T", {340, 760, 400, 400});
+    n.rect.rotation = 90.f;
+    n.addComponent<engine::Text>("HHHHHHHH", 60);
+  });
+  frames(1);
+  grab();
+  engine::Rect drawn = ink(pixels_, width_, height_, {0, 0, 1080, 1920});
+  ASSERT_GT(drawn.w, 0.f);
+  EXPECT_GT(drawn.h, 2.f * drawn.w) << "a line turned upright is tall and narrow";
+  // Turned about its top-left pivot, the node's centre lands at (140, 960).
+  EXPECT_NEAR(drawn.x + drawn.w * 0.5f, 140.f, 30.f) << "centred on the node";
+  EXPECT_NEAR(drawn.y + drawn.h * 0.5f, 960.f, 30.f);
+}

@@ -326,6 +326,9 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
   float top = blockTop(r, visible);
   // Glyph pictures are as tall as the font; centre them in the line box.
   float glyph_top = (l.line_height - static_cast<float>(font->height_px) / px_per_unit) * 0.5f;
+  // Turned text (a tilted letter tile) turns each glyph with the node.
+  double angle = info.world.rotationDegrees();
+  bool rotated = std::abs(angle) > 0.01;
   Rect clip_px{};
   bool clipped = !ctx.clips.empty();
   if (clipped) {
@@ -336,15 +339,14 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
     float x = lineX(line, r);
     float y = top + l.line_height * static_cast<float>(li) + glyph_top;
     Vec2 row = ctx.toPixels(info.world.apply({x, y}));
-    if (clipped && (row.y > clip_px.y + clip_px.h ||
-                    row.y + static_cast<float>(font->height_px) < clip_px.y)) {
+    if (clipped && !rotated &&
+        (row.y > clip_px.y + clip_px.h ||
+         row.y + static_cast<float>(font->height_px) < clip_px.y)) {
       continue;
     }
     // The pen moves in the drawing font's own pixel advances: at a window
     // scale other than 1 the canvas advances, rounded per glyph, would open
     // gaps between joined letters.
-    float pen_px = std::round(row.x);
-    float top_px = std::round(row.y);
     bool same_font = font->size_px == l.font_size && ctx.scale == 1.f;
     if (!same_font && hAlign != HAlign::Left) {
       int end = line.end;
@@ -355,35 +357,44 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
       for (int i = line.start; i < end; ++i) {
         width_px += static_cast<float>(ctx.resources->advance(*font, code_points_[i]));
       }
-      float left_px = ctx.toPixels(info.world.apply({r.x, y})).x;
-      float right_px = ctx.toPixels(info.world.apply({r.x + r.w, y})).x;
-      pen_px = std::round(hAlign == HAlign::Right ? right_px - width_px
-                                                  : (left_px + right_px - width_px) * 0.5f);
+      float width = width_px / px_per_unit;
+      x = hAlign == HAlign::Right ? r.x + r.w - width : r.x + (r.w - width) * 0.5f;
     }
-    float base_pen_px = pen_px;
-    float base_adv_px = 0.f;
+    float pen = x;
+    float base_pen = x;
+    float base_adv = 0.f;
     for (int i = line.start; i < line.end; ++i) {
       char32_t cp = code_points_[i];
-      float adv_px = same_font ? l.advances[i] * px_per_unit
-                               : static_cast<float>(ctx.resources->advance(*font, cp));
+      float adv = same_font ? l.advances[i]
+                            : static_cast<float>(ctx.resources->advance(*font, cp)) / px_per_unit;
       if (const Glyph* g = ctx.resources->glyph(*font, cp)) {
-        float x = pen_px + static_cast<float>(g->offset_x_px);
+        float gx = pen + static_cast<float>(g->offset_x_px) / px_per_unit;
         // Shaped text puts a mark right after its letter; without the font's
         // mark positioning it would sit on the next letter, so centre it over
         // its own.
-        if (adv_px == 0.f && isCombiningMark(cp) && base_adv_px > 0.f) {
-          x = std::round(base_pen_px + (base_adv_px - static_cast<float>(g->width_px)) * 0.5f);
+        if (adv == 0.f && isCombiningMark(cp) && base_adv > 0.f) {
+          gx = base_pen + (base_adv - static_cast<float>(g->width_px) / px_per_unit) * 0.5f;
         }
-        SDL_FRect dst{x, top_px, static_cast<float>(g->width_px), static_cast<float>(g->height_px)};
+        Vec2 p = ctx.toPixels(info.world.apply({gx, y}));
         SDL_SetTextureColorMod(g->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(g->texture, c.a);
-        SDL_RenderCopyF(ctx.renderer, g->texture, nullptr, &dst);
+        if (rotated) {
+          // Turned around the picture's top-left corner, which p already is.
+          SDL_FRect dst{p.x, p.y, static_cast<float>(g->width_px),
+                        static_cast<float>(g->height_px)};
+          SDL_FPoint corner{0.f, 0.f};
+          SDL_RenderCopyExF(ctx.renderer, g->texture, nullptr, &dst, angle, &corner, SDL_FLIP_NONE);
+        } else {
+          SDL_FRect dst{std::round(p.x), std::round(p.y), static_cast<float>(g->width_px),
+                        static_cast<float>(g->height_px)};
+          SDL_RenderCopyF(ctx.renderer, g->texture, nullptr, &dst);
+        }
       }
-      if (adv_px > 0.f) {
-        base_pen_px = pen_px;
-        base_adv_px = adv_px;
+      if (adv > 0.f) {
+        base_pen = pen;
+        base_adv = adv;
       }
-      pen_px += adv_px;
+      pen += adv;
     }
   }
 }
