@@ -1,6 +1,5 @@
 #include "app/scene_registry.hpp"
 
-#include "app/start_scene.hpp"
 #include "engine/scene_manager.hpp"
 #include "meta/scene_table.hpp"
 #include "puzzle/puzzle_scene.hpp"

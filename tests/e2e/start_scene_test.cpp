@@ -41,37 +41,42 @@ TEST(StartScene, DriverAnswersEveryCommandAndGoesOnAfterBadLines) {
   EXPECT_EQ(game.quit(), 0);
 }
 
+const nlohmann::json* buttonLabelled(const nlohmann::json& state, const std::string& label) {
+  for (const auto& b : state["buttons"]) {
+    if (b["label"] == label) {
+      return &b;
+    }
+  }
+  return nullptr;
+}
+
 TEST(StartScene, TapTheButtonReadStateTakeScreenshot) {
   e2e::DriverSession game;
   auto state = game.send({{"cmd", "state"}});
-  ASSERT_FALSE(state["buttons"].empty()) << state.dump();
-  const auto& button = state["buttons"][0];
-  EXPECT_FALSE(button["label"].get<std::string>().empty());
-
-  auto before = game.send({{"cmd", "state"}})["start"]["taps"].get<int>();
-  ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", button["path"]}})["ok"].get<bool>());
-  auto after = game.send({{"cmd", "state"}});
-  EXPECT_EQ(after["start"]["taps"].get<int>(), before + 1);
-
-  auto rect = button["rect"];
-  float cx = rect[0].get<float>() + rect[2].get<float>() / 2;
-  float cy = rect[1].get<float>() + rect[3].get<float>() / 2;
-  ASSERT_TRUE(game.send({{"cmd", "tap"}, {"x", cx}, {"y", cy}})["ok"].get<bool>());
-  EXPECT_EQ(game.send({{"cmd", "state"}})["start"]["taps"].get<int>(), before + 2);
+  const nlohmann::json* play = buttonLabelled(state, "شروع بازی");
+  ASSERT_NE(play, nullptr) << state["buttons"].dump();
 
   auto shot = game.dataDir() / "start.png";
   auto answer = game.send({{"cmd", "screenshot"}, {"file", shot.string()}});
   ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
   EXPECT_TRUE(isPng(shot));
   EXPECT_GT(std::filesystem::file_size(shot), 10'000u) << "a real 1080x1920 frame";
+
+  auto rect = (*play)["rect"];
+  float cx = rect[0].get<float>() + rect[2].get<float>() / 2;
+  float cy = rect[1].get<float>() + rect[3].get<float>() / 2;
+  ASSERT_TRUE(game.send({{"cmd", "tap"}, {"x", cx}, {"y", cy}})["ok"].get<bool>());
+  game.send({{"cmd", "wait"}, {"seconds", 1.0}});
+  EXPECT_EQ(game.send({{"cmd", "state"}})["scene"]["index"], 1) << "the play button opens the map";
 }
 
 TEST(StartScene, SameSeedSameRun) {
   auto run = [] {
     e2e::DriverSession game({"--seed", "7"});
+    game.send({{"cmd", "press"}, {"node", "Canvas/Play"}});
     game.send({{"cmd", "wait"}, {"seconds", 1.0}});
     auto s = game.send({{"cmd", "state"}});
-    return s["start"].dump() + s["frame"].dump();
+    return s["scene"].dump() + s["frame"].dump() + s["buttons"].dump() + s["coins"].dump();
   };
   EXPECT_EQ(run(), run());
 }
