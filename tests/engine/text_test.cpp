@@ -228,3 +228,28 @@ TEST_F(RenderTest, TextTurnsWithItsNode) {
   EXPECT_NEAR(drawn.x + drawn.w * 0.5f, 140.f, 30.f) << "centred on the node";
   EXPECT_NEAR(drawn.y + drawn.h * 0.5f, 960.f, 30.f);
 }
+
+TEST_F(RenderTest, ScalingTextDrawsFromAFewFontSizes) {
+  engine::Node* node = nullptr;
+  load([&](engine::Node& r) {
+    node = &box(r, "T", {140, 800, 800, 200});
+    node->addComponent<engine::Text>("HHHH", 80);
+  });
+  engine::Resources& res = app_->resources();
+  frames(1);
+  grab();
+  float full = ink(pixels_, width_, height_, {0, 0, 1080, 1920}).w;
+  std::size_t glyphs_before = res.glyphTextureCount();
+  // A pop-in from half size to full over 30 frames.
+  for (int i = 0; i <= 30; ++i) {
+    float s = 0.5f + 0.5f * static_cast<float>(i) / 30.f;
+    node->rect.localScale = {s, s};
+    frames(1);
+  }
+  EXPECT_LE(res.glyphTextureCount() - glyphs_before, 10u)
+      << "a handful of sizes, not one per frame";
+  node->rect.localScale = {0.5f, 0.5f};
+  frames(1);
+  grab();
+  EXPECT_NEAR(ink(pixels_, width_, height_, {0, 0, 1080, 1920}).w, full * 0.5f, 4.f);
+}

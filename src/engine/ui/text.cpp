@@ -29,6 +29,18 @@ bool isCombiningMark(char32_t cp) {
          (cp >= 0xFE70 && cp <= 0xFE7F && cp != 0xFE75);
 }
 
+// Font sizes a scaled text draws from: about eight per doubling.
+int steppedFontSize(int size) {
+  if (size <= 16) {
+    return std::max(1, size);
+  }
+  int step = 1;
+  while ((step << 4) <= size) {
+    step <<= 1;
+  }
+  return (size + step - 1) / step * step;
+}
+
 Resources* appResources() {
   App* app = App::instance();
   return app ? &app->resources() : nullptr;
@@ -314,7 +326,18 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
   }
   const Rect& r = info.rect;
   float px_per_unit = info.world.scaleY() * ctx.scale;
-  int draw_size = static_cast<int>(std::lround(static_cast<float>(l.font_size) * px_per_unit));
+  float want_px = static_cast<float>(l.font_size) * px_per_unit;
+  if (want_px < 1.f) {
+    return;  // scaled away
+  }
+  int draw_size = static_cast<int>(std::lround(want_px));
+  // A node being scaled (a pop-in, a pressed button) draws from a nearby
+  // stepped size, scaled, so an animation does not open a font per frame.
+  float gscale = 1.f;
+  if (draw_size != static_cast<int>(std::lround(static_cast<float>(l.font_size) * ctx.scale))) {
+    draw_size = steppedFontSize(draw_size);
+    gscale = want_px / static_cast<float>(draw_size);
+  }
   if (draw_size < 1) {
     return;
   }
@@ -325,7 +348,9 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
   std::size_t visible = visibleLines(r);
   float top = blockTop(r, visible);
   // Glyph pictures are as tall as the font; centre them in the line box.
-  float glyph_top = (l.line_height - static_cast<float>(font->height_px) / px_per_unit) * 0.5f;
+  // Canvas units per pixel of the drawing font.
+  float unit_per_fpx = gscale / px_per_unit;
+  float glyph_top = (l.line_height - static_cast<float>(font->height_px) * unit_per_fpx) * 0.5f;
   // Turned text (a tilted letter tile) turns each glyph with the node.
   double angle = info.world.rotationDegrees();
   bool rotated = std::abs(angle) > 0.01;
@@ -341,13 +366,13 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
     Vec2 row = ctx.toPixels(info.world.apply({x, y}));
     if (clipped && !rotated &&
         (row.y > clip_px.y + clip_px.h ||
-         row.y + static_cast<float>(font->height_px) < clip_px.y)) {
+         row.y + static_cast<float>(font->height_px) * gscale < clip_px.y)) {
       continue;
     }
     // The pen moves in the drawing font's own pixel advances: at a window
     // scale other than 1 the canvas advances, rounded per glyph, would open
     // gaps between joined letters.
-    bool same_font = font->size_px == l.font_size && ctx.scale == 1.f;
+    bool same_font = font->size_px == l.font_size && ctx.scale == 1.f && gscale == 1.f;
     if (!same_font && hAlign != HAlign::Left) {
       int end = line.end;
       while (end > line.start && code_points_[end - 1] == U' ') {
@@ -357,7 +382,7 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
       for (int i = line.start; i < end; ++i) {
         width_px += static_cast<float>(ctx.resources->advance(*font, code_points_[i]));
       }
-      float width = width_px / px_per_unit;
+      float width = width_px * unit_per_fpx;
       x = hAlign == HAlign::Right ? r.x + r.w - width : r.x + (r.w - width) * 0.5f;
     }
     float pen = x;
@@ -366,27 +391,27 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
     for (int i = line.start; i < line.end; ++i) {
       char32_t cp = code_points_[i];
       float adv = same_font ? l.advances[i]
-                            : static_cast<float>(ctx.resources->advance(*font, cp)) / px_per_unit;
+                            : static_cast<float>(ctx.resources->advance(*font, cp)) * unit_per_fpx;
       if (const Glyph* g = ctx.resources->glyph(*font, cp)) {
-        float gx = pen + static_cast<float>(g->offset_x_px) / px_per_unit;
+        float gx = pen + static_cast<float>(g->offset_x_px) * unit_per_fpx;
         // Shaped text puts a mark right after its letter; without the font's
         // mark positioning it would sit on the next letter, so centre it over
         // its own.
         if (adv == 0.f && isCombiningMark(cp) && base_adv > 0.f) {
-          gx = base_pen + (base_adv - static_cast<float>(g->width_px) / px_per_unit) * 0.5f;
+          gx = base_pen + (base_adv - static_cast<float>(g->width_px) * unit_per_fpx) * 0.5f;
         }
         Vec2 p = ctx.toPixels(info.world.apply({gx, y}));
         SDL_SetTextureColorMod(g->texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(g->texture, c.a);
         if (rotated) {
           // Turned around the picture's top-left corner, which p already is.
-          SDL_FRect dst{p.x, p.y, static_cast<float>(g->width_px),
-                        static_cast<float>(g->height_px)};
+          SDL_FRect dst{p.x, p.y, static_cast<float>(g->width_px) * gscale,
+                        static_cast<float>(g->height_px) * gscale};
           SDL_FPoint corner{0.f, 0.f};
           SDL_RenderCopyExF(ctx.renderer, g->texture, nullptr, &dst, angle, &corner, SDL_FLIP_NONE);
         } else {
-          SDL_FRect dst{std::round(p.x), std::round(p.y), static_cast<float>(g->width_px),
-                        static_cast<float>(g->height_px)};
+          SDL_FRect dst{std::round(p.x), std::round(p.y), static_cast<float>(g->width_px) * gscale,
+                        static_cast<float>(g->height_px) * gscale};
           SDL_RenderCopyF(ctx.renderer, g->texture, nullptr, &dst);
         }
       }
