@@ -7,6 +7,7 @@
 #include "engine/path.hpp"
 #include "engine/ui/line_renderer.hpp"
 #include "puzzle/button_scaler.hpp"
+#include "puzzle/main_controller.hpp"
 #include "puzzle/pan.hpp"
 #include "puzzle/puzzle_hooks.hpp"
 #include "puzzle/text_preview.hpp"
@@ -112,6 +113,10 @@ void LineDrawer::Step(bool pressed, bool held, bool released, engine::Vec2 point
       }
     }
     currentIndexes.clear();
+    if (MainController* controller = MainController::instance) {
+      controller->isDraggedStart = false;
+      controller->activedImageLetters.clear();
+    }
     const std::string word = textPreview ? textPreview->prewTxt : std::string();
     if (wordRegion) {
       wordRegion->CheckAnswer(word);
@@ -124,6 +129,17 @@ void LineDrawer::SyncTiles(const std::vector<int>& before) {
     return;
   }
   const std::vector<int>& now = selection_.Chosen();
+  MainController* controller = MainController::instance;
+  if (controller) {
+    // The controller's view of the drag: which tiles stand enlarged under the finger.
+    controller->isDraggedStart = !now.empty();
+    controller->activedImageLetters.clear();
+    for (int slot : now) {
+      if (ButtonScaler* tile = pan->TileAtSlot(slot)) {
+        controller->activedImageLetters.push_back(&tile->node());
+      }
+    }
+  }
   for (int slot : before) {
     if (std::find(now.begin(), now.end(), slot) == now.end()) {
       if (ButtonScaler* tile = pan->TileAtSlot(slot)) {

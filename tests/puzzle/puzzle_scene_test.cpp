@@ -15,6 +15,7 @@
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/prefs.hpp"
+#include "puzzle/button_scaler.hpp"
 #include "puzzle/cell.hpp"
 #include "puzzle/line_word.hpp"
 #include "puzzle/main_controller.hpp"
@@ -49,6 +50,10 @@ class PuzzleScene : public ::testing::Test {
     player_.reset();
     PuzzleHooks::backToMap = nullptr;
     PuzzleHooks::isDialogShowing = nullptr;
+    PuzzleHooks::showPauseDialog = nullptr;
+    PuzzleHooks::showWinDialog = nullptr;
+    PuzzleHooks::playSound = nullptr;
+    PuzzleHooks::playConnectClip = nullptr;
     GameState::Reset();
   }
   void startApp() {
@@ -180,6 +185,11 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   EXPECT_EQ(TextPreview::instance->text->text(), text::persianDisplayFix("دار"))
       << "the preview shows the word joined";
   EXPECT_TRUE(TextPreview::instance->content->activeSelf());
+  EXPECT_TRUE(MainController::instance->isDraggedStart);
+  EXPECT_EQ(MainController::instance->activedImageLetters.size(), 3u) << "three tiles lifted";
+  for (int slot = 0; slot < 3; ++slot) {
+    EXPECT_TRUE(Pan::instance->TileAtSlot(slot)->active());
+  }
   // Off the wheel, straight out from the last letter.
   const engine::Vec2 centre = Pan::instance->centerPoint->worldPosition();
   const engine::Vec2 outside = path[2] + (path[2] - centre);
@@ -189,11 +199,55 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   frames(1);
   EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دار") << "released outside the wheel";
   EXPECT_EQ(WordRegion::instance->releasedCount(), 1);
+  EXPECT_FALSE(MainController::instance->isDraggedStart);
+  EXPECT_TRUE(MainController::instance->activedImageLetters.empty());
+  EXPECT_FALSE(Pan::instance->TileAtSlot(0)->active()) << "tiles back at rest";
 
   drag({path[0], path[1], path[2], path[1]});
   EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دا") << "moving back took the last off";
   frames(200);
   EXPECT_EQ(TextPreview::instance->prewTxt, "") << "the preview faded out";
+}
+
+TEST_F(PuzzleScene, TheAnswerCheckGetsEveryWordAndConnectClipsCountLetters) {
+  open(0);
+  std::vector<std::string> checked;
+  WordRegion::instance->answerCheck = [&checked](const std::string& w) { checked.push_back(w); };
+  std::vector<int> clips;
+  PuzzleHooks::playConnectClip = [&clips](int letters) { clips.push_back(letters); };
+  std::vector<engine::Vec2> path = slotsFor("دار");
+  drag(path);
+  drag({{540.f, 200.f}, {560.f, 220.f}});
+  EXPECT_EQ(checked, (std::vector<std::string>{"دار", ""})) << "an empty release is handed on too";
+  EXPECT_EQ(clips, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(PuzzleScene, BackKeyPausesAndTheWinDialogOpensOnceTwoSecondsLater) {
+  open(0);
+  int pauses = 0;
+  int wins = 0;
+  std::vector<std::string> sounds;
+  bool dialog = false;
+  PuzzleHooks::showPauseDialog = [&pauses] { ++pauses; };
+  PuzzleHooks::showWinDialog = [&wins] { ++wins; };
+  PuzzleHooks::isDialogShowing = [&dialog] { return dialog; };
+  PuzzleHooks::playSound = [&sounds](std::string_view clip, float) { sounds.emplace_back(clip); };
+  app_->input().back();
+  frames(1);
+  EXPECT_EQ(pauses, 1);
+  dialog = true;
+  app_->input().back();
+  frames(1);
+  EXPECT_EQ(pauses, 1) << "not over another dialog";
+  dialog = false;
+
+  MainController::instance->OnComplete();
+  MainController::instance->OnComplete();
+  frames(110);
+  EXPECT_EQ(wins, 0) << "not before 2 s";
+  frames(15);
+  EXPECT_EQ(wins, 1);
+  EXPECT_EQ(sounds, std::vector<std::string>{"Win"});
 }
 
 TEST_F(PuzzleScene, APressUnderADialogNeverHandsInAWord) {
