@@ -46,6 +46,10 @@ void Button::awake() {
 }
 
 void Button::update() {
+  if (!targetImage) {
+    // An image added after the button joined a live scene.
+    targetImage = node().getComponent<Image>();
+  }
   if (pressed_ && !effectivelyInteractable()) {
     setPressed(false);
   }
