@@ -17,6 +17,9 @@ namespace {
 // Bounds the state changes of one call, so two states that trigger each other
 // from their listeners cannot hang the frame.
 constexpr int kMaxChangesPerStep = 16;
+// Frame times such as 1/60 do not add up exactly; a clip must still end on
+// the frame its length says.
+constexpr double kTimeSlack = 1e-9;
 
 const AnimatorController::State* findState(const AnimatorController& c, std::string_view name) {
   return c.find(name);
@@ -185,9 +188,11 @@ void AnimationClip::eventsBetween(double from, double to,
     }
     return;
   }
-  // A looping clip passes its events once per lap.
-  double lap = std::floor(from / len) * len;
-  for (; lap <= to; lap += len) {
+  // A looping clip passes its events once per lap (bounded for absurd steps).
+  double first = std::floor(from / len);
+  double last = std::min(std::floor(to / len), first + 1000.0);
+  for (double n = first; n <= last; n += 1.0) {
+    double lap = n * len;
     for (const auto& e : events_) {
       double at = lap + e.time_sec;
       if (at > from && at <= to) {
@@ -419,7 +424,8 @@ void Animator::advance(double dt_sec) {
     double len = s->clip ? s->clip->length() : 0.0;
     const AnimatorController::Transition* exit = nullptr;
     for (const auto& t : controller_.transitions()) {
-      if (t.trigger.empty() && t.from == current_ && state_time_sec_ >= t.exit_time * len) {
+      if (t.trigger.empty() && t.from == current_ &&
+          state_time_sec_ + kTimeSlack >= t.exit_time * len) {
         exit = &t;
         break;
       }
@@ -429,7 +435,7 @@ void Animator::advance(double dt_sec) {
     }
     // The time past the exit point belongs to the next state.
     double scale = speed_ * s->speed;
-    double rest = state_time_sec_ - exit->exit_time * len;
+    double rest = std::max(0.0, state_time_sec_ - exit->exit_time * len);
     enter(exit->to, 0.0);
     if (rest <= 0.0 || scale <= 0.0) {
       return;

@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
+// Bounds the work of one step when a looping cycle is far shorter than the step.
+constexpr int kMaxCyclesPerStep = 64;
 
 unsigned char mixChannel(unsigned char a, unsigned char b, float t) {
   float v = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t;
@@ -124,31 +126,38 @@ void ParticleEmitter::simulate(double dt_sec) {
     p.rotation_deg += p.angular_speed_deg * dt;
   }
 
+  // Walk the step through the cycle; each pass past the first ends a whole
+  // cycle, so a long step behind a short looping cycle still terminates.
   double remaining = dt_sec;
-  while (emitting_ && remaining > 0.0) {
-    double end = std::min(cycle_sec_ + remaining, s.duration_sec);
+  for (int pass = 0; emitting_ && pass < kMaxCyclesPerStep; ++pass) {
+    double to = cycle_sec_ + remaining;
+    double end = std::min(to, s.duration_sec);
     for (const auto& b : s.bursts) {
       if (b.time_sec > cycle_sec_ && b.time_sec <= end) {
         emit(b.count);
       }
     }
-    rate_carry_ += static_cast<double>(s.rate_per_sec) * (end - cycle_sec_);
+    rate_carry_ += static_cast<double>(s.rate_per_sec) * std::max(0.0, end - cycle_sec_);
     auto due = static_cast<int>(std::floor(rate_carry_));
     rate_carry_ -= due;
     emit(due);
-    remaining -= end - cycle_sec_;
-    cycle_sec_ = end;
-    if (cycle_sec_ >= s.duration_sec) {
-      if (!s.looping || s.duration_sec <= 0.0) {
-        emitting_ = false;
-        break;
+    if (to + 1e-9 < s.duration_sec) {
+      cycle_sec_ = to;
+      break;
+    }
+    if (!s.looping || s.duration_sec <= 0.0) {
+      emitting_ = false;
+      break;
+    }
+    remaining = std::max(0.0, to - s.duration_sec);
+    cycle_sec_ = 0.0;
+    for (const auto& b : s.bursts) {
+      if (b.time_sec <= 0.0) {
+        emit(b.count);
       }
-      cycle_sec_ = 0.0;
-      for (const auto& b : s.bursts) {
-        if (b.time_sec <= 0.0) {
-          emit(b.count);
-        }
-      }
+    }
+    if (remaining <= 0.0) {
+      break;
     }
   }
 }

@@ -49,6 +49,10 @@ namespace {
 
 using detail::TweenState;
 
+// Frame times such as 1/60 do not add up exactly; a tween of 0.2 s must still
+// end on its twelfth frame at 60 fps, not the thirteenth.
+constexpr double kTimeSlack = 1e-9;
+
 bool nodeDying(const Node* n) {
   for (; n; n = n->parent()) {
     if (n->isDestroyed()) {
@@ -181,14 +185,16 @@ void step(TweenState& s, double dt_sec) {
       }
       return;
     }
-  } else {
-    while (s.elapsed_sec >= s.duration_sec) {
-      if (s.loops >= 0 && s.leg + 1 >= s.loops) {
-        finished = true;
-        break;
-      }
-      s.elapsed_sec -= s.duration_sec;
-      ++s.leg;
+  } else if (s.elapsed_sec + kTimeSlack >= s.duration_sec) {
+    // Whole legs passed in this step (more than one on a long frame).
+    double legs = std::floor((s.elapsed_sec + kTimeSlack) / s.duration_sec);
+    if (s.loops >= 0 && static_cast<double>(s.leg) + legs >= static_cast<double>(s.loops)) {
+      finished = true;
+    } else {
+      auto n = static_cast<std::int64_t>(legs);
+      // A tween looping forever only needs the direction of its leg.
+      s.leg = s.loops < 0 ? static_cast<int>((s.leg + n) % 2) : s.leg + static_cast<int>(n);
+      s.elapsed_sec = std::max(0.0, s.elapsed_sec - legs * s.duration_sec);
     }
   }
   if (finished) {

@@ -51,6 +51,22 @@ TEST_F(ParticleTest, SteadyRateCountOverTime) {
   EXPECT_FALSE(e.isAlive());
 }
 
+TEST_F(ParticleTest, FrameTimesThatDoNotAddUpStillEndTheCycle) {
+  // 1/60 s steps and a looping cycle shorter than a long frame.
+  ParticleSettings s;
+  s.rate_per_sec = 60.f;
+  s.looping = true;
+  s.duration_sec = 0.01;
+  s.lifetime_min_sec = s.lifetime_max_sec = 0.1f;
+  auto& e = fx_->addComponent<ParticleEmitter>(s);
+  e.play();
+  frames(120);
+  EXPECT_GE(e.particleCount(), 5);
+  EXPECT_LE(e.particleCount(), 7);
+  app_->tick(0.5);  // a stall: many cycles in one step
+  EXPECT_TRUE(e.isEmitting());
+}
+
 TEST_F(ParticleTest, BurstsFireAtTheirTimeAndRespectTheCap) {
   ParticleSettings s;
   s.rate_per_sec = 0.f;

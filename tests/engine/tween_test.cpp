@@ -300,6 +300,24 @@ TEST_F(TweenTest, OrientToPathTurnsAlongTheDirectionOfTravel) {
   EXPECT_NEAR(a_->rect.rotation, 90.f, 1e-3f) << "moving down the screen";
 }
 
+TEST_F(TweenTest, EndsOnTheFrameItsDurationSaysAtSixtyFps) {
+  // 1/60 s frames do not add up to 0.2 exactly.
+  int frame_done = 0;
+  int frame = 0;
+  std::int64_t legs = 0;
+  float last = 0.f;
+  Tweener::of(*a_).value(0.f, 1.f, 0.2, [](float) {}).onComplete([&] { frame_done = frame; });
+  Tweener::of(*a_).value(0.f, 1.f, 0.05, [](float) {}).loops(-1).onUpdate([&](float p) {
+    legs += p < last ? 1 : 0;  // wrapped to a new leg
+    last = p;
+  });
+  for (frame = 1; frame <= 600; ++frame) {
+    app_->tick(1.0 / 60.0);
+  }
+  EXPECT_EQ(frame_done, 12);
+  EXPECT_NEAR(static_cast<double>(legs), 200.0, 2.0) << "a short loop keeps its pace";
+}
+
 TEST_F(TweenTest, ZeroDurationCompletesOnTheFirstStep) {
   bool done = false;
   Tweener::of(*a_).moveTo({7.f, 8.f}, 0.0).loops(3).onComplete([&] { done = true; });
