@@ -407,6 +407,11 @@ std::optional<SettingValue> ScrambledStore::get(std::string_view key) const {
   if (stored == nullptr) {
     return std::nullopt;
   }
+  const auto* stored_text = std::get_if<std::string>(stored);
+  if (auto hit = decoded_.find(key);
+      hit != decoded_.end() && stored_text != nullptr && hit->second.first == *stored_text) {
+    return hit->second.second;
+  }
   Bytes block;
   if (!std::holds_alternative<std::string>(*stored) ||
       !Base64::decode(std::get<std::string>(*stored), block) || block.size() < kTagBytes + 1) {
@@ -422,7 +427,11 @@ std::optional<SettingValue> ScrambledStore::get(std::string_view key) const {
     spdlog::warn("settings: the value of {} failed its integrity check; reading it as absent", key);
     return std::nullopt;
   }
-  return decodePayload(payload);
+  auto value = decodePayload(payload);
+  if (value) {
+    decoded_.insert_or_assign(std::string(key), std::make_pair(*stored_text, *value));
+  }
+  return value;
 }
 
 std::int32_t ScrambledStore::getInt(std::string_view key, std::int32_t fallback) const {

@@ -118,6 +118,9 @@ class ScrambledStore {
 
   Settings& owner_;
   mutable std::map<std::string, std::string, std::less<>> key_cache_;
+  // The last stored text seen for a key and what it decoded to; a read whose
+  // stored text is unchanged skips the decoding.
+  mutable std::map<std::string, std::pair<std::string, SettingValue>, std::less<>> decoded_;
 };
 
 // Something that writes a file that must agree with the settings (the save

@@ -197,6 +197,7 @@ TEST(SettingsStores, WrapperHidesKeysAndValuesAndCatchesEdits) {
   for (const std::string& value : raw.column("SELECT value FROM plain")) {
     EXPECT_EQ(value.find("12345"), std::string::npos) << value;
   }
+  EXPECT_EQ(dir.settings().scrambled().getInt("unlocked_level"), 12345);
   const std::string stored_key = dir.settings().scrambled().scrambledKey("unlocked_level");
   std::string value = dir.settings().plain().getString(stored_key);
   value[value.size() - 2] = value[value.size() - 2] == 'A' ? 'B' : 'A';
