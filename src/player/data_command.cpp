@@ -205,7 +205,7 @@ void runShow(const std::filesystem::path& dir, const Streams& s) {
   Json shown;
   shown["data_dir"] = dir.string();
   shown.update(doc);
-  s.out << shown.dump(2) << "\n";
+  s.out << shown.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }
 
 void runExport(const std::filesystem::path& dir, const std::string& file, const Streams& s) {
@@ -219,7 +219,7 @@ void runExport(const std::filesystem::path& dir, const std::string& file, const 
     if (doc["record"].is_null()) {
       fail(s, "the profile in " + dir.string() + " holds no player record");
     }
-    text = doc.dump(2) + "\n";
+    text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
   }
   if (auto error = platform::AtomicFile::write(file, text)) {
     fail(s, "cannot write " + file + ": " + *error);

@@ -30,6 +30,9 @@ GameDataController::GameDataController(Options options) : options_(std::move(opt
   networkStatusUrl_ = options_.network_status_url;
   AttachToSettings();
   InitializeGameVariables();
+  // Grown here rather than after the first frame, so nothing in that frame can
+  // index a level beyond a record saved by a version with fewer levels.
+  CheckLevelsNumberChange();
 }
 
 GameDataController::~GameDataController() {

@@ -104,7 +104,8 @@ class GameDataController final : public platform::CommitWriter {
   std::int32_t LastLevel() const;
   // Gives the player a full rewarded-video allowance again.
   void ResetAllowedVideoRewardNum();
-  // Grows the level arrays when the game has more levels than the record (end of the first frame).
+  // Grows the level arrays when the game has more levels than the record; run
+  // when the controller is created (and safe to run again).
   void CheckLevelsNumberChange();
 
   Source loadedFrom() const { return source_; }

@@ -272,6 +272,21 @@ TEST_F(GameDataControllerTest, LevelArraysGrowButNeverShrink) {
   EXPECT_EQ(game->levelScore.size(), 420u);
 }
 
+TEST_F(GameDataControllerTest, ARecordWithFewerLevelsGrowsAtStart) {
+  game->levelsNumber = 10;
+  game->levelScore.resize(10);
+  game->levelLock.resize(10);
+  game->levelScore[4] = 8.0f;
+  game->Save();
+  restart();
+  EXPECT_EQ(game->levelsNumber, 420);
+  ASSERT_EQ(game->levelLock.size(), 420u);
+  EXPECT_EQ(game->levelScore[4], 8.0f);
+  EXPECT_TRUE(game->levelLock[10]);
+  restart();
+  EXPECT_EQ(game->data.levelsNumber, 420) << "the grown record was saved";
+}
+
 TEST_F(GameDataControllerTest, LastLevelIsDecidedByTheHighestUnlockedIndex) {
   for (std::size_t i = 0; i < 10; ++i) {
     game->levelLock[i] = false;
