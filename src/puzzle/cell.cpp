@@ -93,7 +93,8 @@ void Cell::Animate() {
   flyer.rect.sizeDelta = letter_node.rect.sizeDelta;
   auto& fly_text = flyer.addComponent<engine::Text>(letter, letterText->fontSize(), letterColor);
   fly_text.setFont(letterText->font());
-  fly_text.color = preview->textDefaultColor;
+  // Gold reads both on the white preview and on the dark sky it crosses.
+  fly_text.color = visibleColor;
   const float cell_canvas_scale = letter_node.worldTransform().scaleY();
   const float fly_start_scale =
       preview->TextCanvasSize() / static_cast<float>(std::max(1, letterText->fontSize()));

@@ -53,6 +53,7 @@ void Pan::Load(const GameLevel& lvl, int worldIndex, int subWorldIndex, int leve
   }
   ImageLetters.clear();
   scalers.clear();
+  move_tweens_.clear();
 
   gameLevel = lvl;
   world = worldIndex;
@@ -96,6 +97,7 @@ void Pan::Load(const GameLevel& lvl, int worldIndex, int subWorldIndex, int leve
     }
     auto& scaler = tile.addComponent<ButtonScaler>(numLetters, tile.getComponent<Shape>(), text);
     ImageLetters.push_back(&tile);
+    move_tweens_.emplace_back();
     scalers.push_back(&scaler);
   }
 
@@ -130,8 +132,11 @@ void Pan::PlaceTiles(bool animate) {
     engine::Node& tile = *ImageLetters[static_cast<std::size_t>(letter)];
     const engine::Vec2 target = letterLocalPositions[static_cast<std::size_t>(p)];
     tile.rect.rotation = 0.f;
+    auto& move = move_tweens_[static_cast<std::size_t>(letter)];
+    // A second shuffle before the first has settled takes over from it.
+    move.cancel();
     if (animate && tile.isLive()) {
-      engine::Tweener::of(tile).moveTo(target, kShuffleSec).ease(engine::Ease::InOutQuad);
+      move = engine::Tweener::of(tile).moveTo(target, kShuffleSec).ease(engine::Ease::InOutQuad);
     } else {
       tile.rect.anchoredPosition = target;
     }

@@ -7,6 +7,7 @@
 #include "engine/component.hpp"
 #include "engine/geometry.hpp"
 #include "engine/inspector.hpp"
+#include "engine/tween.hpp"
 #include "puzzle/game_level.hpp"
 
 namespace engine {
@@ -70,6 +71,7 @@ class Pan : public engine::Component {
 
   std::vector<std::string> letters_;
   std::optional<engine::Color> vortex_color_;
+  std::vector<engine::Tween> move_tweens_;
   engine::Inspector::Token token_;
 };
 

@@ -285,6 +285,25 @@ TEST_F(PuzzleScene, WheelOrderIsKeptAcrossARestartButTheFirstLevelKeepsItsOwn) {
   EXPECT_EQ(Pan::instance->indexes, level0) << "the first level's tutorial order";
 }
 
+TEST_F(PuzzleScene, ShuffleTwiceInARowLeavesEveryTileOnItsSlot) {
+  open(40);
+  Pan& pan = *Pan::instance;
+  std::vector<std::string> sounds;
+  PuzzleHooks::playSound = [&sounds](std::string_view clip, float) { sounds.emplace_back(clip); };
+  pan.Shuffle();
+  frames(5);
+  pan.Shuffle();
+  frames(30);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"vortex", "vortex"}));
+  for (int p = 0; p < pan.numLetters; ++p) {
+    const engine::Node& tile = *pan.ImageLetters[static_cast<std::size_t>(pan.indexes[p])];
+    const engine::Vec2 want = pan.letterLocalPositions[static_cast<std::size_t>(p)];
+    EXPECT_NEAR(tile.rect.anchoredPosition.x, want.x, 0.01f) << "slot " << p;
+    EXPECT_NEAR(tile.rect.anchoredPosition.y, want.y, 0.01f) << "slot " << p;
+  }
+  EXPECT_EQ(Prefs::GetPanWordIndexes(0, 0, 40), pan.indexes);
+}
+
 TEST_F(PuzzleScene, AMissingLevelGoesBackToTheMapAndTouchesNothing) {
   app_->resources().setAssetDir(QUILLO_PUZZLE_FIXTURES "/good");
   int back = 0;
@@ -391,10 +410,15 @@ TEST_F(PuzzleSceneRender, AFoundRowTurnsItsSquaresGoldAndTheOthersStayEmpty) {
   frames(2);
   LineWord& found = *WordRegion::instance->lines[1];
   LineWord& hidden = *WordRegion::instance->lines[0];
+  const char* shots = std::getenv("QUILLO_PUZZLE_SHOTS");
   found.ShowAnswer();
-  frames(60);
-  if (const char* dir = std::getenv("QUILLO_PUZZLE_SHOTS")) {
-    app_->saveScreenshot(std::string(dir) + "/revealed.png");
+  frames(14);
+  if (shots) {
+    app_->saveScreenshot(std::string(shots) + "/flying.png");
+  }
+  frames(46);
+  if (shots) {
+    app_->saveScreenshot(std::string(shots) + "/revealed.png");
   }
   // A point inside each square, clear of the letter in its middle.
   auto probe = [](const Cell& cell) {
