@@ -4,6 +4,7 @@
 
 #include "engine/animator.hpp"
 #include "engine/node.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "engine/ui/text.hpp"
 #include "meta/persian_label.hpp"
 #include "meta/sound.hpp"
@@ -102,6 +103,11 @@ void Dialog::Close() {
     return;
   }
   isShowing = false;
+  // Taps go through a dialog on its way out to whatever is beneath it.
+  if (auto* group = node().getComponent<engine::CanvasGroup>()) {
+    group->blocksRaycasts = false;
+    group->interactable = false;
+  }
   double hide_sec = (anim && !hidingAnimation.empty()) ? anim->clipLength(hidingAnimation) : 0.0;
   if (IsIdle() && hide_sec > 0.0) {
     anim->setTrigger(kHideTrigger);

@@ -172,7 +172,7 @@ constexpr engine::Vec2 kHalf{360.f, 120.f};
 // A text block of the panel, from the band down.
 engine::Text& body(engine::Node& panel, std::string_view logical, float top, float height) {
   auto& t = look::addText(panel, "Message", logical, {0.f, top + height / 2.f},
-                          {kPanelWidth - 120.f, height}, 46, look::kInk, false, true);
+                          {kPanelWidth - 160.f, height}, 44, look::kInk, false, true);
   t.setLineSpacing(1.25f);
   return t;
 }
@@ -223,9 +223,9 @@ std::unique_ptr<engine::Node> makeSettings() {
   auto& d = frame.root->addComponent<SettingsDialog>();
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
-  switchRow<ButtonSoundToggle>(panel, "SoundRow", "صداها", 270.f, "icon_sound_on",
+  switchRow<ButtonSoundToggle>(panel, "SoundRow", "صداها", 300.f, "icon_sound_on",
                                "icon_sound_off");
-  switchRow<ButtonMusicToggle>(panel, "MusicRow", "موسیقی", 430.f, "icon_music_on",
+  switchRow<ButtonMusicToggle>(panel, "MusicRow", "موسیقی", 450.f, "icon_music_on",
                                "icon_music_off");
   auto& how = look::addButton(panel, "HowToPlay", "راهنمای بازی", {0.f, 640.f}, kHalf * 1.2f,
                               ButtonStyle::Accent, nullptr);
@@ -282,7 +282,7 @@ std::unique_ptr<engine::Node> makeNoInternet() {
 
 std::unique_ptr<engine::Node> makeAbout() {
   auto frame =
-      look::makeDialogFrame("AboutDialog", {kPanelWidth, 1000.f}, "درباره‌ی ما");
+      look::makeDialogFrame("AboutDialog", {kPanelWidth, 1040.f}, "درباره‌ی ما");
   auto& d = frame.root->addComponent<AboutDialog>();
   look::wireClose(frame, d);
   AboutDialog* p = &d;
@@ -299,8 +299,8 @@ std::unique_ptr<engine::Node> makeAbout() {
        "جلو "
        "بروید.\n"
        "ساخته‌شده برای دوستداران زبان فارسی.",
-       500.f, 300.f);
-  look::addButton(*frame.panel, "Ok", "باشه", {0.f, 880.f}, kHalf, ButtonStyle::Primary,
+       480.f, 370.f);
+  look::addButton(*frame.panel, "Ok", "باشه", {0.f, 930.f}, kHalf, ButtonStyle::Primary,
                   [p] { p->OnCloseButton(); });
   return std::move(frame.root);
 }
@@ -344,10 +344,14 @@ std::unique_ptr<engine::Node> makeHowToPlay() {
     d.tabButtons.push_back(&b);
     auto& page =
         look::place(panel, "Page" + std::to_string(i), {0.f, 620.f}, {kPanelWidth - 100.f, 560.f});
-    look::addPicture(page, "Icon", look::artPath(pages[i].icon), {0.f, 110.f}, {180.f, 180.f},
+    look::addPicture(page, "Icon", look::artPath(pages[i].icon), {0.f, 90.f}, {180.f, 180.f},
                      engine::Color{0, 0, 0, 0});
-    auto& t = look::addText(page, "Text", pages[i].text, {0.f, 390.f}, {kPanelWidth - 160.f, 320.f},
-                            46, look::kInk, false, true);
+    if (i == 0) {
+      look::addPicture(page, "Hand", look::artPath("hand"), {60.f, 150.f}, {110.f, 110.f},
+                       engine::Color{0, 0, 0, 0});
+    }
+    auto& t = look::addText(page, "Text", pages[i].text, {0.f, 370.f}, {kPanelWidth - 180.f, 380.f},
+                            44, look::kInk, false, true);
     t.setLineSpacing(1.25f);
     d.tabContents.push_back(&page);
     page.setActive(i == 0);

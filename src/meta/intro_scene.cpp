@@ -160,7 +160,7 @@ void buildIntroScene(engine::Scene& scene) {
   // stay clear; the buttons stand on the dark hills below.
   look::addShadowedText(canvas, "Title", "کوئیلو", {0.f, 190.f}, {760.f, 220.f}, 170, look::kWhite,
                         true);
-  look::addShadowedText(canvas, "Subtitle", "بازی کلمه‌های فارسی", {-40.f, 330.f},
+  look::addShadowedText(canvas, "Subtitle", "بازی کلمه‌های فارسی", {-90.f, 325.f},
                         {700.f, 90.f}, 50, engine::Color{236, 226, 255, 255}, false);
 
   LevelLoader* l = &loader;

@@ -9,7 +9,7 @@ class Text;
 namespace quillo {
 
 // Puts logical Persian text into a text element: the display fix and shaping,
-// and, when the element wraps, its wrapped lines put back into reading order.
+// and, when the element wraps, lines broken in reading order to its width.
 // The element keeps the logical text for labels and tests.
 void setPersianText(engine::Text& text, std::string_view logical);
 

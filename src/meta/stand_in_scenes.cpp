@@ -92,10 +92,10 @@ void buildLevelMapStandIn(engine::Scene& scene) {
             "می‌شود.");
   settingsButton(*s.canvas);
   auto& play =
-      sceneButton<ButtonPlay>(*s.canvas, "PlayLevel", "شروع مرحله", 1100.f, ButtonStyle::Primary);
+      sceneButton<ButtonPlay>(*s.canvas, "PlayLevel", "شروع مرحله", 1250.f, ButtonStyle::Primary);
   play.gotoIndex = kMainScene;
   play.useScreenFader = false;
-  auto& home = sceneButton<ButtonGotoScene>(*s.canvas, "Intro", "صفحه‌ی آغاز", 1300.f,
+  auto& home = sceneButton<ButtonGotoScene>(*s.canvas, "Intro", "صفحه‌ی آغاز", 1450.f,
                                             ButtonStyle::Secondary);
   home.sceneIndex = kIntroScene;
   s.controllers->addComponent<MapBackKey>();
@@ -127,9 +127,9 @@ void buildLexoraStandIn(engine::Scene& scene) {
             "می‌شوند.",
             "bg_wordstack");
   auto& exam =
-      sceneButton<ButtonGotoScene>(*s.canvas, "Exam", "آزمون روزانه", 1100.f, ButtonStyle::Primary);
+      sceneButton<ButtonGotoScene>(*s.canvas, "Exam", "آزمون روزانه", 1250.f, ButtonStyle::Primary);
   exam.sceneIndex = kExamScene;
-  auto& back = sceneButton<ButtonGotoScene>(*s.canvas, "Intro", "صفحه‌ی آغاز", 1300.f,
+  auto& back = sceneButton<ButtonGotoScene>(*s.canvas, "Intro", "صفحه‌ی آغاز", 1450.f,
                                             ButtonStyle::Secondary);
   back.sceneIndex = kIntroScene;
   back.useKeyCode = true;
@@ -140,7 +140,7 @@ void buildExamStandIn(engine::Scene& scene) {
       scene, kExamSceneName, Music::Type::None, "آزمون روزانه",
       "پرسش‌های آزمون روزانه به‌زودی این‌جا می‌آیند.");
   auto& back =
-      sceneButton<ButtonGotoScene>(*s.canvas, "Back", "بازگشت", 1300.f, ButtonStyle::Secondary);
+      sceneButton<ButtonGotoScene>(*s.canvas, "Back", "بازگشت", 1450.f, ButtonStyle::Secondary);
   back.sceneIndex = kLexoraScene;
   back.useKeyCode = true;
 }

@@ -314,4 +314,24 @@ TEST_F(DialogTest, StatePublishesTheStackBottomFirst) {
   EXPECT_EQ(after["dialogs"], nlohmann::json::array()) << "a scene change takes every dialog";
 }
 
+TEST_F(DialogTest, HowToPlayShowsOnePageAtATime) {
+  dialogs().ShowDialog(DialogType::HowtoPlay, DialogShow::REPLACE_CURRENT);
+  wait(0.4);
+  auto pages = [this] {
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+      out += node("HowToPlayDialog/Panel/Page" + std::to_string(i))->activeSelf() ? "1" : "0";
+    }
+    return out;
+  };
+  EXPECT_EQ(pages(), "100");
+  press("HowToPlayDialog/Panel/Tab2");
+  EXPECT_EQ(pages(), "001");
+  press("HowToPlayDialog/Panel/Tab0");
+  EXPECT_EQ(pages(), "100");
+  press("HowToPlayDialog/Panel/Ok");
+  wait(0.4);
+  EXPECT_FALSE(dialogs().IsDialogShowing());
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "meta/scene_loading.hpp"
 #include "meta/sound.hpp"
 #include "meta_fixture.hpp"
+#include "player/game_data_controller.hpp"
 #include "support/log_capture.hpp"
 
 namespace {
@@ -153,6 +155,36 @@ TEST_F(SoundMusicTest, AMissingClipIsSkippedWithAWarning) {
   Sound::instance->otherClips[3].clear();
   Sound::instance->Play(Sound::Others::ExtraMatch);
   EXPECT_TRUE(log.contains("an effect without a clip was skipped"));
+}
+
+TEST_F(SoundMusicTest, TheMapPlaysQuietlyWhileALevelUpPrizeWaits) {
+  quillo::GameDataController player({.data_dir = data_->path()});
+  player.hasLevelUpReward = true;
+  start(quillo::kLexoraScene);
+  wait(0.3);
+  quillo::CUtils::LoadScene(quillo::kLevelMapScene, false);
+  wait(0.8);
+  EXPECT_EQ(Music::instance->currentType, Music::Type::Menu);
+  EXPECT_FLOAT_EQ(audio().musicVolume(), Music::kQuietVolume);
+  player.hasLevelUpReward = false;
+  quillo::CUtils::LoadScene(quillo::kMainScene, false);
+  wait(0.8);
+  EXPECT_FLOAT_EQ(audio().musicVolume(), 1.f);
+}
+
+TEST_F(SoundMusicTest, TheNoInternetDialogSoundsTheAlertEachTimeItShows) {
+  start();
+  std::vector<std::string> played;
+  Sound::instance->onPlayed.Add([&](const std::string& clip) { played.push_back(clip); });
+  dialogs().ShowDialog(quillo::DialogType::NoInternet, quillo::DialogShow::REPLACE_CURRENT);
+  frames(1);
+  EXPECT_EQ(played, std::vector<std::string>{"alert"});
+  dialogs().ShowDialog(quillo::DialogType::aboutUs, quillo::DialogShow::STACK);
+  wait(0.4);
+  dialogs().CloseCurrentDialog();
+  wait(0.4);
+  EXPECT_EQ(std::count(played.begin(), played.end(), "alert"), 2) << "shown again, sounded again";
+  EXPECT_EQ(std::count(played.begin(), played.end(), "close"), 1);
 }
 
 }  // namespace
