@@ -14,6 +14,7 @@
 
 #include "bench/wordstack/copy_board.hpp"
 #include "wordstack/board.hpp"
+#include "wordstack/board_creator.hpp"
 #include "wordstack/board_search.hpp"
 #include "wordstack/content.hpp"
 
@@ -41,9 +42,9 @@ const std::vector<Level>& levels() {
         Level level;
         level.number = data.levelNumber;
         level.words = data.Words();
-        // The sizes play asks for.
-        level.cols = data.MaxWordLength();
-        level.rows = std::max(static_cast<int>(level.words.size()), level.cols + 2);
+        const auto size = quillo::wordstack::preferredBoardSize(data);
+        level.rows = size.rows;
+        level.cols = size.cols;
         level.letters = data.NumLettersInLevel();
         out.push_back(std::move(level));
       }

@@ -141,13 +141,9 @@ void runBoard(BoardArgs& args) {
     });
   }
 
-  int longest = 0;
-  for (const auto& w : words) {
-    longest = std::max(longest, utf8Length(w));
-  }
-  // The sizes play asks for.
-  const int rows = args.rows.value_or(std::max(static_cast<int>(words.size()), longest + 2));
-  const int cols = args.cols.value_or(longest);
+  const BoardSize play = preferredBoardSize(words);
+  const int rows = args.rows.value_or(play.rows);
+  const int cols = args.cols.value_or(play.cols);
   // Zero would seed from the clock inside Create; pick the seed here so that it
   // can be printed and the board made again.
   std::uint64_t seed = args.seed;

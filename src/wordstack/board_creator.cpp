@@ -1,11 +1,22 @@
 #include "wordstack/board_creator.hpp"
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "wordstack/board.hpp"
 #include "wordstack/board_search.hpp"
+#include "wordstack/utf8.hpp"
 
 namespace quillo::wordstack {
+
+BoardSize preferredBoardSize(const std::vector<std::string>& words) {
+  int longest = 0;
+  for (const auto& w : words) {
+    longest = std::max(longest, utf8Length(w));
+  }
+  return {std::max(static_cast<int>(words.size()), longest + 2), longest};
+}
 
 std::optional<BoardData> BoardCreator::Create(const std::vector<std::string>& words,
                                               int preferredRows, int preferredCols,

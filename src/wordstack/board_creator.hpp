@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "wordstack/board_data.hpp"
+#include "wordstack/level_data.hpp"
 #include "wordstack/worker.hpp"
 #include "wordstack/worker_behaviour.hpp"
 
@@ -16,6 +17,17 @@ class Node;
 }
 
 namespace quillo::wordstack {
+
+// The board size play asks for first: rows = max(words, longest + 2),
+// columns = the longest word.
+struct BoardSize {
+  int rows = 0;
+  int cols = 0;
+};
+BoardSize preferredBoardSize(const std::vector<std::string>& words);
+inline BoardSize preferredBoardSize(LevelData& level) {
+  return preferredBoardSize(level.Words());
+}
 
 // Makes word-stack boards. Words are inserted one at a time, shortest first as
 // levels list them, by pushing letters up or columns aside — the reverse of

@@ -31,18 +31,9 @@ std::vector<std::u32string> letters(const std::vector<std::string>& words) {
   return out;
 }
 
-int longest(const std::vector<std::string>& words) {
-  int n = 0;
-  for (const auto& w : words) {
-    n = std::max(n, static_cast<int>(decodeUtf8(w).size()));
-  }
-  return n;
-}
-
-// The sizes play asks for.
 std::optional<BoardData> createLikePlay(const std::vector<std::string>& words, std::uint64_t seed) {
-  const int n = longest(words);
-  return BoardCreator::Create(words, std::max(static_cast<int>(words.size()), n + 2), n, seed);
+  const auto size = quillo::wordstack::preferredBoardSize(words);
+  return BoardCreator::Create(words, size.rows, size.cols, seed);
 }
 
 std::string describe(const BoardData& b) {
@@ -117,6 +108,24 @@ TEST(BoardCreatorTest, OneWordLiesInOneRowOrColumnReadEitherWay) {
       readings.insert(run);
     }
     EXPECT_EQ(readings.size(), 2u) << c.what << ": both reading directions occur";
+  }
+}
+
+TEST(BoardCreatorTest, PlaySizeLeavesRoomAboveTheLongestWord) {
+  struct Case {
+    std::vector<std::string> words;
+    int rows;
+    int cols;
+  };
+  const Case cases[] = {
+      {{"ab", "cde"}, 5, 3},
+      {{"آب", "نان", "سیب", "هلو", "انار", "کتاب", "مداد"}, 7, 4},
+      {{}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    const auto size = quillo::wordstack::preferredBoardSize(c.words);
+    EXPECT_EQ(size.rows, c.rows);
+    EXPECT_EQ(size.cols, c.cols);
   }
 }
 
@@ -216,8 +225,9 @@ TEST(BoardCreatorTest, EveryCommittedLevelGeneratesABoard) {
     for (auto& level : pack.LevelDatas) {
       const auto& words = level.Words();
       ASSERT_FALSE(words.empty()) << pack.displayName << " level " << level.levelNumber;
-      const int rows = std::max(static_cast<int>(words.size()), level.MaxWordLength() + 2);
-      const auto board = BoardCreator::Create(words, rows, level.MaxWordLength(),
+      const auto size = quillo::wordstack::preferredBoardSize(level);
+      EXPECT_EQ(size.cols, level.MaxWordLength());
+      const auto board = BoardCreator::Create(words, size.rows, size.cols,
                                               static_cast<std::uint64_t>(level.levelNumber));
       ASSERT_TRUE(board) << pack.displayName << " level " << level.levelNumber;
       EXPECT_EQ(shapeFault(*board), "") << "level " << level.levelNumber;
