@@ -7,6 +7,7 @@
 #include "engine/node.hpp"
 #include "engine/render/draw.hpp"
 #include "engine/render/resources.hpp"
+#include "engine/ui/canvas_group.hpp"
 
 namespace engine {
 namespace {
@@ -104,7 +105,7 @@ void ParticleEmitter::spawnOne() {
   float speed = randomRange(s.speed_min, s.speed_max);
   p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
   p.lifetime_sec = std::max(1e-3f, randomRange(s.lifetime_min_sec, s.lifetime_max_sec));
-  p.rotation_deg = random01() * 360.f;
+  p.rotation_deg = randomRange(s.start_rotation_min_deg, s.start_rotation_max_deg);
   p.angular_speed_deg = randomRange(s.angular_speed_min_deg, s.angular_speed_max_deg);
   particles_.push_back(p);
 }
@@ -201,6 +202,8 @@ void ParticleEmitter::render(RenderContext& ctx, const DrawInfo& info) const {
     Vec2 pivot{r.x + r.w * node().rect.pivot.x, r.y + r.h * node().rect.pivot.y};
     to_canvas = info.world * Affine::translate(pivot);
   }
+  // Fades with the groups above it, like every other graphic.
+  float alpha = CanvasGroup::drawAlpha(ctx, *this);
   std::vector<draw::Vertex> verts;
   verts.reserve(particles_.size() * 6);
   for (const auto& p : particles_) {
@@ -209,7 +212,7 @@ void ParticleEmitter::render(RenderContext& ctx, const DrawInfo& info) const {
     if (half <= 0.f) {
       continue;
     }
-    Color c = draw::withAlpha(mixColor(s.start_color, s.end_color, t), info.alpha);
+    Color c = draw::withAlpha(mixColor(s.start_color, s.end_color, t), alpha);
     if (c.a == 0) {
       continue;
     }

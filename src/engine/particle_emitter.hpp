@@ -36,6 +36,8 @@ struct ParticleSettings {
   float end_size = 0.f;
   Color start_color{255, 255, 255, 255};
   Color end_color{255, 255, 255, 0};
+  float start_rotation_min_deg = 0.f;
+  float start_rotation_max_deg = 0.f;
   float angular_speed_min_deg = 0.f;
   float angular_speed_max_deg = 0.f;
   int max_particles = 200;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/node.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "engine_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -235,6 +236,31 @@ TEST_F(ParticleRenderTest, DrawsColouredQuadsAtTheParticles) {
   EXPECT_EQ(c.g, 0);
   engine::Color outside = pixel(600, 900);
   EXPECT_EQ(outside.r, 0) << "nothing beyond the quad";
+}
+
+TEST_F(ParticleRenderTest, NodeSpaceParticlesFollowTheNodeAndFadeWithItsGroup) {
+  load([](engine::Node& r) {
+    auto& faded = enginetest::box(r, "Faded", {0.f, 0.f, 1080.f, 1920.f});
+    faded.addComponent<engine::CanvasGroup>(0.5f);
+    auto& n = enginetest::box(faded, "Fx", {300.f, 300.f, 0.f, 0.f});
+    n.rect.localScale = {2.f, 2.f};
+    ParticleSettings s;
+    s.rate_per_sec = 0.f;
+    s.bursts = {{0.0, 1}};
+    s.speed_min = s.speed_max = 0.f;
+    s.lifetime_min_sec = s.lifetime_max_sec = 10.f;
+    s.start_size = s.end_size = 40.f;  // 80 px on screen at scale 2
+    s.start_color = s.end_color = {255, 0, 0, 255};
+    s.world_space = false;
+    s.play_on_enable = true;
+    n.addComponent<ParticleEmitter>(s);
+  });
+  frames(1);
+  grab();
+  engine::Color c = pixel(300, 300);
+  EXPECT_NEAR(c.r, 128, 3) << "half the group's alpha over black";
+  EXPECT_GT(pixel(300 + 35, 300 + 35).r, 0) << "scaled with the node";
+  EXPECT_EQ(pixel(300 + 50, 300).r, 0);
 }
 
 }  // namespace
