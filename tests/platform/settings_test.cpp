@@ -200,7 +200,8 @@ TEST(SettingsStores, WrapperHidesKeysAndValuesAndCatchesEdits) {
   EXPECT_EQ(dir.settings().scrambled().getInt("unlocked_level"), 12345);
   const std::string stored_key = dir.settings().scrambled().scrambledKey("unlocked_level");
   std::string value = dir.settings().plain().getString(stored_key);
-  value[value.size() - 2] = value[value.size() - 2] == 'A' ? 'B' : 'A';
+  // Change a character well inside the text (never the padding).
+  value[1] = value[1] == 'A' ? 'B' : 'A';
   dir.settings().plain().setString(stored_key, value);
   testsupport::LogCapture log;
   EXPECT_EQ(dir.settings().scrambled().getInt("unlocked_level"), 0);
