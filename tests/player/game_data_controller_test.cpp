@@ -1,6 +1,7 @@
 #include "player/game_data_controller.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/atomic_file.hpp"
 #include "player/currency_controller.hpp"
@@ -323,6 +324,31 @@ TEST_F(GameDataControllerTest, SavesFollowTheStoresInUse) {
   restart();
   EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
   EXPECT_EQ(game->findedNormalWordsNum, 7);
+}
+
+TEST_F(GameDataControllerTest, TheSaveFileWaitsWhileTheSettingsCannotBeWritten) {
+  game->findedNormalWordsNum = 1;
+  game->Save();
+  endFrame();
+  const std::string before = *platform::AtomicFile::read(saveFile());
+  // Another program holds the database's write lock.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() / platform::Settings::kDatabaseFile).c_str(), &other),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  game->findedNormalWordsNum = 2;
+  game->Save();
+  testsupport::LogCapture log;
+  EXPECT_FALSE(dir.settings().commitPending());
+  EXPECT_TRUE(log.contains("cannot write the settings; keeping the changes for the next try"));
+  EXPECT_EQ(*platform::AtomicFile::read(saveFile()), before) << "no file ahead of its backup";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(dir.settings().commitPending());
+  EXPECT_NE(*platform::AtomicFile::read(saveFile()), before);
+  restart();
+  EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
+  EXPECT_EQ(game->findedNormalWordsNum, 2);
 }
 
 TEST_F(GameDataControllerTest, ASecondOwnerDoesNotReplaceTheFirst) {
