@@ -126,6 +126,8 @@ void GameDataController::InitializeGameVariables() {
   } else {
     if (bytes) {
       spdlog::warn("player: no backup of the player record; starting with first-run values");
+    } else {
+      spdlog::info("player: no backup of the player record; starting with first-run values");
     }
     source_ = Source::FirstRun;
     isGameStartedFirstTime = true;
