@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/render/resources.hpp"
 #include "engine/ui/canvas_group.hpp"
@@ -35,7 +36,9 @@ class ImageRenderTest : public RenderTest {
     if (!app_) {
       return;
     }
-    dir_ = std::filesystem::path(::testing::TempDir()) / "quillo_image_test";
+    // One folder per process: ctest runs the cases of this file side by side.
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("quillo_image_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "art");
     std::ofstream(dir_ / "art" / "blue.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 100 "

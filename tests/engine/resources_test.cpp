@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/log_capture.hpp"
 #include "ui_fixture.hpp"
@@ -29,7 +30,9 @@ class ResourcesTest : public RenderTest {
     if (!app_) {
       return;
     }
-    dir_ = std::filesystem::path(::testing::TempDir()) / "quillo_resources_test";
+    // One folder per process: ctest runs the cases of this file side by side.
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("quillo_resources_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "art");
     std::ofstream(dir_ / "art" / "wide.svg")
