@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/wordstack/copy_board.hpp"
 #include "support/log_capture.hpp"
+#include "wordstack/board.hpp"
 #include "wordstack/board_clearing.hpp"
+#include "wordstack/board_search.hpp"
 #include "wordstack/content.hpp"
 #include "wordstack/utf8.hpp"
 
@@ -175,6 +178,34 @@ TEST(BoardCreatorTest, EveryBoardClearsByRemovingWordsInReverseOrder) {
       ASSERT_TRUE(wordstacktest::clearsInReverse(*board, words))
           << c.what << " seed " << seed << "\n"
           << describe(*board);
+    }
+  }
+}
+
+// Undoing a step must leave exactly the board a full copy would have kept,
+// also when the search backtracks thousands of times on a tight board.
+TEST(BoardCreatorTest, UndoAgreesWithCopyingTheBoardForEveryTrial) {
+  namespace search = quillo::wordstack::search;
+  struct Case {
+    std::vector<std::string> words;
+    int rows;
+    int cols;
+  };
+  const std::vector<Case> cases = {
+      {{"دل", "سر", "درس", "سرد", "مادر", "دماوند"}, 5, 6},
+      {{"من", "تو", "او", "ما", "شما", "آنها", "کتاب", "دفتر"}, 6, 4},
+      {{"ab", "cd", "abc", "bcd", "abcd"}, 3, 4},
+  };
+  for (const Case& c : cases) {
+    for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+      const auto ours =
+          search::createWith<quillo::wordstack::Board>(c.words, c.rows, c.cols, seed, {});
+      const auto copied =
+          search::createWith<wordstackbench::CopyBoard>(c.words, c.rows, c.cols, seed, {});
+      ASSERT_TRUE(ours && copied);
+      ASSERT_EQ(*ours, *copied) << "seed " << seed << "\n"
+                                << describe(*ours) << "vs\n"
+                                << describe(*copied);
     }
   }
 }
