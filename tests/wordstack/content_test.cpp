@@ -1,5 +1,7 @@
 #include "wordstack/content.hpp"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "support/log_capture.hpp"
@@ -45,6 +47,30 @@ TEST(ContentTest, ExtraWordsComeFromTheAssetRoot) {
   EXPECT_EQ(loadExtraWords(extraWordsAsset(kFixtures)),
             (std::unordered_set<std::string>{"خانه", "میز", "در", "آب"}));
   EXPECT_FALSE(extraWordsAsset("/nonexistent"));
+}
+
+TEST(ContentTest, CommittedPacksAndExtraWordsLoad) {
+  const char* dir = std::getenv("QUILLO_ASSET_DIR");
+  ASSERT_TRUE(dir) << "QUILLO_ASSET_DIR is not set";
+  testsupport::LogCapture log;
+  auto packs = loadPacks(dir);
+  ASSERT_FALSE(packs.empty());
+  EXPECT_EQ(packs.front().FromLevelNumber, 1);
+  for (std::size_t p = 1; p < packs.size(); ++p) {
+    EXPECT_EQ(packs[p].FromLevelNumber, packs[p - 1].ToLevelNumber + 1);
+  }
+  const auto extra = loadExtraWords(extraWordsAsset(dir));
+  ASSERT_FALSE(extra.empty());
+  for (const auto& word : packs.front().LevelDatas.front().Words()) {
+    EXPECT_TRUE(extra.contains(word)) << word;
+  }
+  for (auto& pack : packs) {
+    for (auto& level : pack.LevelDatas) {
+      EXPECT_FALSE(level.Words().empty()) << "level " << level.levelNumber;
+    }
+  }
+  EXPECT_FALSE(log.contains("duplicated")) << "committed levels repeat no word";
+  EXPECT_FALSE(log.contains("[PackInfo]"));
 }
 
 TEST(ContentTest, BadPackListsLoadWhatIsSoundAndLogTheRest) {
