@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/log_capture.hpp"
 
@@ -12,8 +13,9 @@ using quillo::online::OnlineSettings;
 
 class OnlineSettingsTest : public ::testing::Test {
  protected:
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() / "quillo-online-settings-test.json";
+  // One file per test process: ctest runs the cases side by side.
+  std::filesystem::path file = std::filesystem::temp_directory_path() /
+                               ("quillo-online-settings-" + std::to_string(::getpid()) + ".json");
   void write(const std::string& text) { std::ofstream(file) << text; }
   ~OnlineSettingsTest() override { std::filesystem::remove(file); }
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "support/devserver_fixture.hpp"
 #include "support/log_capture.hpp"
@@ -19,10 +20,13 @@ TEST(DevServerTest, WebHostPages) {
     o.latest_version = "1.0.7";
     o.time_page_zone_min = 210;                                        // +03:30
     o.backend.now_utc_sec = [] { return 1577836800.0 + 6.5 * 3600; };  // 06:30 UTC
-    o.static_dir = std::filesystem::temp_directory_path().string();
+    o.static_dir =
+        (std::filesystem::temp_directory_path() / ("quillo-static-" + std::to_string(::getpid())))
+            .string();
+    std::filesystem::create_directories(o.static_dir);
+    std::ofstream(std::filesystem::path(o.static_dir) / "probe.json") << "{\"q\":1}";
   });
   ASSERT_TRUE(ds.started());
-  std::ofstream(ds.dir().parent_path() / "quillo-static-probe.json") << "{\"q\":1}";
   httplib::Client client(ds.url());
 
   auto probe = client.Get("/net/status?p=1234");
@@ -37,10 +41,11 @@ TEST(DevServerTest, WebHostPages) {
   ASSERT_TRUE(version);
   EXPECT_EQ(version->body, "1.0.7");
 
-  auto file = client.Get("/files/quillo-static-probe.json");
+  auto file = client.Get("/files/probe.json");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->body, "{\"q\":1}");
-  std::filesystem::remove(ds.dir().parent_path() / "quillo-static-probe.json");
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                              ("quillo-static-" + std::to_string(::getpid())));
 }
 
 TEST(DevServerTest, ApiErrorsOverHttpKeepTheEnvelope) {
@@ -64,8 +69,9 @@ TEST(DevServerTest, ApiErrorsOverHttpKeepTheEnvelope) {
 
 TEST(DevServerTest, TitleDataFileIsLoadedAndABadOneIsReported) {
   auto dir = std::filesystem::temp_directory_path();
-  auto good = dir / "quillo-title-good.json";
-  auto bad = dir / "quillo-title-bad.json";
+  auto tag = std::to_string(::getpid());
+  auto good = dir / ("quillo-title-good-" + tag + ".json");
+  auto bad = dir / ("quillo-title-bad-" + tag + ".json");
   std::ofstream(good) << R"({"StartTime":"10:00:00","ExamNumber":3,"ExamUrl":"http://x/e.json"})";
   std::ofstream(bad) << R"(["not", "an", "object"])";
   auto data = quillo::devserver::loadTitleData(good.string());
