@@ -18,11 +18,21 @@ using namespace quillo::devserver;
 namespace {
 
 const char* const kCalls[] = {
-    "LoginWithAndroidDeviceID", "LoginWithCustomID",       "LoginWithEmailAddress",
-    "RegisterPlayFabUser",      "AddUsernamePassword",     "UpdateUserTitleDisplayName",
-    "UpdateAvatarUrl",          "UpdatePlayerStatistics",  "GetPlayerStatistics",
-    "GetLeaderboard",           "GetLeaderboardAroundPlayer", "GetTitleData",
-    "GetTime",                  "ExecuteCloudScript",      "NoSuchCall",
+    "LoginWithAndroidDeviceID",
+    "LoginWithCustomID",
+    "LoginWithEmailAddress",
+    "RegisterPlayFabUser",
+    "AddUsernamePassword",
+    "UpdateUserTitleDisplayName",
+    "UpdateAvatarUrl",
+    "UpdatePlayerStatistics",
+    "GetPlayerStatistics",
+    "GetLeaderboard",
+    "GetLeaderboardAroundPlayer",
+    "GetTitleData",
+    "GetTime",
+    "ExecuteCloudScript",
+    "NoSuchCall",
 };
 
 struct World {
