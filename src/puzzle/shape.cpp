@@ -14,7 +14,9 @@ namespace {
 
 engine::Color mix(engine::Color a, engine::Color b, float t) {
   auto m = [t](unsigned char x, unsigned char y) {
-    return static_cast<unsigned char>(std::lround(x + (y - x) * t));
+    const float from = x;
+    const float to = y;
+    return static_cast<unsigned char>(std::lround(from + (to - from) * t));
   };
   return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }

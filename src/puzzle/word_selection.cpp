@@ -75,9 +75,10 @@ std::vector<engine::Vec2> WordSelection::LinePoints(engine::Vec2 pointer) const 
   for (int i : chosen_) {
     points.push_back(slots_[static_cast<std::size_t>(i)]);
   }
-  if (chosen_.size() == 1) {
-    points.push_back(pointer);
-  } else if (chosen_.size() >= 2 && engine::distance(points.back(), pointer) >= catch_radius_) {
+  // With one letter the line always reaches the finger; with more, only once
+  // the finger has left the last letter's catch circle.
+  if (chosen_.size() == 1 ||
+      (chosen_.size() >= 2 && engine::distance(points.back(), pointer) >= catch_radius_)) {
     points.push_back(pointer);
   }
   return points;
