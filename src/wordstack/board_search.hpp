@@ -214,13 +214,20 @@ void PlaceWordAt(B& board, std::u32string_view word, const Placement& placement)
 enum class Outcome { kPlaced, kFailed, kCancelled };
 
 // The depth-first search that inserts words[i..] one after another, undoing a
-// placement whose continuation fails.
+// placement whose continuation fails. One placer serves every attempt of a
+// Create, so its candidate lists keep their memory.
 template <class B>
 class WordPlacer {
  public:
-  WordPlacer(B& board, const std::vector<std::u32string>& words, std::stop_token stop)
-      : board_(board), words_(words), stop_(std::move(stop)), candidates_(words.size()) {}
+  WordPlacer(const std::vector<std::u32string>& words, std::stop_token stop)
+      : words_(words), stop_(std::move(stop)), candidates_(words.size()) {}
 
+  Outcome place(B& board) {
+    board_ = &board;
+    return PlaceWords(0);
+  }
+
+ private:
   Outcome PlaceWords(std::size_t i) {
     if (stop_.stop_requested()) {
       return Outcome::kCancelled;
@@ -228,11 +235,12 @@ class WordPlacer {
     if (i == words_.size()) {
       return Outcome::kPlaced;
     }
+    B& board = *board_;
     auto& candidates = candidates_[i];
-    int h = GetPossibleStartingPlacements(board_, static_cast<int>(words_[i].size()), i == 0,
+    int h = GetPossibleStartingPlacements(board, static_cast<int>(words_[i].size()), i == 0,
                                           candidates, scratch_);
     const int count = static_cast<int>(candidates.size());
-    Random& rand = board_.rand();
+    Random& rand = board.rand();
     for (int t = 0; t < count; ++t) {
       int j = 0;
       if (h == 0) {
@@ -245,19 +253,18 @@ class WordPlacer {
       }
       std::swap(candidates[static_cast<std::size_t>(j)], candidates[static_cast<std::size_t>(t)]);
 
-      board_.beginStep();
-      PlaceWordAt(board_, words_[i], candidates[static_cast<std::size_t>(t)]);
+      board.beginStep();
+      PlaceWordAt(board, words_[i], candidates[static_cast<std::size_t>(t)]);
       const Outcome rest = PlaceWords(i + 1);
       if (rest != Outcome::kFailed) {
         return rest;
       }
-      board_.undoStep();
+      board.undoStep();
     }
     return Outcome::kFailed;
   }
 
- private:
-  B& board_;
+  B* board_ = nullptr;
   const std::vector<std::u32string>& words_;
   std::stop_token stop_;
   std::vector<std::vector<Placement>> candidates_;
@@ -318,6 +325,7 @@ std::optional<BoardData> createWith(const std::vector<std::string>& words, int p
                                     const std::stop_token& stop) {
   Random rand = seed == 0 ? Random::timeSeeded() : Random(seed);
   const std::vector<std::u32string> letters = boardWords(words);
+  WordPlacer<B> placer(letters, stop);
   for (int k = 0; k < kMaxAttempts; ++k) {
     const int rows = std::max(preferred_rows + k, 0);
     const int cols = std::max(preferred_cols + k, 0);
@@ -328,8 +336,7 @@ std::optional<BoardData> createWith(const std::vector<std::string>& words, int p
           std::max(preferred_rows + k - 1, 0), std::max(preferred_cols + k - 1, 0), rows, cols);
     }
     B board(cols, rows, rand);
-    WordPlacer<B> placer(board, letters, stop);
-    switch (placer.PlaceWords(0)) {
+    switch (placer.place(board)) {
       case Outcome::kPlaced:
         return toBoardData(board);
       case Outcome::kCancelled:
