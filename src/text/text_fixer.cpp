@@ -75,20 +75,76 @@ std::string fixWrappedLines(std::span<const std::string> logical_lines,
     }
   };
 
-  for (const std::string& logical : logical_lines) {
-    const std::u32string shaped = persianDisplayFix(std::u32string_view(toCodePoints(logical)));
-    const std::u32string_view view(shaped);
-    if (trimSpaces(view).empty()) {
-      emit({});
-      continue;
-    }
-    const std::vector<std::size_t> starts = usableStarts(wrap_line(toUtf8(view)), view.size());
+  // The element breaks what it is given from the left, which for shaped
+  // right-to-left text is the end of the sentence: left to itself it would put
+  // the short remainder on the first line. So lines are filled in reading
+  // order here, asking the element only whether a candidate still fits, and
+  // its own breaks are used only for a single word wider than the element.
+  auto emitElementBreaks = [&](std::u32string_view shaped) {
+    const std::vector<std::size_t> starts = usableStarts(wrap_line(toUtf8(shaped)), shaped.size());
     for (std::size_t k = starts.size(); k-- > 0;) {
-      const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : view.size();
-      const std::u32string_view piece = trimSpaces(view.substr(starts[k], end - starts[k]));
+      const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : shaped.size();
+      const std::u32string_view piece = trimSpaces(shaped.substr(starts[k], end - starts[k]));
       if (!piece.empty()) {
         emit(piece);
       }
+    }
+  };
+  auto fits = [&](const std::u32string& shaped) {
+    return usableStarts(wrap_line(toUtf8(shaped)), shaped.size()).size() <= 1;
+  };
+
+  for (const std::string& logical : logical_lines) {
+    const std::u32string code_points = toCodePoints(logical);
+    if (trimSpaces(code_points).empty()) {
+      emit({});
+      continue;
+    }
+    // Most lines fit as they are: one layout and done.
+    const std::u32string whole = persianDisplayFix(std::u32string_view(code_points));
+    if (fits(whole)) {
+      emit(trimSpaces(whole));
+      continue;
+    }
+    std::vector<std::u32string> words;
+    std::u32string word;
+    for (char32_t c : code_points) {
+      if (isEdgeSpace(c)) {
+        if (!word.empty()) {
+          words.push_back(std::move(word));
+          word.clear();
+        }
+      } else {
+        word.push_back(c);
+      }
+    }
+    if (!word.empty()) {
+      words.push_back(std::move(word));
+    }
+
+    std::u32string current;
+    std::u32string current_shaped;
+    for (const std::u32string& w : words) {
+      std::u32string candidate = current.empty() ? w : current + U' ' + w;
+      std::u32string candidate_shaped = persianDisplayFix(std::u32string_view(candidate));
+      if (fits(candidate_shaped)) {
+        current = std::move(candidate);
+        current_shaped = std::move(candidate_shaped);
+        continue;
+      }
+      if (!current.empty()) {
+        emit(trimSpaces(current_shaped));
+      }
+      current = w;
+      current_shaped = persianDisplayFix(std::u32string_view(current));
+      if (!fits(current_shaped)) {
+        emitElementBreaks(current_shaped);
+        current.clear();
+        current_shaped.clear();
+      }
+    }
+    if (!current.empty()) {
+      emit(trimSpaces(current_shaped));
     }
   }
   return result;

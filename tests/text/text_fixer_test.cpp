@@ -53,11 +53,11 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 TEST(TextFixer, WrappedLineComesOutInReadingOrderBetweenItsNeighbours) {
-  // The middle line shapes to 13 characters and wraps into two at 8.
+  // The middle line shapes to 13 characters and wraps into two at 8: the first
+  // part is filled in reading order, the short rest comes last.
   const std::string enter_text = "سلام\nیک دو سه چهار\nخداحافظ";
-  const std::string expected =
-      joinLines({persianDisplayFix("سلام"), persianDisplayFix("یک دو"),
-                 persianDisplayFix("سه چهار"), persianDisplayFix("خداحافظ")});
+  const std::string expected = joinLines({persianDisplayFix("سلام"), persianDisplayFix("یک دو سه"),
+                                          persianDisplayFix("چهار"), persianDisplayFix("خداحافظ")});
   EXPECT_EQ(fixWrappedText(enter_text, greedyWrap(8)), expected);
 }
 
