@@ -61,6 +61,24 @@ TEST(WordSelection, DragSequences) {
   }
 }
 
+TEST(WordSelection, AContinuousFingerAlongAndBackGivesTheSameWords) {
+  // A finger reports a position every few units: from slot 0 to 1 to 2, then
+  // back onto 1, in 6-unit steps.
+  Wheel w(5);
+  std::vector<engine::Vec2> path;
+  const int route[] = {0, 1, 2, 1};
+  for (std::size_t k = 0; k + 1 < std::size(route); ++k) {
+    const engine::Vec2 a = w.at(route[k]);
+    const engine::Vec2 b = w.at(route[k + 1]);
+    const int steps = static_cast<int>(engine::distance(a, b) / 6.f);
+    for (int s = 0; s < steps; ++s) {
+      path.push_back(engine::lerp(a, b, static_cast<float>(s) / static_cast<float>(steps)));
+    }
+  }
+  path.push_back(w.at(1));
+  EXPECT_EQ(drag(w, path), (std::vector<int>{0, 1}));
+}
+
 TEST(WordSelection, JumpsBetweenSlotCentresPickOnlyThoseSlots) {
   // The driver's spell moves from slot centre to slot centre in one frame;
   // for 7 letters skipping a neighbour must not pick it up on the way.
