@@ -92,6 +92,25 @@ TEST_F(PlayFabControllerTest, StartLogsInWithStoredEmailAndMovesALegacyPassword)
   EXPECT_FALSE(controller->recoverButtonVisible);
 }
 
+// Secure storage that refuses every write (a read-only data folder).
+class RefusingStorage final : public platform::SecureStorage {
+ public:
+  std::optional<std::string> get(std::string_view) override { return std::nullopt; }
+  bool set(std::string_view, std::string_view) override { return false; }
+  bool remove(std::string_view) override { return false; }
+};
+
+TEST_F(PlayFabControllerTest, LegacyPasswordStaysWhenSecureStorageRefuses) {
+  stores.plain().setString(PlayFabController::kLegacyPasswordKey, "keep-me");
+  PlayFabController refusing(recorded, std::make_unique<RefusingStorage>());
+  testsupport::LogCapture log;
+  refusing.start();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(stores.plain().getString(PlayFabController::kLegacyPasswordKey), "keep-me");
+  EXPECT_TRUE(log.contains("could not move the stored password"));
+  EXPECT_FALSE(log.contains("keep-me"));
+}
+
 TEST_F(PlayFabControllerTest, StartWithoutEmailUsesTheDeviceAccountAndReadsStatistics) {
   testsupport::LogCapture log;
   controller->start();

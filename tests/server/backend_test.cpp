@@ -1,7 +1,9 @@
 #include "backend.hpp"
 
+#include <atomic>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -364,6 +366,48 @@ TEST_F(BackendTest, TitleDataAndTime) {
   EXPECT_EQ(some.body["data"]["Data"], (json{{"StartTime", "10:00:00"}}));
   EXPECT_EQ(call("GetTime", json::object(), ticket).body["data"]["Time"],
             "2020-01-01T00:00:00.250Z");
+}
+
+TEST_F(BackendTest, ConcurrentPlayersLoseNoStatistic) {
+  constexpr int kThreads = 8;
+  constexpr int kPlayersPerThread = 10;
+  constexpr int kPosts = 20;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int p = 0; p < kPlayersPerThread; ++p) {
+        std::string device = "c" + std::to_string(t) + "-" + std::to_string(p);
+        auto login =
+            backend->handle("LoginWithAndroidDeviceID",
+                            json{{"AndroidDeviceId", device}, {"CreateAccount", true}}.dump(),
+                            "application/json", "", false);
+        if (login.http_status != 200) {
+          ++failures;
+          continue;
+        }
+        std::string ticket = json::parse(login.body)["data"]["SessionTicket"];
+        for (int i = 1; i <= kPosts; ++i) {
+          json body = {{"Statistics", {{{"StatisticName", "Race"}, {"Value", t * 1000 + i}}}}};
+          if (backend
+                  ->handle("UpdatePlayerStatistics", body.dump(), "application/json", ticket, false)
+                  .http_status != 200) {
+            ++failures;
+          }
+        }
+      }
+    });
+  }
+  for (auto& th : threads) {
+    th.join();
+  }
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(store->playerCount(), static_cast<std::size_t>(kThreads * kPlayersPerThread));
+  auto board = store->leaderboard("Race", 0, 100);
+  ASSERT_EQ(board.size(), static_cast<std::size_t>(kThreads * kPlayersPerThread));
+  for (const auto& row : board) {
+    EXPECT_EQ(row.value % 1000, kPosts) << row.playfab_id;  // every player's last post stands
+  }
 }
 
 TEST(PasswordHasherTest, SaltedAndVerified) {
