@@ -18,7 +18,9 @@ enum class LoginStep {
 // this installation's device id (creating the account if needed), then make sure
 // the player has a stored id, a display name and an avatar. The id and avatar are
 // stored before the backend confirms them, so a failed name or avatar update is
-// not retried by later logins.
+// not retried by later logins. The callbacks run later from the transport's poll;
+// a caller that may be gone by then (a closed panel) guards them itself, e.g.
+// with a weak pointer to its own state.
 class DeviceLogin {
  public:
   struct Options {
