@@ -36,12 +36,22 @@ std::filesystem::path homeDir() {
 
 }  // namespace
 
+namespace {
+// A relative folder from the command line is taken from where the game was
+// started, so a later change of the working folder cannot move the profile.
+std::filesystem::path absolute(std::filesystem::path dir) {
+  std::error_code ec;
+  auto full = std::filesystem::absolute(dir, ec);
+  return ec ? dir : full.lexically_normal();
+}
+}  // namespace
+
 void DataPaths::setDataDir(std::filesystem::path dir) {
-  explicitDataDir() = std::move(dir);
+  explicitDataDir() = absolute(std::move(dir));
 }
 
 void DataPaths::setCacheDir(std::filesystem::path dir) {
-  explicitCacheDir() = std::move(dir);
+  explicitCacheDir() = absolute(std::move(dir));
 }
 
 void DataPaths::reset() {

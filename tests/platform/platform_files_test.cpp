@@ -194,6 +194,8 @@ TEST(DataPaths, FollowTheExplicitFolderThenXdgThenHome) {
     EXPECT_EQ(platform::DataPaths::cacheDir(), "/profiles/a/cache");
     platform::DataPaths::setCacheDir("/c");
     EXPECT_EQ(platform::DataPaths::cacheDir(), "/c");
+    platform::DataPaths::setDataDir("rel/../profile");
+    EXPECT_EQ(platform::DataPaths::dataDir(), std::filesystem::current_path() / "profile");
   }
   platform::DataPaths::reset();
 }
