@@ -39,7 +39,7 @@ std::filesystem::path homeDir() {
 namespace {
 // A relative folder from the command line is taken from where the game was
 // started, so a later change of the working folder cannot move the profile.
-std::filesystem::path absolute(std::filesystem::path dir) {
+std::filesystem::path anchored(std::filesystem::path dir) {
   std::error_code ec;
   auto full = std::filesystem::absolute(dir, ec);
   return ec ? dir : full.lexically_normal();
@@ -47,11 +47,11 @@ std::filesystem::path absolute(std::filesystem::path dir) {
 }  // namespace
 
 void DataPaths::setDataDir(std::filesystem::path dir) {
-  explicitDataDir() = absolute(std::move(dir));
+  explicitDataDir() = anchored(std::move(dir));
 }
 
 void DataPaths::setCacheDir(std::filesystem::path dir) {
-  explicitCacheDir() = absolute(std::move(dir));
+  explicitCacheDir() = anchored(std::move(dir));
 }
 
 void DataPaths::reset() {
