@@ -1,14 +1,21 @@
 #include "app/scene_registry.hpp"
 
 #include "engine/scene_manager.hpp"
+#include "meta/scene_framework.hpp"
+#include "engine/scene.hpp"
+#include "meta/puzzle_dialogs.hpp"
 #include "meta/scene_table.hpp"
+#include "meta/stand_in_scenes.hpp"
+#include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
 
 namespace quillo::app {
 
 void registerScenes(engine::SceneManager& scenes) {
   quillo::registerMetaScenes(scenes);
-  scenes.registerScene(2, "Main", quillo::BuildPuzzleScene);
+  scenes.registerScene(2, "Main",
+                       quillo::withSceneFramework(quillo::BuildPuzzleScene, quillo::kMainSceneName,
+                                                  quillo::Music::Type::Main_0));
   quillo::RegisterPuzzleDriverCommands();
 }
 

@@ -22,6 +22,11 @@ bool BackKey::take() {
   return true;
 }
 
+bool BackKey::takenThisFrame() {
+  engine::App* app = engine::App::instance();
+  return app && g_taken_frame == app->time().frameCount;
+}
+
 void BackKey::reset() {
   g_taken_frame = -1;
 }

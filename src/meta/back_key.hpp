@@ -12,6 +12,8 @@ class BackKey {
   static bool pending();
   // Takes this frame's press; returns false when there was none or it is taken.
   static bool take();
+  // True when this frame's press has been taken.
+  static bool takenThisFrame();
   // Forgets the press taken last (a new App starts counting frames again).
   static void reset();
 };

@@ -35,11 +35,12 @@ class Game {
   void press(const std::string& path) {
     auto answer = session_.send({{"cmd", "press"}, {"node", path}});
     ASSERT_TRUE(answer["ok"].get<bool>()) << path << ": " << answer.dump();
-    wait(0.5);
+    wait(0.3);
   }
   void back() {
     session_.send({{"cmd", "back"}});
-    wait(0.5);
+    // Long enough for a hide (0.2 s) and a show (0.25 s) to finish.
+    wait(0.3);
   }
   void wait(double s) { session_.send({{"cmd", "wait"}, {"seconds", s}}); }
   int quit() { return session_.quit(); }
@@ -96,6 +97,33 @@ TEST(ScenesAndDialogs, IntroToMapAndBackThroughTheBackKeyAndDialogs) {
   EXPECT_EQ(s["scene"]["index"], 0);
   EXPECT_EQ(dialogs(s), V{});
   EXPECT_EQ(game.quit(), 0);
+}
+
+TEST(ScenesAndDialogs, PuzzlePausesOnTheBackKeyAndItsMenuGoesToTheMap) {
+  Game game;
+  game.wait(0.3);
+  game.press("Canvas/Play");
+  game.wait(0.5);
+  game.press("Canvas/PlayLevel");
+  game.wait(0.5);
+  json s = game.state();
+  ASSERT_EQ(s["scene"]["name"], "Main");
+  EXPECT_EQ(s["audio"]["music"], "Main_0");
+  game.back();
+  EXPECT_EQ(dialogs(game.state()), V{"Pause"});
+  game.back();
+  EXPECT_EQ(dialogs(game.state()), V{}) << "the press that closes it does not open it again";
+  game.back();
+  game.press("PauseDialog/Panel/HowToPlay");
+  EXPECT_EQ(dialogs(game.state()), V{"HowtoPlay"}) << "how-to-play replaces the pause dialog";
+  game.back();
+  game.back();
+  game.press("PauseDialog/Panel/Menu");
+  // The fade (0.3 s) and the music's fade-out (0.5 s).
+  game.wait(1.0);
+  s = game.state();
+  EXPECT_EQ(s["scene"]["name"], "LevelMap");
+  EXPECT_EQ(s["audio"]["music"], "Menu");
 }
 
 TEST(ScenesAndDialogs, SecondModeAndBack) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene_manager.hpp"
+#include "meta/music.hpp"
+
+namespace engine {
+class Scene;
+}
+
+namespace quillo {
+
+// Adds the scene framework's parts to a scene that another part of the game
+// builds: a scene controller (entry counter, the scene's music, the service
+// holder) and the scene's dialog manager.
+void addSceneFramework(engine::Scene& scene, const std::string& sceneName, Music::Type music);
+
+// Wraps a scene builder so that its scene gets the framework's parts too.
+engine::SceneBuilder withSceneFramework(engine::SceneBuilder build, std::string sceneName,
+                                        Music::Type music);
+
+// Connects the puzzle's hooks (it sits below this layer) to the dialogs, the
+// sounds and the scene flow.
+void installPuzzleHooks();
+
+}  // namespace quillo
