@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/text.hpp"
+#include "meta/escape_controller.hpp"
 #include "meta/promote_controller.hpp"
+#include "meta/scene_buttons.hpp"
+#include "meta/scene_loading.hpp"
 #include "meta_fixture.hpp"
 
 namespace {
@@ -79,6 +83,47 @@ TEST_F(BackKeyTest, MapQuestionYesGoesBackToTheIntro) {
   press("YesNoDialog/Panel/Yes");
   wait(0.8);
   EXPECT_EQ(sceneIndex(), quillo::kIntroScene);
+  EXPECT_TRUE(stack().empty());
+}
+
+TEST_F(BackKeyTest, EscapeControllerShowsItsDialogWhateverIsUp) {
+  start(quillo::kLexoraScene);
+  // Stop the scene's own back rule from leaving.
+  node("Canvas/Intro")->getComponent<quillo::ButtonGotoScene>()->useKeyCode = false;
+  scene().root().addChild("Escape").addComponent<quillo::EscapeController>(
+      DialogType::Settings, DialogShow::REPLACE_CURRENT);
+  wait(0.3);
+  back();
+  wait(0.4);
+  EXPECT_EQ(stack(), std::vector<std::string>{"Settings"});
+  // A dialog that closes on the key takes the press first.
+  back();
+  wait(0.4);
+  EXPECT_TRUE(stack().empty());
+  // One that does not: the controller's dialog replaces it.
+  dialogs().ShowDialog(DialogType::aboutUs, DialogShow::REPLACE_CURRENT);
+  dialogs().current->enableEscape = false;
+  wait(0.4);
+  back();
+  wait(0.4);
+  EXPECT_EQ(stack(), std::vector<std::string>{"Settings"});
+}
+
+TEST_F(BackKeyTest, ReplayAsksFirstWhenToldTo) {
+  start(quillo::kLexoraScene);
+  auto& button = scene().root().addChild("Replay");
+  button.addComponent<engine::Button>();
+  auto& replay = button.addComponent<quillo::ButtonReplay>();
+  replay.showConfirmDialog = true;
+  replay.useScreenFader = false;
+  int entries = quillo::CUtils::GetNumofEnterScene("Lexora");
+  press("Replay");
+  wait(0.4);
+  ASSERT_EQ(stack(), std::vector<std::string>{"YesNo"});
+  EXPECT_EQ(dialogs().current->message()->logicalText(), "Do you want to replay the game ?");
+  press("YesNoDialog/Panel/Yes");
+  frames(2);
+  EXPECT_EQ(quillo::CUtils::GetNumofEnterScene("Lexora"), entries + 1) << "the scene loaded again";
   EXPECT_TRUE(stack().empty());
 }
 
