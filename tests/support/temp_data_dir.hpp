@@ -15,7 +15,9 @@ namespace testsupport {
 // A fresh data folder under the system's temp folder with the settings stores
 // opened there and installed as the process-wide ones, so code that uses
 // platform::Settings::current() and DataPaths::dataDir() touches only this
-// folder. Everything is closed and removed when it goes.
+// folder. Everything is closed and removed when it goes. Process-wide caches
+// above the stores (GameState's unlocked levels) are not reset here; tests of
+// player data use TempProfile (temp_profile.hpp), which does.
 class TempDataDir {
  public:
   TempDataDir() {
