@@ -14,6 +14,7 @@ struct AppOptions {
   std::uint64_t seed = 1;  // the game's random seed
   std::string server;      // backend base URL; empty: from the settings file
   std::string asset_dir;   // empty: found next to the program or at build time
+  bool no_render = false;  // headless: skip drawing frames (faster bots; no screenshots)
 };
 
 // Returns the asset folder to use: the option, $QUILLO_ASSET_DIR, or the build's.

@@ -1,6 +1,7 @@
 #include "app/commands.hpp"
 
 #include "app/app_options.hpp"
+#include "player/data_command.hpp"
 #include "wordstack/board_command.hpp"
 
 namespace quillo::app {
@@ -9,6 +10,7 @@ void addToolCommands(CLI::App& cli) {
   wordstack::WordstackCommandOptions wordstack_options;
   wordstack_options.asset_dir = resolveAssetDir({});
   wordstack::addWordstackCommand(cli, wordstack_options);
+  addDataCommand(cli);
 }
 
 }  // namespace quillo::app

@@ -15,6 +15,7 @@
 #include "platform/settings.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
+#include "player/level_completion.hpp"
 #include "player/prefs.hpp"
 
 namespace quillo::app {
@@ -63,9 +64,14 @@ int runGame(const AppOptions& options) {
     return 1;
   }
   engine::Random::shared().seed(options.seed);
+  if (options.headless && options.no_render) {
+    app.setRenderEnabled(false);
+  }
 
   openStores(options);
   GameDataController player_data({.data_dir = platform::DataPaths::dataDir()});
+  // A level prize cut short by a killed game is paid now.
+  LevelCompletion::SettlePending();
   // Settings writes are batched: one transaction at the end of each frame, and
   // at once when the app goes to the background or quits.
   app.addEndOfFrameHook(commitStores);

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", options.seed, "Random seed (headless runs are repeatable)");
   cli.add_option("--server", options.server, "Backend base URL");
   cli.add_option("--assets", options.asset_dir, "Asset folder");
+  cli.add_flag("--no-render", options.no_render, "Headless: do not draw frames (no screenshots)");
   quillo::app::addToolCommands(cli);
   cli.require_subcommand(0, 1);
   CLI11_PARSE(cli, argc, argv);

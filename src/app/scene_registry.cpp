@@ -1,8 +1,8 @@
 #include "app/scene_registry.hpp"
 
+#include "engine/scene.hpp"
 #include "engine/scene_manager.hpp"
 #include "meta/scene_framework.hpp"
-#include "engine/scene.hpp"
 #include "meta/puzzle_dialogs.hpp"
 #include "meta/scene_table.hpp"
 #include "meta/stand_in_scenes.hpp"
@@ -13,9 +13,20 @@ namespace quillo::app {
 
 void registerScenes(engine::SceneManager& scenes) {
   quillo::registerMetaScenes(scenes);
+  quillo::RegisterPuzzleDialogTemplates();
+  quillo::InstallPuzzleDialogHooks();
+  // The map offers a pending level-up prize on arrival.
+  scenes.registerScene(quillo::kLevelMapScene, quillo::kLevelMapSceneName, [](engine::Scene& s) {
+    quillo::buildLevelMapStandIn(s);
+    quillo::AddLevelUpPrizeWatcher(s);
+  });
   scenes.registerScene(2, "Main",
-                       quillo::withSceneFramework(quillo::BuildPuzzleScene, quillo::kMainSceneName,
-                                                  quillo::Music::Type::Main_0));
+                       quillo::withSceneFramework(
+                           [](engine::Scene& s) {
+                             quillo::BuildPuzzleScene(s);
+                             quillo::BuildPuzzlePlay(s);
+                           },
+                           quillo::kMainSceneName, quillo::Music::Type::Main_0));
   quillo::RegisterPuzzleDriverCommands();
 }
 

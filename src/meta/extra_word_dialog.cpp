@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/node.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "meta/dialog_controller.hpp"
 #include "meta/dialog_look.hpp"
@@ -63,7 +66,8 @@ void ExtraWordDialog::Claim() {
       prizeBag->setWorldPosition(prizeCoinTr->worldPosition());
     }
     prizeBag->setActive(true);
-    invoke("HideBag", [this] { prizeBag->setActive(false); }, 1.6);
+    invoke(
+        "HideBag", [this] { prizeBag->setActive(false); }, 1.6);
   }
   Sound::Effect(Sound::Others::prizeCoin);
 }
@@ -100,12 +104,15 @@ void LevelExtraWordDialog::start() {
 }
 
 std::unique_ptr<engine::Node> makeExtraWordDialog() {
-  auto frame = look::makeDialogFrame("ExtraWordDialog", {900.f, 900.f}, "واژه‌های اضافه");
+  auto frame =
+      look::makeDialogFrame("ExtraWordDialog", {900.f, 900.f}, "واژه‌های اضافه");
   auto& d = frame.root->addComponent<ExtraWordDialog>();
   d.dialogType = DialogType::ExtraWord;
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
-  look::addText(panel, "Note", "با هر واژه‌ی درستی که در جدول نیست، نوار پر می‌شود.",
+  look::addText(panel, "Note",
+                "با هر واژه‌ی درستی که در جدول نیست، نوار پر "
+                "می‌شود.",
                 {0.f, 260.f}, {760.f, 120.f}, 38, look::kInk, false, true);
   look::addPicture(panel, "Lamp", look::artPath("lamp"), {0.f, 400.f}, {150.f, 150.f});
   engine::Node& track = look::place(panel, "Bar", {0.f, 530.f}, {640.f, 44.f});
@@ -119,24 +126,26 @@ std::unique_ptr<engine::Node> makeExtraWordDialog() {
   bar.bar = &fill;
   bar.maxWidth = 640.f;
   d.extraProgress = &bar;
-  d.progressText = &look::addText(panel, "Count", "", {0.f, 600.f}, {400.f, 70.f}, 44, look::kInk, true);
+  d.progressText =
+      &look::addText(panel, "Count", "", {0.f, 600.f}, {400.f, 70.f}, 44, look::kInk, true);
   ExtraWordDialog* p = &d;
   auto& claim = look::addButton(panel, "Claim", "دریافت سکه", {190.f, 760.f}, {340.f, 120.f},
                                 look::ButtonStyle::Primary, [p] { p->Claim(); });
   d.claimButton = &claim.node();
   d.prizeCoinTr = &claim.node();
-  look::addButton(panel, "LevelWords", "واژه‌های این مرحله", {-190.f, 760.f}, {340.f, 120.f},
-                  look::ButtonStyle::Secondary, [p] { p->LevelFindedExtraWord(); });
+  look::addButton(panel, "LevelWords", "واژه‌های این مرحله", {-190.f, 760.f},
+                  {340.f, 120.f}, look::ButtonStyle::Secondary, [p] { p->LevelFindedExtraWord(); });
   auto& bag = look::addPicture(panel, "PrizeBag", look::artPath("prize_bag"), {190.f, 640.f},
                                {160.f, 160.f});
   d.prizeBag = &bag.node();
-  d.prizeBagText = &look::addText(bag.node(), "Amount", "", {0.f, 120.f}, {160.f, 60.f}, 40,
-                                  look::kGold, true);
+  d.prizeBagText =
+      &look::addText(bag.node(), "Amount", "", {0.f, 120.f}, {160.f, 60.f}, 40, look::kGold, true);
   return std::move(frame.root);
 }
 
 std::unique_ptr<engine::Node> makeLevelExtraWordDialog() {
-  auto frame = look::makeDialogFrame("LevelExtraWordDialog", {900.f, 800.f}, "واژه‌های اضافه‌ی این مرحله");
+  auto frame = look::makeDialogFrame("LevelExtraWordDialog", {900.f, 800.f},
+                                     "واژه‌های اضافه‌ی این مرحله");
   auto& d = frame.root->addComponent<LevelExtraWordDialog>();
   d.dialogType = DialogType::levelExtraWord;
   look::wireClose(frame, d);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/routine.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "meta/dialog_controller.hpp"
 #include "meta/dialog_look.hpp"
@@ -107,15 +109,20 @@ std::unique_ptr<engine::Node> makeLevelUpPrizeDialog() {
   d.dialogType = DialogType::UserLevel;
   d.enableEscape = false;
   engine::Node& panel = *frame.panel;
-  d.levelTxt = &look::addText(panel, "Level", "", {0.f, 250.f}, {700.f, 80.f}, 56, look::kInk, true);
-  d.userNickname = &look::addText(panel, "Rank", "", {0.f, 330.f}, {700.f, 70.f}, 44, look::kHeader, true);
+  d.levelTxt =
+      &look::addText(panel, "Level", "", {0.f, 250.f}, {700.f, 80.f}, 56, look::kInk, true);
+  d.userNickname =
+      &look::addText(panel, "Rank", "", {0.f, 330.f}, {700.f, 70.f}, 44, look::kHeader, true);
   d.chestClosed = &look::addPicture(panel, "Chest", look::artPath("treasure_chest"), {0.f, 540.f},
-                                    {300.f, 300.f}).node();
+                                    {300.f, 300.f})
+                       .node();
   d.chestOpen = &look::addPicture(panel, "ChestOpen", look::artPath("treasure_chest_open"),
-                                  {0.f, 540.f}, {300.f, 300.f}).node();
+                                  {0.f, 540.f}, {300.f, 300.f})
+                     .node();
   engine::Node& coins = look::place(panel, "PrizeCoins", {0.f, 760.f}, {400.f, 100.f});
   look::addPicture(coins, "Coin", look::artPath("coin"), {110.f, 50.f}, {84.f, 84.f});
-  d.prizeCoinTxt = &look::addText(coins, "Amount", "", {-50.f, 50.f}, {240.f, 90.f}, 52, look::kInk, true);
+  d.prizeCoinTxt =
+      &look::addText(coins, "Amount", "", {-50.f, 50.f}, {240.f, 90.f}, 52, look::kInk, true);
   d.prizeCoinObj = &coins;
   engine::Node& fireworks = look::place(panel, "Fireworks", {0.f, 540.f}, {700.f, 400.f});
   look::addPicture(fireworks, "Star1", look::artPath("star"), {-260.f, 40.f}, {90.f, 90.f});

@@ -4,21 +4,16 @@
 
 #include "engine/node.hpp"
 #include "engine/scene.hpp"
-#include "meta/base_controller.hpp"
 #include "meta/dialog_controller.hpp"
 #include "meta/dialog_templates.hpp"
 #include "meta/extra_word_dialog.hpp"
 #include "meta/level_up_dialog.hpp"
-#include "meta/music.hpp"
-#include "meta/persistent_services.hpp"
-#include "meta/scene_table.hpp"
 #include "meta/sound.hpp"
 #include "meta/win_dialog.hpp"
 #include "player/game_data_controller.hpp"
 #include "puzzle/answer_check.hpp"
 #include "puzzle/extra_word.hpp"
 #include "puzzle/level_intro.hpp"
-#include "puzzle/puzzle_hooks.hpp"
 
 namespace quillo {
 namespace {
@@ -38,7 +33,10 @@ void show(DialogType type, DialogShow mode) {
 // Offers the pending level-up prize each time its scene is entered.
 class LevelUpPrizeWatcher : public engine::Component {
  public:
-  void onEnable() override { invoke("Offer", [] { ShowLevelUpPrizeIfPending(); }, 0.1); }
+  void onEnable() override {
+    invoke(
+        "Offer", [] { ShowLevelUpPrizeIfPending(); }, 0.1);
+  }
 };
 
 }  // namespace
@@ -72,28 +70,7 @@ void AddLevelUpPrizeWatcher(engine::Scene& scene) {
   scene.root().addChild("LevelUpPrizeWatcher").addComponent<LevelUpPrizeWatcher>();
 }
 
-void BuildPuzzleSceneServices(engine::Scene& scene) {
-  auto& controllers = scene.root().addChild("Controllers");
-  auto& base = controllers.addComponent<BaseController>();
-  base.sceneName = kMainSceneName;
-  base.music = Music::Type::Main_0;
-  base.donotDestroyOnLoad = makePersistentServices;
-  controllers.addComponent<DialogController>();
-
-  PuzzleHooks::showWinDialog = [] { show(DialogType::Win, DialogShow::REPLACE_CURRENT); };
-  if (!PuzzleHooks::playSound) {
-    PuzzleHooks::playSound = [](std::string_view clip, float volume) {
-      if (Sound::instance) {
-        Sound::instance->Play(clip, volume);
-      }
-    };
-  }
-  if (!PuzzleHooks::isDialogShowing) {
-    PuzzleHooks::isDialogShowing = [] { return DialogController::AnyDialogShowing(); };
-  }
-  if (!PuzzleHooks::showPauseDialog) {
-    PuzzleHooks::showPauseDialog = [] { show(DialogType::Pause, DialogShow::DONT_SHOW_IF_OTHERS_SHOWING); };
-  }
+void InstallPuzzleDialogHooks() {
   AnswerCheck::showSpinWheel = [] { show(DialogType::SpinWheel, DialogShow::REPLACE_CURRENT); };
   AnswerCheck::winMenuShowing = [] {
     DialogController* d = dialogs();

@@ -10,9 +10,10 @@ namespace quillo {
 // extra-word dialog and its level list, and the level-up prize (UserLevel).
 void RegisterPuzzleDialogTemplates();
 
-// Gives the puzzle scene its scene controller and dialog manager and connects
-// the puzzle's hooks (dialogs, sounds) to them.
-void BuildPuzzleSceneServices(engine::Scene& scene);
+// Connects the puzzle's own dialog hooks: the spin wheel when a hint cannot be
+// paid, the extra-word dialog, the help dialog, and whether the level-complete
+// dialog is up.
+void InstallPuzzleDialogHooks();
 
 // Adds to a scene the watcher that offers a pending level-up prize whenever
 // the scene is entered.

@@ -6,11 +6,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/animator.hpp"
 #include "engine/app.hpp"
 #include "engine/path.hpp"
 #include "engine/routine.hpp"
 #include "engine/scene.hpp"
 #include "engine/tween.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "meta/dialog_look.hpp"
@@ -123,7 +125,8 @@ void WinDialog::CheckUnlock() {
 
 void WinDialog::SetStars(float score) {
   const float t = levelTotalScore;
-  const float fills[3] = {inverseLerp(0.f, 0.33f * t, score), inverseLerp(0.33f * t, 0.66f * t, score),
+  const float fills[3] = {inverseLerp(0.f, 0.33f * t, score),
+                          inverseLerp(0.33f * t, 0.66f * t, score),
                           inverseLerp(0.66f * t, t, score)};
   for (std::size_t k = 0; k < 3; ++k) {
     if (stars[k]) {
@@ -234,14 +237,15 @@ std::unique_ptr<engine::Node> makeWinDialog() {
   // The back key does not skip the count; the play button leaves.
   d.enableEscape = false;
   engine::Node& panel = *frame.panel;
-  d.levelText = &look::addText(panel, "Level", "", {0.f, 250.f}, {700.f, 80.f}, 52, look::kInk, true);
+  d.levelText =
+      &look::addText(panel, "Level", "", {0.f, 250.f}, {700.f, 80.f}, 52, look::kInk, true);
 
   engine::Node& stars = look::place(panel, "Stars", {0.f, 380.f}, {600.f, 160.f});
   for (int k = 0; k < 3; ++k) {
     const float x = static_cast<float>(1 - k) * 170.f;
     const float y = k == 1 ? 70.f : 90.f;
-    look::addPicture(stars, "Empty" + std::to_string(k + 1), look::artPath("star_empty"), {x, y - 70.f},
-                     {140.f, 140.f});
+    look::addPicture(stars, "Empty" + std::to_string(k + 1), look::artPath("star_empty"),
+                     {x, y - 70.f}, {140.f, 140.f});
     // The first star sits on the right: stars read right to left.
     auto& full = look::addPicture(stars, "Star" + std::to_string(k + 1), look::artPath("star"),
                                   {x, y - 70.f}, {140.f, 140.f});
@@ -249,29 +253,33 @@ std::unique_ptr<engine::Node> makeWinDialog() {
   }
 
   engine::Node& prize = look::place(panel, "Prize", {0.f, 560.f}, {760.f, 110.f});
-  look::addText(prize, "Label", "سکه‌ی جایزه", {140.f, 55.f}, {380.f, 90.f}, 44, look::kInk);
+  look::addText(prize, "Label", "سکه‌ی جایزه", {140.f, 55.f}, {380.f, 90.f}, 44,
+                look::kInk);
   auto& coin = look::addPicture(prize, "Coin", look::artPath("coin"), {-150.f, 55.f}, {84.f, 84.f});
   d.claimTr = &coin.node();
-  d.prizeText = &look::addText(prize, "Amount", "0", {-260.f, 55.f}, {150.f, 90.f}, 50, look::kInk, true);
+  d.prizeText =
+      &look::addText(prize, "Amount", "0", {-260.f, 55.f}, {150.f, 90.f}, 50, look::kInk, true);
   d.prize = &prize;
 
   engine::Node& extra = look::place(panel, "ExtraWords", {0.f, 690.f}, {760.f, 110.f});
-  look::addText(extra, "Label", "واژه‌های اضافه", {140.f, 55.f}, {380.f, 90.f}, 44, look::kInk);
+  look::addText(extra, "Label", "واژه‌های اضافه", {140.f, 55.f}, {380.f, 90.f}, 44,
+                look::kInk);
   d.levelFindedExtraWordNumber =
       &look::addText(extra, "Count", "0", {-200.f, 55.f}, {260.f, 90.f}, 50, look::kInk, true);
   d.extraWords = &extra;
 
   engine::Node& score = look::place(panel, "TotalScore", {0.f, 820.f}, {760.f, 110.f});
   look::addText(score, "Label", "امتیاز", {140.f, 55.f}, {380.f, 90.f}, 44, look::kInk);
-  d.totalScoreText = &look::addText(score, "Score", "0", {-200.f, 55.f}, {260.f, 90.f}, 50, look::kInk, true);
+  d.totalScoreText =
+      &look::addText(score, "Score", "0", {-200.f, 55.f}, {260.f, 90.f}, 50, look::kInk, true);
   d.totalScore = &score;
 
   WinDialog* p = &d;
   auto& play = look::addButton(panel, "Play", "ادامه", {0.f, 1040.f}, {420.f, 140.f},
                                look::ButtonStyle::Primary, [p] { p->NextClick(); });
   d.playButton = &play.node();
-  auto& video = look::addButton(panel, "Video", "سکه‌ی بیشتر", {0.f, 1180.f}, {360.f, 110.f},
-                                look::ButtonStyle::Accent, nullptr);
+  auto& video = look::addButton(panel, "Video", "سکه‌ی بیشتر", {0.f, 1180.f},
+                                {360.f, 110.f}, look::ButtonStyle::Accent, nullptr);
   d.videoBtn = &video.node();
   // Coins fly over the whole screen, above the panel.
   engine::Node& layer = frame.root->addChild("Coins");

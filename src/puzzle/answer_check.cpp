@@ -1,0 +1,291 @@
+#include "puzzle/answer_check.hpp"
+
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/app.hpp"
+#include "engine/node.hpp"
+#include "engine/routine.hpp"
+#include "player/currency_controller.hpp"
+#include "player/currency_handler.hpp"
+#include "player/game_data_controller.hpp"
+#include "player/game_state.hpp"
+#include "player/prefs.hpp"
+#include "puzzle/extra_word.hpp"
+#include "puzzle/game_level.hpp"
+#include "puzzle/line_word.hpp"
+#include "puzzle/main_controller.hpp"
+#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/star_slide_controller.hpp"
+#include "puzzle/text_preview.hpp"
+#include "puzzle/word_region.hpp"
+#include "text/shaper.hpp"
+#include "text/utf8.hpp"
+
+namespace quillo {
+namespace {
+
+engine::Routine clearWrongTriesNextFrame(AnswerCheck& check) {
+  co_await engine::nextFrame();
+  check.userWrongTry = 0;
+}
+
+std::string unifyYeh(std::string_view word) {
+  std::string out(word);
+  for (std::size_t at = out.find(text::kArabicYeh); at != std::string::npos;
+       at = out.find(text::kArabicYeh, at)) {
+    out.replace(at, text::kArabicYeh.size(), text::kPersianYeh);
+  }
+  return out;
+}
+
+// "ی" and "ي" are the same letter to a player; the level data may use either.
+bool sameLetters(std::string_view a, std::string_view b) {
+  return LowerCase(unifyYeh(a)) == LowerCase(unifyYeh(b));
+}
+
+}  // namespace
+
+void AnswerCheck::awake() {
+  instance = this;
+  if (region) {
+    region->answerCheck = [this](const std::string& w) { CheckAnswer(w); };
+    region->hintClick = [this] { HintClick(); };
+    region->hintStrike = [this](engine::Vec2 p) { SetTargetPossition(p); };
+  }
+  token_ = engine::Inspector::shared().addStateProvider([this](nlohmann::json& state) {
+    state["hints"] = {
+        {"used", Prefs::GetNumHint(GameState::currentWorld, GameState::currentSubWorld,
+                                   GameState::currentLevel)},
+        {"price", CurrencyHandler::GetHintCoin()}};
+    state["wrong_tries"] = userWrongTry;
+    state["alert"] = mininumLetterAlert && mininumLetterAlert->activeSelf();
+  });
+}
+
+void AnswerCheck::onDestroy() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+  if (region && WordRegion::instance == region) {
+    region->answerCheck = nullptr;
+    region->hintClick = nullptr;
+    region->hintStrike = nullptr;
+  }
+}
+
+void AnswerCheck::start() {
+  if (mininumLetterAlert) {
+    mininumLetterAlert->setActive(false);
+  }
+  if (tunder) {
+    tunder->setActive(false);
+  }
+  startRoutine(clearWrongTriesNextFrame(*this));
+}
+
+void AnswerCheck::update() {
+  if (!PuzzleHooks::RewardedVideoShowing()) {
+    rewardedVideoPeriod += static_cast<float>(engine::App::get().time().deltaTime);
+  }
+}
+
+AnswerCheck::Result AnswerCheck::CheckAnswer(const std::string& checkWord) {
+  Result result = Result::Wrong;
+  LineWord* row = nullptr;
+  if (region && !checkWord.empty()) {
+    for (LineWord* line : region->lines) {
+      if (line->answer == checkWord) {
+        row = line;
+        break;
+      }
+    }
+    // The level data may spell a word with the other form of "ی".
+    if (row == nullptr) {
+      for (LineWord* line : region->lines) {
+        if (sameLetters(line->answer, checkWord)) {
+          row = line;
+          break;
+        }
+      }
+    }
+  }
+  if (row == nullptr) {
+    std::string extra;
+    if (region && !checkWord.empty()) {
+      const std::string lower = LowerCase(checkWord);
+      for (const std::string& w : region->validWords) {
+        if (w == lower || sameLetters(w, lower)) {
+          extra = w;
+          break;
+        }
+      }
+    }
+    if (!extra.empty() && ExtraWord::instance) {
+      // The already-found test tells a repeat apart.
+      const bool repeat = ExtraWord::instance->globalExtraWords.end() !=
+                          std::find(ExtraWord::instance->globalExtraWords.begin(),
+                                    ExtraWord::instance->globalExtraWords.end(), extra);
+      ExtraWord::instance->ProcessWorld(extra);
+      result = repeat ? Result::AlreadyFound : Result::Extra;
+    } else {
+      if (textPreview) {
+        textPreview->SetWrongColor();
+      }
+      if (!checkWord.empty()) {
+        WrongTry();
+      }
+      if (text::codePointLength(checkWord) == 2 && region && region->numLetters > 3) {
+        ShowMinimumLetterAlert();
+      }
+    }
+  } else if (row->isShown) {
+    result = Result::AlreadyFound;
+    if (textPreview) {
+      textPreview->SetExistColor();
+    }
+    if (!(winMenuShowing && winMenuShowing())) {
+      PuzzleHooks::PlaySound("alert", 1.f);
+    }
+  } else {
+    result = Result::Found;
+    if (textPreview) {
+      textPreview->SetAnswerColor();
+    }
+    row->ShowAnswer();
+    CheckGameComplete();
+    ResetAdsPeriodTime();
+    if (StarSlideController::instance) {
+      StarSlideController::instance->NormalWordUpdateScore(row->numLetters);
+    }
+    PuzzleHooks::PlaySound("Match", 1.f);
+  }
+  if (textPreview) {
+    textPreview->FadeOut();
+  }
+  static constexpr const char* kNames[] = {"found", "already found", "extra", "wrong"};
+  spdlog::info("puzzle: \"{}\" is {}", checkWord, kNames[static_cast<int>(result)]);
+  return result;
+}
+
+void AnswerCheck::WrongTry() {
+  ++userWrongTry;
+  if (userWrongTry >= kWrongTriesPerOffer) {
+    if (offerVideoHint) {
+      offerVideoHint();
+    } else {
+      spdlog::info("puzzle: a video hint would be offered now");
+    }
+    userWrongTry = 0;
+    ResetAdsPeriodTime();
+  }
+}
+
+void AnswerCheck::ShowMinimumLetterAlert() {
+  PuzzleHooks::PlaySound("alert", 1.f);
+  if (!mininumLetterAlert) {
+    return;
+  }
+  mininumLetterAlert->setActive(true);
+  cancelInvoke("HideAlert");
+  invoke(
+      "HideAlert", [this] { mininumLetterAlert->setActive(false); }, kAlertSec);
+}
+
+LineWord* AnswerCheck::FirstUnfound() const {
+  if (!region) {
+    return nullptr;
+  }
+  for (LineWord* line : region->lines) {
+    if (!line->isShown) {
+      return line;
+    }
+  }
+  return nullptr;
+}
+
+bool AnswerCheck::HintClick() {
+  bool revealed = false;
+  GameDataController* g = GameDataController::instance;
+  const int price = CurrencyHandler::GetHintCoin();
+  if (g == nullptr || g->coins.get() < price) {
+    if (showSpinWheel) {
+      showSpinWheel();
+    } else {
+      spdlog::info("puzzle: not enough coins for a hint");
+    }
+    PuzzleHooks::PlaySound("Button", 1.f);
+  } else {
+    revealed = RevealHint(true);
+  }
+  PuzzleHooks::PlaySound("Button", 1.f);
+  return revealed;
+}
+
+bool AnswerCheck::HintClickRewardedAds() {
+  return RevealHint(false);
+}
+
+bool AnswerCheck::RevealHint(bool paid) {
+  LineWord* row = FirstUnfound();
+  if (row == nullptr) {
+    return false;
+  }
+  // Charged before the letter shows, so a failed charge reveals nothing for free.
+  if (paid && !CurrencyController::SpendCoins(CurrencyHandler::GetHintCoin())) {
+    return false;
+  }
+  row->ShowHint();
+  if (row->isShown && StarSlideController::instance) {
+    StarSlideController::instance->NormalWordUpdateScore(row->numLetters);
+  }
+  CheckGameComplete();
+  Prefs::AddToNumHint(GameState::currentWorld, GameState::currentSubWorld, GameState::currentLevel);
+  return true;
+}
+
+void AnswerCheck::CheckGameComplete() {
+  if (!region) {
+    return;
+  }
+  region->SaveLevelProgress();
+  if (FirstUnfound() == nullptr) {
+    WordRegion::ClearLevelProgress();
+    if (MainController::instance) {
+      MainController::instance->OnComplete();
+    }
+  }
+}
+
+void AnswerCheck::SetTargetPossition(engine::Vec2 canvas) {
+  PuzzleHooks::PlaySound("tunderLight", 1.f);
+  if (!tunder) {
+    return;
+  }
+  tunder->setWorldPosition(canvas);
+  tunder->setActive(true);
+  cancelInvoke("HideLightning");
+  invoke(
+      "HideLightning", [this] { tunder->setActive(false); }, kLightningSec);
+}
+
+void AnswerCheck::onPause(bool paused) {
+  if (paused) {
+    return;
+  }
+  invoke(
+      "ResumeProgress",
+      [this] {
+        const std::vector<std::string> progress = WordRegion::GetLevelProgress();
+        if (progress.empty() || !region || progress.size() != region->lines.size()) {
+          return;
+        }
+        for (std::size_t i = 0; i < progress.size(); ++i) {
+          region->lines[i]->SetProgress(progress[i]);
+        }
+      },
+      kResumeRefreshSec);
+}
+
+}  // namespace quillo

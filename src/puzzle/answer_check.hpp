@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/component.hpp"
+#include "engine/geometry.hpp"
+#include "engine/inspector.hpp"
+
+namespace engine {
+class Node;
+}
+
+namespace quillo {
+
+class LineWord;
+class TextPreview;
+class WordRegion;
+
+// Decides what a spelled word is — a new board word, one found before, an
+// extra word or a wrong one — and holds the two hints, the in-level progress
+// writes and the completion check. Sits beside the board and answers its
+// CheckAnswer and HintClick.
+class AnswerCheck : public engine::Component {
+ public:
+  enum class Result { Found, AlreadyFound, Extra, Wrong };
+
+  static inline AnswerCheck* instance = nullptr;
+  static constexpr int kWrongTriesPerOffer = 3;
+  static constexpr double kAlertSec = 1.5;
+  static constexpr double kLightningSec = 0.6;
+  static constexpr double kResumeRefreshSec = 0.5;
+
+  // Offers the video hint (after three wrong words); unset: logged.
+  static inline std::function<void()> offerVideoHint;
+  // Opens the spin wheel when a hint cannot be paid; unset: logged.
+  static inline std::function<void()> showSpinWheel;
+  // True while the level-complete dialog is up; unset: never.
+  static inline std::function<bool()> winMenuShowing;
+
+  WordRegion* region = nullptr;
+  TextPreview* textPreview = nullptr;
+  engine::Node* mininumLetterAlert = nullptr;
+  // The hint lightning.
+  engine::Node* tunder = nullptr;
+  float rewardedVideoPeriod = 0.f;
+  int userWrongTry = 0;
+
+  Result CheckAnswer(const std::string& checkWord);
+  // The paid hint; false when nothing was revealed (no row left, or not enough coins).
+  bool HintClick();
+  // The hint after a rewarded video: free and silent.
+  bool HintClickRewardedAds();
+  void ResetAdsPeriodTime() { rewardedVideoPeriod = 0.f; }
+  // Strikes the lightning at a canvas position.
+  void SetTargetPossition(engine::Vec2 canvas);
+
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onPause(bool paused) override;
+  void onDestroy() override;
+
+ private:
+  LineWord* FirstUnfound() const;
+  void CheckGameComplete();
+  void WrongTry();
+  void ShowMinimumLetterAlert();
+  bool RevealHint(bool paid);
+  engine::Inspector::Token token_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,158 @@
+#include "puzzle/level_intro.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/node.hpp"
+#include "engine/random.hpp"
+#include "engine/routine.hpp"
+#include "engine/tween.hpp"
+#include "engine/ui/text.hpp"
+#include "player/game_state.hpp"
+#include "puzzle/extra_word.hpp"
+#include "puzzle/pan.hpp"
+#include "puzzle/puzzle_hooks.hpp"
+
+namespace quillo {
+namespace {
+
+void setLine(engine::Text* t, const std::string& logical) {
+  if (t) {
+    t->setText(logical, logical);
+  }
+}
+
+}  // namespace
+
+std::string PreLevelInfo::WordsLine(int boardWords) {
+  return "Words : " + std::to_string(boardWords);
+}
+
+std::string PreLevelInfo::ExtraWordsLine(int extraWords) {
+  return "Extra Words : " + std::to_string(extraWords);
+}
+
+std::string PreLevelInfo::LevelLine(int levelIndex) {
+  return "Level : " + std::to_string(levelIndex + 1);
+}
+
+void PreLevelInfo::onEnable() {
+  startRoutine(Run());
+}
+
+void PreLevelInfo::onDisable() {
+  stopAllRoutines();
+}
+
+engine::Routine PreLevelInfo::Run() {
+  if (!icons.empty()) {
+    const int pick = engine::Random::shared().range(0, static_cast<int>(icons.size()) - 1);
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+      icons[i]->setActive(static_cast<int>(i) == pick);
+    }
+  }
+  co_await engine::nextFrame();
+  const ExtraWord* extra = ExtraWord::instance;
+  setLine(wordsNum, WordsLine(extra ? extra->LevelWordsNumber() : 0));
+  setLine(extraWordsNum, ExtraWordsLine(extra ? extra->levelExtraWordsNumber : 0));
+  setLine(levelNumber, LevelLine(GameState::currentLevel));
+  co_await engine::waitSeconds(0.92 * preloadSec);
+  if (!shown_once_ && TutorialController::instance) {
+    TutorialController::instance->TutorialsManager(GameState::currentLevel);
+  }
+  shown_once_ = true;
+  // The panel steps aside on its own; the wheel stays usable under it all along.
+  co_await engine::waitSeconds(kShowSec);
+  node().setActive(false);
+}
+
+void PreLevelInfo::ShowHelpDialog() {
+  PuzzleHooks::PlaySound("Button", 1.f);
+  if (showHelpDialog) {
+    showHelpDialog();
+  } else {
+    spdlog::info("puzzle: help asked for, but no dialogs are set up");
+  }
+}
+
+std::optional<int> TutorialController::TemplateFor(int levelNumber) {
+  switch (levelNumber) {
+    case 0:
+      return 0;
+    case 1000:
+      return 1;
+    case 4000:
+      return 2;
+    case 5000:
+      return 4;
+    case 6000:
+      return 3;
+    default:
+      return std::nullopt;
+  }
+}
+
+void TutorialController::awake() {
+  if (instance == nullptr) {
+    instance = this;
+  }
+  token_ = engine::Inspector::shared().addStateProvider([this](nlohmann::json& state) {
+    state["tutorial"] = {{"shown", shown_}, {"running", HandTutorialController::running}};
+  });
+}
+
+void TutorialController::onDestroy() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+bool TutorialController::TutorialsManager(int levelNumber) {
+  const std::optional<int> k = TemplateFor(levelNumber);
+  if (!k || *k >= static_cast<int>(tutorialsObjs.size()) || !tutorialsObjs[*k]) {
+    return false;
+  }
+  tutorialsObjs[static_cast<std::size_t>(*k)](parent ? *parent : node());
+  ++shown_;
+  return true;
+}
+
+void HandTutorialController::start() {
+  running = true;
+  startRoutine(Run());
+}
+
+void HandTutorialController::onDestroy() {
+  running = false;
+  for (engine::Node* n : bg) {
+    if (n && !n->isDestroyed()) {
+      n->setActive(true);
+    }
+  }
+}
+
+engine::Routine HandTutorialController::Run() {
+  for (engine::Node* n : bg) {
+    if (n) {
+      n->setActive(false);
+    }
+  }
+  // The hand traces the wheel slots in order: on the first level the wheel
+  // always shows the same order, so the trace spells the same word each visit.
+  if (hand && Pan::instance && !Pan::instance->letterPositions.empty()) {
+    const auto& slots = Pan::instance->letterPositions;
+    auto& tw = engine::Tweener::of(*hand);
+    hand->setWorldPosition(slots.front());
+    std::vector<engine::Vec2> path(slots.begin(), slots.end());
+    tw.moveAlong(engine::Path(path), handAnimSec, engine::MoveSpace::World)
+        .loops(-1, engine::LoopMode::Restart)
+        .unscaled();
+  }
+  co_await engine::waitRealSeconds(2.37 * handAnimSec);
+  co_await engine::nextFrame();
+  running = false;
+  if (mainTutorial) {
+    mainTutorial->destroy();
+  }
+}
+
+}  // namespace quillo
