@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -13,6 +14,7 @@
 #include "engine/random.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/settings.hpp"
+#include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/level_completion.hpp"
@@ -78,6 +80,13 @@ int runGame(const AppOptions& options) {
   app.addPauseHook([](bool) { commitStores(); });
   app.addQuitHook(commitStores);
   auto player_state = engine::Inspector::shared().addStateProvider(publishPlayer);
+  // The economy's working values are put back once the first frame has run,
+  // whichever scene the game starts in.
+  app.addEndOfFrameHook([first = true]() mutable {
+    if (std::exchange(first, false)) {
+      CurrencyHandler::RunStartRoutine();
+    }
+  });
   registerScenes(app.scenes());
   app.scenes().loadScene(0);
   app.scenes().processPendingLoads();
