@@ -7,6 +7,7 @@
 
 #include "platform/device_clock.hpp"
 #include "platform/settings.hpp"
+#include "player/currency_handler.hpp"
 
 namespace quillo {
 
@@ -78,6 +79,14 @@ double ActionTimers::GetActionDeltaTime(std::string_view action) {
     return 0.0;
   }
   return GetCurrentTime() - stored;
+}
+
+bool ActionTimers::VideoAllowanceWindowPassed() {
+  double day = CurrencyHandler::GetDailyTimeInSeconds();
+  if (day <= 0) {
+    day = 86400;  // a missing day length must not refill on every start
+  }
+  return (GetCurrentTime() - GetActionTime("out_game")) / day > 0.5;
 }
 
 }  // namespace quillo

@@ -31,6 +31,11 @@ class ActionTimers {
   // Returns the seconds since the stored time, 0 when none is stored.
   static double GetActionDeltaTime(std::string_view action);
 
+  // Returns true when the rewarded-video allowance should be refilled: more than
+  // half a day ("DailyTimeInSeconds") since the last "out_game" video reward, or
+  // never one. The notification component asks this once when it starts.
+  static bool VideoAllowanceWindowPassed();
+
   // Returns the store key of an action: the name followed by "_time".
   static std::string keyOf(std::string_view action) { return std::string(action) + "_time"; }
 };

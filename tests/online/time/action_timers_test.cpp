@@ -70,4 +70,17 @@ TEST_F(ActionTimersTest, StoredAsRoundTripTextUnderTheActionKey) {
   EXPECT_EQ(ActionTimers::GetActionTime("broken"), 0.0);
 }
 
+TEST_F(ActionTimersTest, VideoAllowanceWindow) {
+  // Never a video reward: every start refills.
+  EXPECT_TRUE(ActionTimers::VideoAllowanceWindowPassed());
+  EXPECT_TRUE(ActionTimers::VideoAllowanceWindowPassed());
+  ActionTimers::SetActionTime("out_game");
+  platform::DeviceClock::advance(3600);
+  EXPECT_FALSE(ActionTimers::VideoAllowanceWindowPassed());
+  platform::DeviceClock::advance(11 * 3600);  // exactly half a day: not more than
+  EXPECT_FALSE(ActionTimers::VideoAllowanceWindowPassed());
+  platform::DeviceClock::advance(3600);
+  EXPECT_TRUE(ActionTimers::VideoAllowanceWindowPassed());
+}
+
 }  // namespace
