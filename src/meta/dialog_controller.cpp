@@ -25,6 +25,47 @@ void DialogController::awake() {
     }
     state["dialogs"] = names;
   });
+  command_ = engine::Inspector::shared().addCommand(
+      "show_dialog", [this](const nlohmann::json& cmd) { return showFromDriver(cmd); });
+}
+
+nlohmann::json DialogController::showFromDriver(const nlohmann::json& cmd) {
+  auto fail = [](std::string why) {
+    return nlohmann::json{{"ok", false}, {"error", std::move(why)}};
+  };
+  std::optional<DialogType> type;
+  if (auto it = cmd.find("type"); it != cmd.end() && it->is_string()) {
+    type = dialogTypeFromName(it->get<std::string>());
+  } else if (it != cmd.end() && it->is_number_integer()) {
+    type = dialogTypeFromValue(it->get<int>());
+  }
+  if (!type) {
+    return fail("show_dialog needs a \"type\": a dialog type's name or value");
+  }
+  DialogShow option = DialogShow::REPLACE_CURRENT;
+  if (auto it = cmd.find("option"); it != cmd.end()) {
+    bool known = false;
+    for (int i = 0; i <= static_cast<int>(DialogShow::OVER_CURRENT); ++i) {
+      auto o = static_cast<DialogShow>(i);
+      if (it->is_string() && dialogShowName(o) == it->get<std::string>()) {
+        option = o;
+        known = true;
+      }
+    }
+    if (!known) {
+      return fail("unknown \"option\"; use a DialogShow name such as STACK");
+    }
+  }
+  Dialog* dialog = GetDialog(*type);
+  if (!dialog) {
+    return fail("no template for the dialog " + std::string(dialogTypeName(*type)));
+  }
+  ShowDialog(dialog, option);
+  nlohmann::json names = nlohmann::json::array();
+  for (const auto& n : dialogNames()) {
+    names.push_back(n);
+  }
+  return {{"ok", true}, {"dialogs", names}};
 }
 
 void DialogController::onDestroy() {
@@ -33,6 +74,7 @@ void DialogController::onDestroy() {
     instance = nullptr;
   }
   token_ = {};
+  command_ = {};
   dialogs_.clear();
   current = nullptr;
 }

@@ -20,7 +20,8 @@ namespace quillo {
 // is up, brings the dialog beneath back when the top one closes, and lets the
 // top dialog take the back key. One per scene; the scene's end takes it and
 // every dialog with it. Publishes the stack to the headless driver as
-// state["dialogs"], bottom first.
+// state["dialogs"], bottom first, and the driver command "show_dialog"
+// ({"type": name or value, "option": DialogShow name}) that opens one.
 class DialogController : public engine::Component {
  public:
   // The controller of the active scene (the last one that woke).
@@ -72,10 +73,12 @@ class DialogController : public engine::Component {
   void track(Dialog& dialog, bool stacked);
   void onDialogClosed(Dialog& dialog);
   void onDialogGone(Dialog* dialog);
+  nlohmann::json showFromDriver(const nlohmann::json& cmd);
 
   std::vector<Dialog*> dialogs_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   engine::Inspector::Token token_;
+  engine::Inspector::Token command_;
 };
 
 }  // namespace quillo

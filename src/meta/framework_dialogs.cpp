@@ -242,16 +242,18 @@ std::unique_ptr<engine::Node> makeSettings() {
 template <class D>
 std::unique_ptr<engine::Node> makeQuestion(const char* name, std::string_view title,
                                            std::string_view message, std::string_view yes,
-                                           std::string_view no) {
+                                           std::string_view no, bool yes_leaves = false) {
   auto frame = look::makeDialogFrame(name, {kPanelWidth, 780.f}, title, false);
   auto& d = frame.root->addComponent<D>();
   D* p = &d;
   body(*frame.panel, message, 170.f, 340.f);
   // Yes on the right, where the eye of a reader of Persian lands first.
-  look::addButton(*frame.panel, "Yes", yes, {200.f, 640.f}, kHalf, ButtonStyle::Primary,
+  // A yes that leaves the game is the red one; staying is the safe green.
+  look::addButton(*frame.panel, "Yes", yes, {200.f, 640.f}, kHalf,
+                  yes_leaves ? ButtonStyle::Danger : ButtonStyle::Primary,
                   [p] { p->OnYesClick(); });
-  look::addButton(*frame.panel, "No", no, {-200.f, 640.f}, kHalf, ButtonStyle::Danger,
-                  [p] { p->OnNoClick(); });
+  look::addButton(*frame.panel, "No", no, {-200.f, 640.f}, kHalf,
+                  yes_leaves ? ButtonStyle::Primary : ButtonStyle::Danger, [p] { p->OnNoClick(); });
   return std::move(frame.root);
 }
 
@@ -382,7 +384,7 @@ void registerFrameworkDialogTemplates() {
   DialogTemplates::Register(DialogType::PromoteQuit, [] {
     return makeQuestion<PromoteQuitDialog>(
         "PromoteQuitDialog", "خروج", "می‌خواهید از بازی بیرون بروید؟",
-        "خروج", "می‌مانم");
+        "خروج", "می‌مانم", true);
   });
 }
 

@@ -126,6 +126,24 @@ TEST(ScenesAndDialogs, PuzzlePausesOnTheBackKeyAndItsMenuGoesToTheMap) {
   EXPECT_EQ(s["audio"]["music"], "Menu");
 }
 
+TEST(ScenesAndDialogs, DriverOpensDialogsByTypeAndRefusesUnknownOnes) {
+  e2e::DriverSession game;
+  auto shown = game.send({{"cmd", "show_dialog"}, {"type", "NoInternet"}});
+  ASSERT_TRUE(shown["ok"].get<bool>()) << shown.dump();
+  EXPECT_EQ(shown["dialogs"], json::array({"NoInternet"}));
+  shown = game.send({{"cmd", "show_dialog"}, {"type", 23}, {"option", "STACK"}});
+  EXPECT_EQ(shown["dialogs"], json::array({"NoInternet", "aboutUs"}));
+  for (const json& bad :
+       {json{{"cmd", "show_dialog"}, {"type", "Nope"}}, json{{"cmd", "show_dialog"}, {"type", 99}},
+        json{{"cmd", "show_dialog"}, {"type", "Pause"}, {"option", "SIDEWAYS"}},
+        json{{"cmd", "show_dialog"}}}) {
+    auto answer = game.send(bad);
+    EXPECT_FALSE(answer["ok"].get<bool>()) << bad.dump();
+    EXPECT_TRUE(answer.contains("error")) << bad.dump();
+  }
+  EXPECT_EQ(game.send({{"cmd", "state"}})["dialogs"], json::array({"NoInternet", "aboutUs"}));
+}
+
 TEST(ScenesAndDialogs, SecondModeAndBack) {
   Game game;
   game.wait(0.3);
