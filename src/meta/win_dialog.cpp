@@ -111,14 +111,12 @@ void WinDialog::CheckUnlock() {
   wheelLetters = Pan::instance ? Pan::instance->thisLevelNumLeters : 0;
   const LevelCompletion::Outcome out = LevelCompletion::CheckUnlock(isLastLevel, wheelLetters);
   coinPrize = out.coinPrize;
-  invoke(
-      "ShowTitle",
-      [this] {
-        if (anim) {
-          anim->setTrigger("show");
-        }
-      },
-      0.35);
+  // The title pops in once the panel is up.
+  if (titleNode) {
+    titleNode->rect.localScale = {0.6f, 0.6f};
+    invoke(
+        "ShowTitle", [this] { engine::Tweener::of(*titleNode).scaleTo(1.f, 0.25); }, 0.35);
+  }
   invoke(
       "PrizePanel", [this] { startRoutine(LevelPrize()); }, 1.0);
 }
@@ -281,6 +279,10 @@ std::unique_ptr<engine::Node> makeWinDialog() {
   auto& video = look::addButton(panel, "Video", "سکه‌ی بیشتر", {0.f, 1180.f},
                                 {360.f, 110.f}, look::ButtonStyle::Accent, nullptr);
   d.videoBtn = &video.node();
+  // Hidden from the first frame: the counts show them one after another.
+  for (engine::Node* n : {d.prize, d.extraWords, d.totalScore, d.playButton, d.videoBtn}) {
+    n->setActive(false);
+  }
   // Coins fly over the whole screen, above the panel.
   engine::Node& layer = frame.root->addChild("Coins");
   layer.rect.stretch();

@@ -31,6 +31,8 @@ class WinDialog : public Dialog {
   float levelReachedScore = 0.f;
   float levelTotalScore = 0.f;
 
+  // The title band, which pops in after the panel.
+  engine::Node* titleNode = nullptr;
   engine::Node* prize = nullptr;
   engine::Node* extraWords = nullptr;
   engine::Node* totalScore = nullptr;

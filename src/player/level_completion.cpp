@@ -42,6 +42,11 @@ LevelCompletion::Outcome LevelCompletion::CheckUnlock(bool isLastLevel, int whee
     out.nextLevel = out.level;
     return out;
   }
+  // The board's saved progress goes in the same commit as the unlock: cleared
+  // any earlier, a game killed before this point would lose the whole board.
+  if (isLastLevel && Prefs::IsLastLevel()) {
+    platform::Settings::current().scrambled().remove("level_progress");
+  }
   if (out.level + 1 == numLevels) {
     out.lastLevelOfGame = true;
     if (g->lastLevelCompletedNumber != out.level + 1) {

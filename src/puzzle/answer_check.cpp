@@ -26,9 +26,12 @@
 namespace quillo {
 namespace {
 
-engine::Routine clearWrongTriesNextFrame(AnswerCheck& check) {
+engine::Routine nextFrameChecks(AnswerCheck& check) {
   co_await engine::nextFrame();
   check.userWrongTry = 0;
+  // A board restored complete (the game closed between the last word and the
+  // level-complete dialog) completes at once instead of leaving the player stuck.
+  check.CompleteRestoredBoard();
 }
 
 std::string unifyYeh(std::string_view word) {
@@ -60,6 +63,8 @@ void AnswerCheck::awake() {
                                    GameState::currentLevel)},
         {"price", CurrencyHandler::GetHintCoin()}};
     state["wrong_tries"] = userWrongTry;
+    // The level the board shows (counted from 1); GameState moves on at completion.
+    state["board_level"] = MainController::instance ? MainController::instance->level + 1 : 0;
     state["alert"] = mininumLetterAlert && mininumLetterAlert->activeSelf();
   });
 }
@@ -82,7 +87,7 @@ void AnswerCheck::start() {
   if (tunder) {
     tunder->setActive(false);
   }
-  startRoutine(clearWrongTriesNextFrame(*this));
+  startRoutine(nextFrameChecks(*this));
 }
 
 void AnswerCheck::update() {
@@ -251,10 +256,18 @@ void AnswerCheck::CheckGameComplete() {
   }
   region->SaveLevelProgress();
   if (FirstUnfound() == nullptr) {
-    WordRegion::ClearLevelProgress();
+    // The progress stays until the completion is recorded (in the same commit
+    // as the unlock), so a game killed before the dialog keeps the board.
     if (MainController::instance) {
       MainController::instance->OnComplete();
     }
+  }
+}
+
+void AnswerCheck::CompleteRestoredBoard() {
+  if (region && !region->lines.empty() && FirstUnfound() == nullptr) {
+    spdlog::info("puzzle: the board was restored complete; the level is complete");
+    CheckGameComplete();
   }
 }
 

@@ -52,6 +52,8 @@ class AnswerCheck : public engine::Component {
   // The hint after a rewarded video: free and silent.
   bool HintClickRewardedAds();
   void ResetAdsPeriodTime() { rewardedVideoPeriod = 0.f; }
+  // Completes the level when every row was restored found.
+  void CompleteRestoredBoard();
   // Strikes the lightning at a canvas position.
   void SetTargetPossition(engine::Vec2 canvas);
 

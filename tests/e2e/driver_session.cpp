@@ -113,4 +113,27 @@ int DriverSession::quit() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void DriverSession::sendAndKill(const nlohmann::json& command, int delay_us) {
+  if (pid_ <= 0) {
+    return;
+  }
+  if (to_game_) {
+    std::fputs((command.dump() + "\n").c_str(), to_game_);
+    std::fflush(to_game_);
+  }
+  if (delay_us > 0) {
+    ::usleep(static_cast<useconds_t>(delay_us));
+  }
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  for (FILE** f : {&to_game_, &from_game_}) {
+    if (*f) {
+      std::fclose(*f);
+      *f = nullptr;
+    }
+  }
+}
+
 }  // namespace e2e

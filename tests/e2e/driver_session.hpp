@@ -27,6 +27,10 @@ class DriverSession {
   nlohmann::json sendRaw(const std::string& line);
   // Sends quit and waits for the process; returns its exit status.
   int quit();
+  // Writes a command without waiting for its answer, lets the game run for
+  // up to `delay_us`, then kills it (SIGKILL) wherever it is, as a phone
+  // killing the app mid-frame would; returns once the process is gone.
+  void sendAndKill(const nlohmann::json& command, int delay_us);
 
   const std::filesystem::path& dataDir() const { return data_dir_; }
 
