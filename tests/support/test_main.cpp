@@ -1,8 +1,8 @@
 // The main() of every test executable: quiet, window-less SDL drivers and the
 // asset folder unless the caller chose otherwise.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
