@@ -79,7 +79,8 @@ void collectButtons(engine::App& app, const engine::Node& node, nlohmann::json& 
 
 int HeadlessDriver::run(std::istream& in, std::ostream& out) {
   std::string line;
-  while (!quit_ && std::getline(in, line)) {
+  // The game may quit by itself too (the back key on the intro).
+  while (!quit_ && !app_.quitRequested() && std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) {
       continue;
     }

@@ -73,7 +73,10 @@ void Node::setParent(Node& new_parent) {
   bool now_active = isLive() && activeInHierarchy();
   if (was_active && !now_active) {
     deactivateTree();
-  } else if (!was_active && now_active) {
+  } else if (now_active) {
+    // Also when it was active: a node moved out of a scene that is still
+    // waking would otherwise miss the enable pass of its old tree. Both passes
+    // skip what already ran.
     activateTree();
   }
 }
@@ -217,8 +220,12 @@ void Node::awakePass() {
       c->doAwake();
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) {
-    children_[i]->awakePass();
+  // A snapshot: an awake hook may move its own node elsewhere (a persistent
+  // singleton), and an index walk would then skip the next sibling.
+  for (Node* child : childSnapshot()) {
+    if (child->parent_ == this) {
+      child->awakePass();
+    }
   }
 }
 
@@ -232,9 +239,20 @@ void Node::enablePass() {
       c->doEnable();
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) {
-    children_[i]->enablePass();
+  for (Node* child : childSnapshot()) {
+    if (child->parent_ == this) {
+      child->enablePass();
+    }
   }
+}
+
+std::vector<Node*> Node::childSnapshot() const {
+  std::vector<Node*> out;
+  out.reserve(children_.size());
+  for (const auto& c : children_) {
+    out.push_back(c.get());
+  }
+  return out;
 }
 
 void Node::activateTree() {

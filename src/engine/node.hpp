@@ -153,6 +153,7 @@ class Node {
   void enablePass();
   void disablePass();
   void destroyPass();
+  std::vector<Node*> childSnapshot() const;
 
   std::string name_;
   Node* parent_ = nullptr;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
@@ -118,4 +120,32 @@ TEST_F(EngineTest, AsyncLoadWaitsForActivation) {
   frames(1);
   EXPECT_TRUE(op->isDone);
   EXPECT_EQ(log, (Log{"new:awake", "new:enable"}));
+}
+
+namespace {
+// Moves its own node to the persistent root while the scene wakes, as the
+// game's singletons do.
+class GoesPersistent : public Journal {
+ public:
+  using Journal::Journal;
+  void awake() override {
+    Journal::awake();
+    engine::App::get().scenes().dontDestroyOnLoad(node());
+  }
+};
+}  // namespace
+
+TEST_F(EngineTest, NodeMadePersistentWhileWakingDoesNotHideItsSiblings) {
+  Log& log = journal_;
+  load([&](engine::Node& r) {
+    r.addChild("Single").addComponent<GoesPersistent>("single", log);
+    r.addChild("Next").addComponent<Journal>("next", log);
+  });
+  auto has = [&](const std::string& entry) {
+    return std::find(log.begin(), log.end(), entry) != log.end();
+  };
+  EXPECT_TRUE(has("next:awake"));
+  EXPECT_TRUE(has("next:enable"));
+  EXPECT_TRUE(has("single:enable")) << "the moved node is enabled in its new tree";
+  EXPECT_NE(app_->scenes().persistentRoot().child("Single"), nullptr);
 }
