@@ -4,7 +4,7 @@
 #include <random>
 
 #include "player/game_data_controller.hpp"
-#include "time_test_env.hpp"
+#include "player/time_test_env.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "player/action_timers.hpp"
 
-#include "time_test_env.hpp"
+#include "player/time_test_env.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "player/daily_event_timer.hpp"
 
 #include "player/time_manager.hpp"
+#include "player/time_test_env.hpp"
 #include "support/fake_http_transport.hpp"
-#include "time_test_env.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "player/timed_actions.hpp"
 
 #include "player/action_timers.hpp"
-#include "time_test_env.hpp"
+#include "player/time_test_env.hpp"
 
 namespace {
 
