@@ -250,6 +250,8 @@ class DefaultHttpProxy final : public platform::HttpTransport {
 }  // namespace
 
 PlayFabClient& playFab() {
+  // Created first so it is destroyed last: the client cancels through it at exit.
+  platform::defaultHttp();
   static DefaultHttpProxy proxy;
   static PlayFabClient client(proxy);
   return client;
