@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <utility>
 
 #include <spdlog/spdlog.h>
@@ -11,8 +12,13 @@
 #include "app/scene_registry.hpp"
 #include "engine/app.hpp"
 #include "engine/inspector.hpp"
+#include "engine/node.hpp"
 #include "engine/random.hpp"
+#include "online/online_components.hpp"
+#include "online/online_settings.hpp"
+#include "online/playfab_client.hpp"
 #include "platform/data_paths.hpp"
+#include "platform/http_transport.hpp"
 #include "platform/settings.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
@@ -49,6 +55,19 @@ void publishPlayer(nlohmann::json& state) {
   }
   state["level"] = {{"current", GameState::currentLevel + 1},
                     {"unlocked", Prefs::unlockedLevel() + 1}};
+  state["online"] = {{"logged_in", online::playFab().IsClientLoggedIn()},
+                     {"player_id", online::playFab().playFabId()},
+                     {"server_time", CurrencyHandler::GetCurServerTime()}};
+}
+
+// The start-up sign-in (invitation code, title data, trusted server time) runs
+// in the intro and on the map, as the scenes that greet the player.
+void addOnlineStartUp(engine::Scene& scene) {
+  if (scene.buildIndex() != 0 && scene.buildIndex() != 1) {
+    return;
+  }
+  auto& node = scene.root().addChild("OnlineStartUp");
+  node.addComponent<online::ReferralCodeDemoComponent>();
 }
 
 }  // namespace
@@ -71,7 +90,16 @@ int runGame(const AppOptions& options) {
   }
 
   openStores(options);
-  GameDataController player_data({.data_dir = platform::DataPaths::dataDir()});
+  online::configureFromCommandLine(
+      platform::DataPaths::dataDir(), std::nullopt,
+      options.server.empty() ? std::nullopt : std::optional<std::string>(options.server));
+  GameDataController::Options data_options{.data_dir = platform::DataPaths::dataDir()};
+  if (!online::settings().probe_url.empty()) {
+    data_options.network_status_url = online::settings().probe_url;
+  }
+  GameDataController player_data(data_options);
+  // Backend answers are handed to their callbacks here, on the main thread.
+  app.addPreUpdateHook([] { platform::pollHttp(); });
   // A level prize cut short by a killed game is paid now.
   LevelCompletion::SettlePending();
   // Settings writes are batched: one transaction at the end of each frame, and
@@ -88,6 +116,9 @@ int runGame(const AppOptions& options) {
     }
   });
   registerScenes(app.scenes());
+  app.scenes().addSceneLoadedListener(addOnlineStartUp);
+  auto& account = app.scenes().persistentRoot().addChild("PlayFabController");
+  account.addComponent<online::PlayFabControllerComponent>();
   app.scenes().loadScene(0);
   app.scenes().processPendingLoads();
 
