@@ -49,8 +49,9 @@ class GameDataController final : public platform::CommitWriter {
     std::filesystem::path data_dir;
     // The running app's version, recorded at first run.
     std::string app_version = BuildAppVersion();
-    // A public page the online screens fetch only to see that the internet works.
-    std::string network_status_url = "https://www.gstatic.com/generate_204";
+    // The connectivity probe page the online screens fetch to see that the
+    // internet works; a setting of the backend (empty: none configured).
+    std::string network_status_url;
   };
   // Where the record came from when the controller was created.
   enum class Source { SaveFile, Backup, FirstRun };
