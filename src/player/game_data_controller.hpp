@@ -51,7 +51,7 @@ class GameDataController final : public platform::CommitWriter {
     std::string app_version = BuildAppVersion();
     // The connectivity probe page the online screens fetch to see that the
     // internet works; a setting of the backend (empty: none configured).
-    std::string network_status_url;
+    std::string network_status_url{};
   };
   // Where the record came from when the controller was created.
   enum class Source { SaveFile, Backup, FirstRun };
