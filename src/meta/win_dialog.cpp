@@ -87,6 +87,10 @@ void WinDialog::start() {
 }
 
 void WinDialog::onDestroy() {
+  // Coins still in the air when the player moves on are paid, not lost.
+  if (coinPrize) {
+    LevelCompletion::SettlePending();
+  }
   Dialog::onDestroy();
 }
 
