@@ -67,12 +67,12 @@ LevelWords loadLevelWords(int level) {
 
 std::optional<std::string> Autoplay::send(const nlohmann::json& command, nlohmann::json* answer) {
   ++commands_;
-  if (killAt && commands_ == *killAt) {
+  if (killAt && session_ && commands_ == *killAt) {
     std::uniform_int_distribution<int> delay(0, 4000);
     session_->sendAndKill(command, delay(rng));
     return "killed";
   }
-  nlohmann::json a = session_->send(command);
+  nlohmann::json a = transport_(command);
   if (a.is_null()) {
     return "the game died during " + command.dump();
   }

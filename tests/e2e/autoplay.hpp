@@ -32,9 +32,17 @@ LevelWords loadLevelWords(int level);
 // the map offers one.
 class Autoplay {
  public:
-  explicit Autoplay(DriverSession& session) : session_(&session) {}
+  // Sends one command line and returns the answer (null when the game died).
+  using Transport = std::function<nlohmann::json(const nlohmann::json&)>;
 
-  void attach(DriverSession& session) { session_ = &session; }
+  explicit Autoplay(DriverSession& session) { attach(session); }
+  // Plays through any driver, e.g. one in the same process.
+  explicit Autoplay(Transport transport) : transport_(std::move(transport)) {}
+
+  void attach(DriverSession& session) {
+    session_ = &session;
+    transport_ = [&session](const nlohmann::json& c) { return session.send(c); };
+  }
 
   // Plays level n (from 1) to the map; an error text when something went
   // wrong. Every command's answer is checked.
@@ -61,7 +69,8 @@ class Autoplay {
                                      const std::function<bool(const nlohmann::json&)>& pred,
                                      double max_sec);
   std::optional<std::string> pressButton(const std::string& path_suffix);
-  DriverSession* session_;
+  DriverSession* session_ = nullptr;
+  Transport transport_;
   int commands_ = 0;
   nlohmann::json last_state_;
   std::int64_t last_frame_ = 0;
