@@ -1,6 +1,7 @@
 #include "app/commands.hpp"
 
 #include "app/app_options.hpp"
+#include "meta/notification_controller.hpp"
 #include "player/data_command.hpp"
 #include "wordstack/board_command.hpp"
 
@@ -11,6 +12,7 @@ void addToolCommands(CLI::App& cli) {
   wordstack_options.asset_dir = resolveAssetDir({});
   wordstack::addWordstackCommand(cli, wordstack_options);
   addDataCommand(cli);
+  addNotificationsCommand(cli);
 }
 
 }  // namespace quillo::app

@@ -2,6 +2,7 @@
 
 #include "engine/scene.hpp"
 #include "engine/scene_manager.hpp"
+#include "meta/level_map.hpp"
 #include "meta/scene_framework.hpp"
 #include "meta/puzzle_dialogs.hpp"
 #include "meta/scene_table.hpp"
@@ -15,11 +16,8 @@ void registerScenes(engine::SceneManager& scenes) {
   quillo::registerMetaScenes(scenes);
   quillo::RegisterPuzzleDialogTemplates();
   quillo::InstallPuzzleDialogHooks();
-  // The map offers a pending level-up prize on arrival.
-  scenes.registerScene(quillo::kLevelMapScene, quillo::kLevelMapSceneName, [](engine::Scene& s) {
-    quillo::buildLevelMapStandIn(s);
-    quillo::AddLevelUpPrizeWatcher(s);
-  });
+  // The map (it offers a pending level-up prize on arrival), its stories and dialogs.
+  quillo::registerLevelMapScenes(scenes);
   scenes.registerScene(2, "Main",
                        quillo::withSceneFramework(
                            [](engine::Scene& s) {
