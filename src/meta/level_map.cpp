@@ -436,11 +436,8 @@ nlohmann::json LevelsMap::driverPlay(const nlohmann::json& request) {
   if (buttonPressed) {
     return {{"ok", false}, {"error", "a level is already starting"}};
   }
-  // The driver may be quicker than the one-second preload; start it now.
-  if (!asyncLoad && app() && app()->scenes().hasScene(kMainScene)) {
-    asyncLoad = app()->scenes().loadSceneAsync(kMainScene);
-    asyncLoad->allowSceneActivation = false;
-  }
+  // The driver may be quicker than the one-second preload.
+  EnsurePreload();
   TeleportToLevelInternal(level, false);
   if (!OpenGameScene(level)) {
     return {{"ok", false}, {"error", "level " + std::to_string(level) + " cannot start"}};
@@ -451,6 +448,24 @@ nlohmann::json LevelsMap::driverPlay(const nlohmann::json& request) {
     a->tick(1.0 / 60.0);
   }
   return {{"ok", true}, {"level", level}};
+}
+
+void LevelsMap::EnsurePreload() {
+  if (!asyncLoad && app() && app()->scenes().hasScene(kMainScene)) {
+    asyncLoad = app()->scenes().loadSceneAsync(kMainScene);
+    asyncLoad->allowSceneActivation = false;
+  }
+}
+
+void LevelsMap::PlayLatest() {
+  if (!canPressLevelBtn || buttonPressed) {
+    return;
+  }
+  // A tap on the big button is a clear wish to play: no need to wait for the preload.
+  EnsurePreload();
+  const int level = GetLastestReachedLevel();
+  TeleportToLevelInternal(level, false);
+  OpenGameScene(level);
 }
 
 float LevelsMap::viewHeight() const {
@@ -815,7 +830,8 @@ std::unique_ptr<engine::Node> makeLevelLockedDialog() {
   look::addPicture(*frame.panel, "Lock", look::artPath("lock"), {0.f, 320.f}, {150.f, 180.f},
                    look::kGrey);
   auto& t = look::addText(*frame.panel, "Message",
-                          "این مرحله هنوز بسته است. مرحله‌های قبلی را تمام کنید تا راه باز "
+                          "این مرحله هنوز بسته است. مرحله‌های قبلی را تمام کنید تا راه "
+                          "باز "
                           "شود.",
                           {0.f, 520.f}, {760.f, 170.f}, 42, look::kInk, false, true);
   t.setLineSpacing(1.2f);
@@ -888,6 +904,8 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   LevelsMap* pm = &map;
   look::addIconButton(hud, "Locate", "icon_locate", "نشانگر", {420.f, 1780.f}, 150.f,
                       [pm] { pm->Gps(); });
+  look::addButton(canvas, "PlayLevel", "بازی", {0.f, 1790.f}, {420.f, 140.f}, ButtonStyle::Primary,
+                  [pm] { pm->PlayLatest(); });
 }
 
 }  // namespace

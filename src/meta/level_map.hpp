@@ -131,6 +131,10 @@ class LevelsMap : public engine::Component {
   void Gps();
   // Starts a level when it is open and the puzzle is preloaded; true when it started.
   bool OpenGameScene(int number);
+  // The big play button: starts the furthest open level.
+  void PlayLatest();
+  // Starts the background load of the puzzle now, if it is not running.
+  void EnsurePreload();
   void TeleportToLevelInternal(int number, bool isQuietly);
   void WalkToLevelInternal(int number);
   bool walking() const { return walking_; }
