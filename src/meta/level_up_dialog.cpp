@@ -30,8 +30,7 @@ void LevelUpPrizeDialog::onEnable() {
   }
   if (levelTxt) {
     const std::string logical = "سطح " + std::to_string(userCurrentLevel);
-    levelTxt->setText(text::persianDisplayFix("سطح ") + text::displayNumber(userCurrentLevel),
-                      logical);
+    levelTxt->setText(text::persianDisplayFix(logical), logical);
   }
   coinMount = LevelUpPrize::CoinMount();
   if (prizeCoinTxt) {

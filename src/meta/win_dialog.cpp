@@ -100,8 +100,7 @@ void WinDialog::CheckUnlock() {
   level = GameState::currentLevel;
   if (levelText) {
     const std::string logical = "مرحله‌ی " + std::to_string(level + 1);
-    levelText->setText(text::persianDisplayFix("مرحله‌ی ") + text::displayNumber(level + 1),
-                       logical);
+    levelText->setText(text::persianDisplayFix(logical), logical);
   }
   // The frontier as it was while the level was played, before the unlock moves it.
   isLastLevel = StarSlideController::instance ? StarSlideController::instance->isLastLevel
@@ -242,7 +241,7 @@ std::unique_ptr<engine::Node> makeWinDialog() {
   d.levelText =
       &look::addText(panel, "Level", "", {0.f, 250.f}, {700.f, 80.f}, 52, look::kInk, true);
 
-  engine::Node& stars = look::place(panel, "Stars", {0.f, 380.f}, {600.f, 160.f});
+  engine::Node& stars = look::place(panel, "Stars", {0.f, 450.f}, {600.f, 160.f});
   for (int k = 0; k < 3; ++k) {
     const float x = static_cast<float>(1 - k) * 170.f;
     const float y = k == 1 ? 70.f : 90.f;

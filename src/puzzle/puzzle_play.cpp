@@ -9,6 +9,7 @@
 #include "engine/node.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/user_level.hpp"
@@ -95,8 +96,7 @@ class PlayHud : public engine::Component {
     if (userLevel && userLevelText && shown_level_ != userLevel->userLevelNum) {
       shown_level_ = userLevel->userLevelNum;
       const std::string logical = "سطح " + std::to_string(shown_level_);
-      userLevelText->setText(text::persianDisplayFix("سطح ") + text::displayNumber(shown_level_),
-                             logical);
+      userLevelText->setText(text::persianDisplayFix(logical), logical);
     }
   }
 
@@ -105,14 +105,15 @@ class PlayHud : public engine::Component {
 };
 
 Node& buildStars(Node& canvas, PlayHud& hud) {
-  Node& bar = place(canvas, "Stars", {540.f, 208.f}, {220.f, 56.f});
+  // Just under the level label; the first star is the rightmost, as Persian reads.
+  Node& bar = place(canvas, "Stars", {540.f, 184.f}, {170.f, 44.f});
   const std::vector<Vec2> outline = starOutline();
   for (int k = 0; k < 3; ++k) {
     Node& s = place(bar, "Star" + std::to_string(k + 1),
-                    {40.f + 70.f * static_cast<float>(k), 26.f}, {56.f, 56.f});
+                    {141.f - 56.f * static_cast<float>(k), 22.f}, {44.f, 44.f});
     auto& back = shape(s, Color{255, 255, 255, 60}, 0.f);
     back.polygon = outline;
-    Node& fill = place(s, "Fill", {28.f, 28.f}, {56.f, 56.f});
+    Node& fill = place(s, "Fill", {22.f, 22.f}, {44.f, 44.f});
     auto& face = shape(fill, kGold, 0.f, kGoldDark);
     face.polygon = outline;
     fill.rect.localScale = {0.f, 0.f};
@@ -142,11 +143,8 @@ void buildExtraWords(Node& canvas, PlayHud& hud, TextPreview* preview) {
   // The genie lamp and its bar under the wheel.
   Node& panel = place(canvas, "ExtraWords", {540.f, 1868.f}, {760.f, 80.f});
   shape(panel, Color{0, 0, 0, 50}, 0.5f);
-  Node& lamp = place(panel, "Lamp", {48.f, 40.f}, {76.f, 76.f});
-  auto& lamp_face = shape(lamp, kGold, 0.5f, kGoldDark);
-  lamp_face.lipDepth = 4.f;
-  lamp_face.lipColor = {150, 80, 10, 255};
-  lamp_face.raycastEnabled = true;
+  Node& lamp = place(panel, "Lamp", {48.f, 34.f}, {96.f, 96.f});
+  lamp.addComponent<engine::Image>("art/lamp.svg");
   auto& lamp_button = lamp.addComponent<engine::Button>();
   lamp_button.setLabel("extra_words");
   lamp_button.addListener([] {
