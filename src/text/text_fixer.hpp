@@ -18,20 +18,20 @@ using LineWrapper = std::function<std::vector<std::size_t>(std::string_view shap
 
 // Shaped text must be wrapped after shaping, and a text element wraps the
 // visual string from its left end, which for right-to-left text is the end of
-// the sentence: the wrapped lines come out last first. This re-orders them.
+// the sentence: left to itself it shows the wrapped lines last first, and the
+// short remainder on top. This breaks lines itself instead.
 //
-// For each logical line: give it the Persian display fix, let `wrap_line` lay it
-// out, cut the shaped line at the returned starts, and keep the pieces from the
-// last to the first, each piece trimmed of the spaces at its ends. The result
-// holds those pieces joined by '\n' (no line feed after the last), ready to be
-// put into the same text element. A source line may wrap into any number of
-// lines; all of them are kept. An empty or blank source line stays as an empty
-// line, so paragraph breaks survive. Starts that are out of range or out of
-// order are dropped with a log line.
+// For each logical line: if its Persian display fix fits (`wrap_line` gives one
+// line), it is kept whole; otherwise words are added in reading order while the
+// shaped candidate still fits, so each line is filled and the short remainder
+// comes last. A single word wider than the element is cut where the element
+// cuts it, the pieces kept in reading order. The result holds the shaped lines
+// joined by '\n' (no line feed after the last), ready for the same element. A
+// source line may wrap into any number of lines; all are kept. An empty or
+// blank source line stays as an empty line, so paragraph breaks survive.
+// Starts that are out of range or out of order are dropped with a log line.
 //
-// The TextFixer component (on a Text element, `EnterText` its logical text)
-// calls fixWrappedText when it is enabled in the "Lexora" scene, puts the result
-// into its element and waits to the end of the frame.
+// The TextFixer component (text_fixer_component.hpp) runs it for its element.
 std::string fixWrappedLines(std::span<const std::string> logical_lines,
                             const LineWrapper& wrap_line);
 
