@@ -1,0 +1,197 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "autoplay.hpp"
+#include "driver_session.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+// A quillo-devserver child on a free loopback port, stopped with the test.
+class MapDevServer {
+ public:
+  explicit MapDevServer(const std::filesystem::path& dir) {
+    const std::filesystem::path port_file = dir / "port";
+    const std::string db = (dir / "dev.db").string();
+    const std::string port_path = port_file.string();
+    const std::string title = std::string(QUILLO_SOURCE_DIR) + "/server/title_data.json";
+    pid_ = fork();
+    if (pid_ == 0) {
+      freopen("/dev/null", "w", stderr);
+      execl(QUILLO_DEVSERVER, QUILLO_DEVSERVER, "--port", "0", "--port-file", port_path.c_str(),
+            "--db", db.c_str(), "--title-data", title.c_str(), "--password-iterations", "1000",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && port_.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      std::ifstream in(port_file);
+      std::getline(in, port_);
+    }
+  }
+  ~MapDevServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string url() const { return "http://127.0.0.1:" + port_; }
+  bool up() const { return !port_.empty(); }
+
+ private:
+  pid_t pid_ = -1;
+  std::string port_;
+};
+
+std::vector<std::string> dialogs(const json& s) {
+  return s["dialogs"].get<std::vector<std::string>>();
+}
+
+bool has(const std::vector<std::string>& v, const std::string& x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+class Journey {
+ public:
+  Journey(const std::string& server, const std::filesystem::path& dir)
+      : game_({"--server", server, "--no-render"}, dir) {}
+  json send(const json& c) { return game_.send(c); }
+  json state() { return send({{"cmd", "state"}}); }
+  void wait(double s) { send({{"cmd", "wait"}, {"seconds", s}}); }
+  void press(const std::string& path) {
+    json a = send({{"cmd", "press"}, {"node", path}});
+    ASSERT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
+    wait(0.3);
+  }
+  // Waits (game time) until the state holds, up to a bound.
+  bool waitUntil(const std::function<bool(const json&)>& pred, double max_sec) {
+    for (double t = 0; t < max_sec; t += 0.25) {
+      if (pred(state())) {
+        return true;
+      }
+      wait(0.25);
+    }
+    return pred(state());
+  }
+  int quit() { return game_.quit(); }
+
+ private:
+  e2e::DriverSession game_;
+};
+
+// Runs a data tool command on the profile.
+int dataTool(const std::string& args) {
+  return std::system((std::string(QUILLO_BINARY) + " data " + args + " >/dev/null 2>&1").c_str());
+}
+
+TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
+  auto dir = e2e::makeTempDir("map-journey");
+  auto server_dir = e2e::makeTempDir("map-journey-server");
+  MapDevServer server(server_dir);
+  ASSERT_TRUE(server.up()) << "the dev server did not start";
+
+  // First visit from a fresh folder: the map starts the daily period, pays nothing.
+  {
+    Journey j(server.url(), dir);
+    j.wait(2.5);  // the intro's sign-in fetches the server time
+    j.press("Canvas/Play");
+    j.wait(1.0);
+    json s = j.state();
+    ASSERT_EQ(s["scene"]["name"], "LevelMap");
+    EXPECT_FALSE(has(dialogs(s), "DailyReward")) << "the first period starts now";
+    EXPECT_EQ(s["map"]["marker"], 1);
+    EXPECT_EQ(j.quit(), 0);
+  }
+  // A day and a bit later on the server's clock: move the period's start back.
+  const auto exported = dir / "profile.json";
+  ASSERT_EQ(dataTool("export '" + exported.string() + "' --data-dir '" + dir.string() + "'"), 0);
+  json profile;
+  {
+    std::ifstream in(exported);
+    in >> profile;
+  }
+  const auto started = profile["record"]["lastClaimDailyRewardServerTime"].get<std::int64_t>();
+  ASSERT_GT(started, 0) << "the map stored the server time as the period's start";
+  profile["record"]["lastClaimDailyRewardServerTime"] = started - 90000;
+  {
+    std::ofstream out(exported);
+    out << profile.dump();
+  }
+  ASSERT_EQ(dataTool("import '" + exported.string() + "' --data-dir '" + dir.string() + "'"), 0);
+
+  Journey j(server.url(), dir);
+  j.wait(2.5);
+  j.press("Canvas/Play");
+  j.wait(1.0);
+  json s = j.state();
+  ASSERT_EQ(s["scene"]["name"], "LevelMap");
+  ASSERT_TRUE(has(dialogs(s), "DailyReward")) << s["dialogs"].dump();
+  const int coins = s["coins"].get<int>();
+  j.press("DailyRewardDialog/Panel/Content/Spin");
+  j.wait(1.0);
+  s = j.state();
+  EXPECT_TRUE(s["spin_wheel"]["spinning"].get<bool>()) << "the wheel turns";
+  ASSERT_TRUE(
+      j.waitUntil([](const json& st) { return st["spin_wheel"]["spins_paid"] == 1; }, 15.0));
+  s = j.state();
+  const int prize = s["spin_wheel"]["prize"].get<int>();
+  EXPECT_GE(prize, 15);
+  EXPECT_EQ(s["coins"].get<int>(), coins + prize);
+  EXPECT_FALSE(s["map"]["daily_reward_pending"].get<bool>()) << "claimed";
+  j.press("DailyRewardDialog/Panel/Content/Continue");
+  j.wait(0.5);
+  EXPECT_EQ(dialogs(j.state()), std::vector<std::string>{});
+
+  // The story of the first land is still closed before level 1 is won.
+  s = j.state();
+  EXPECT_FALSE(s["map"]["stories"][0]["open"].get<bool>());
+  EXPECT_EQ(s["map"]["stories"][0]["level"], 2);
+
+  // Level 1 through the map's play command, as its button would.
+  EXPECT_FALSE(j.send({{"cmd", "play"}, {"level", 2}}).value("ok", true)) << "level 2 is locked";
+  json play = j.send({{"cmd", "play"}, {"level", 1}});
+  ASSERT_TRUE(play.value("ok", false)) << play.dump();
+  ASSERT_EQ(j.state()["scene"]["name"], "Main");
+  const e2e::LevelWords words = e2e::loadLevelWords(1);
+  for (const std::string& w : words.answers) {
+    j.send({{"cmd", "spell"}, {"word", w}});
+  }
+  ASSERT_TRUE(j.waitUntil(
+      [](const json& st) {
+        for (const auto& b : st["buttons"]) {
+          if (b.value("path", "").find("WinDialog/Panel/Play") != std::string::npos) {
+            return true;
+          }
+        }
+        return false;
+      },
+      30.0));
+  j.press("WinDialog/Panel/Play");
+  ASSERT_TRUE(j.waitUntil([](const json& st) { return st["scene"]["index"] == 1; }, 5.0));
+  s = j.state();
+  EXPECT_EQ(s["map"]["marker"], 1) << "the marker waits on the won level";
+  ASSERT_TRUE(j.waitUntil(
+      [](const json& st) { return st["map"]["marker"] == 2 && !st["map"]["walking"].get<bool>(); },
+      4.0));
+  s = j.state();
+  EXPECT_TRUE(has(dialogs(s), "levelInfo")) << "the new level's dialog opens on arrival";
+  EXPECT_TRUE(s["map"]["stories"][0]["open"].get<bool>()) << "level 1 won opens the first story";
+  EXPECT_FALSE(s["map"]["stories"][1]["open"].get<bool>());
+  EXPECT_EQ(s["level"]["unlocked"], 2);
+  EXPECT_EQ(j.quit(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::remove_all(server_dir, ec);
+}
+
+}  // namespace
