@@ -126,6 +126,15 @@ void WinDialog::CheckUnlock() {
 
 void WinDialog::SetStars(float score) {
   const float t = levelTotalScore;
+  if (t <= 0.f) {
+    // Not known yet (the dialog's first frame): the stars start empty.
+    for (engine::Node* star : stars) {
+      if (star) {
+        star->rect.localScale = {0.f, 0.f};
+      }
+    }
+    return;
+  }
   const float fills[3] = {inverseLerp(0.f, 0.33f * t, score),
                           inverseLerp(0.33f * t, 0.66f * t, score),
                           inverseLerp(0.66f * t, t, score)};

@@ -202,9 +202,9 @@ Node& buildHandTutorial(Node& parent, Node* canvas) {
   shape(tip, Color{0, 0, 0, 140}, 0.5f);
   Node& tip_text = place(tip, "Text", {380.f, 42.f}, {760.f, 90.f});
   label(tip_text, "حرف‌ها را به هم وصل کن تا واژه بسازی", 36, kWhite);
-  Node& hand = place(tut, "Hand", {540.f, 1478.f}, {90.f, 90.f});
-  auto& finger = shape(hand, Color{255, 255, 255, 230}, 0.5f);
-  finger.lipDepth = 5.f;
+  Node& hand = place(tut, "Hand", {540.f, 1478.f}, {120.f, 120.f});
+  auto& finger = hand.addComponent<engine::Image>("art/hand.svg");
+  finger.raycastEnabled = false;
   auto& c = tut.addComponent<HandTutorialController>();
   c.mainTutorial = &tut;
   c.hand = &hand;

@@ -110,6 +110,9 @@ TEST_F(WinDialogTest, CoinsInTheAirWhenPlayIsPressedArePaid) {
   auto* d = dynamic_cast<WinDialog*>(dialogs().current);
   ASSERT_NE(d, nullptr);
   EXPECT_LT(d->coinsLanded, 3);
+  for (engine::Node* star : d->stars) {
+    EXPECT_EQ(star->rect.localScale.x, 0.f) << "the stars fill only with the score count";
+  }
   d->NextClick();
   wait(1.0);
   EXPECT_EQ(sceneIndex(), kLevelMapScene);
