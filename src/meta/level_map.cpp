@@ -830,7 +830,8 @@ std::unique_ptr<engine::Node> makeLevelLockedDialog() {
   look::addPicture(*frame.panel, "Lock", look::artPath("lock"), {0.f, 320.f}, {150.f, 180.f},
                    look::kGrey);
   auto& t = look::addText(*frame.panel, "Message",
-                          "این مرحله هنوز بسته است. مرحله‌های قبلی را تمام کنید تا راه "
+                          "این مرحله هنوز بسته است. مرحله‌های قبلی را تمام کنید تا "
+                          "راه "
                           "باز "
                           "شود.",
                           {0.f, 520.f}, {760.f, 170.f}, 42, look::kInk, false, true);
@@ -902,9 +903,9 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   map.landName =
       &look::addText(land, "Name", "", {0.f, 46.f}, {420.f, 84.f}, 46, look::kWhite, true);
   LevelsMap* pm = &map;
-  look::addIconButton(hud, "Locate", "icon_locate", "نشانگر", {420.f, 1780.f}, 150.f,
+  look::addIconButton(hud, "Locate", "icon_locate", "نشانگر", {440.f, 1800.f}, 140.f,
                       [pm] { pm->Gps(); });
-  look::addButton(canvas, "PlayLevel", "بازی", {0.f, 1790.f}, {420.f, 140.f}, ButtonStyle::Primary,
+  look::addButton(canvas, "PlayLevel", "بازی", {0.f, 1830.f}, {390.f, 120.f}, ButtonStyle::Primary,
                   [pm] { pm->PlayLatest(); });
 }
 

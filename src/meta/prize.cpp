@@ -128,10 +128,11 @@ std::unique_ptr<engine::Node> makeUpdatePrizeDialog() {
                    look::kGold);
   d.amountText =
       &look::addText(amount, "Text", "", {-50.f, 60.f}, {300.f, 120.f}, 84, look::kInk, true);
-  auto& msg = look::addText(panel, "Message",
-                            "ممنون که بازی را به‌روز کردید! این سکه‌ها هدیه‌ی "
-                            "شماست.",
-                            {0.f, 820.f}, {760.f, 150.f}, 42, look::kInk, false, true);
+  auto& msg = look::addText(
+      panel, "Message",
+      "ممنون که بازی را به‌روز کردید! این سکه‌ها هدیه‌ی "
+      "شماست.",
+      {0.f, 830.f}, {760.f, 200.f}, 42, look::kInk, false, true);
   msg.setLineSpacing(1.2f);
   UpdatePrizeDialog* p = &d;
   look::addButton(panel, "Claim", "دریافت", {0.f, 1000.f}, {440.f, 150.f},

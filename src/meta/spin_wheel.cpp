@@ -442,24 +442,24 @@ std::unique_ptr<engine::Node> makeDailyRewardDialog() {
   engine::Node& panel = *frame.panel;
   look::addText(panel, "Hint",
                 "چرخ را بچرخانید و سکه‌ی امروزتان را بگیرید!",
-                {0.f, 250.f}, {820.f, 90.f}, 42, look::kInk, false);
+                {0.f, 330.f}, {820.f, 90.f}, 42, look::kInk, false);
   auto& content = look::place(panel, "Content", {0.f, 0.f}, {960.f, 1560.f});
   content.rect.anchorMin = {0.f, 0.f};
   content.rect.anchorMax = {1.f, 1.f};
   content.rect.sizeDelta = {0.f, 0.f};
   content.rect.anchoredPosition = {0.f, 0.f};
   auto& w = content.addComponent<SpinWheel>();
-  buildWheel(content, w, 700.f, 720.f);
-  buildPrize(content, w, 1150.f);
+  buildWheel(content, w, 750.f, 700.f);
+  buildPrize(content, w, 1195.f);
   SpinWheel* pw = &w;
   DailyRewardDialog* pd = &d;
-  w.collectPrizeBtn = &look::addButton(content, "Spin", "بچرخان", {0.f, 1370.f}, {480.f, 160.f},
+  w.collectPrizeBtn = &look::addButton(content, "Spin", "بچرخان", {0.f, 1395.f}, {480.f, 160.f},
                                        ButtonStyle::Primary, [pw] { pw->Spin(); })
                            .node();
-  w.videoPrizeBtn = &look::addButton(content, "Video", "یک دور دیگر با ویدیو", {0.f, 1370.f},
+  w.videoPrizeBtn = &look::addButton(content, "Video", "یک دور دیگر با ویدیو", {0.f, 1395.f},
                                      {620.f, 160.f}, ButtonStyle::Accent, [pw] { pw->TryAds(); })
                          .node();
-  w.continueGameBtn = &look::addButton(content, "Continue", "ادامه", {0.f, 1370.f}, {480.f, 160.f},
+  w.continueGameBtn = &look::addButton(content, "Continue", "ادامه", {0.f, 1395.f}, {480.f, 160.f},
                                        ButtonStyle::Secondary, [pd] { pd->CloseClick(); })
                            .node();
   return std::move(frame.root);
@@ -471,7 +471,7 @@ std::unique_ptr<engine::Node> makeSpinWheelDialog() {
   auto& d = frame.root->addComponent<SpinWheelDialog>();
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
-  look::addText(panel, "Hint", "سکه کم دارید؟ با دیدن یک ویدیو گردونه را بچرخانید.", {0.f, 250.f},
+  look::addText(panel, "Hint", "سکه کم دارید؟ با دیدن یک ویدیو گردونه را بچرخانید.", {0.f, 330.f},
                 {820.f, 90.f}, 40, look::kInk, false);
   auto& content = look::place(panel, "Content", {0.f, 0.f}, {960.f, 1560.f});
   content.rect.anchorMin = {0.f, 0.f};
@@ -479,14 +479,14 @@ std::unique_ptr<engine::Node> makeSpinWheelDialog() {
   content.rect.sizeDelta = {0.f, 0.f};
   content.rect.anchoredPosition = {0.f, 0.f};
   auto& w = content.addComponent<SpinWheel_>();
-  buildWheel(content, w, 700.f, 720.f);
-  buildPrize(content, w, 1150.f);
+  buildWheel(content, w, 750.f, 700.f);
+  buildPrize(content, w, 1195.f);
   SpinWheel_* pw = &w;
   SpinWheelDialog* pd = &d;
-  w.videoPrizeBtn = &look::addButton(content, "Video", "دیدن ویدیو و چرخاندن", {0.f, 1370.f},
+  w.videoPrizeBtn = &look::addButton(content, "Video", "دیدن ویدیو و چرخاندن", {0.f, 1395.f},
                                      {620.f, 160.f}, ButtonStyle::Accent, [pw] { pw->TryAds(); })
                          .node();
-  w.continueGameBtn = &look::addButton(content, "Continue", "ادامه", {0.f, 1370.f}, {480.f, 160.f},
+  w.continueGameBtn = &look::addButton(content, "Continue", "ادامه", {0.f, 1395.f}, {480.f, 160.f},
                                        ButtonStyle::Secondary, [pd] { pd->CloseClick(); })
                            .node();
   return std::move(frame.root);

@@ -31,9 +31,13 @@ const std::array<StoryPart, 7>& StoryParts() {
       {1,
        2,
        "کتاب خالی",
-       {"زرور، پرنده‌ی قلم‌به‌دست، یک صبح دید کتاب کهنه‌ی جنگل خالی شده "
+       {"زرور، پرنده‌ی قلم‌به‌دست، یک صبح دید کتاب کهنه‌ی جنگل "
+        "خالی "
+        "شده "
         "است.",
-        "کلمه‌ها از صفحه‌ها پریده‌اند و در سرزمین‌های دور پخش "
+        "کلمه‌ها از صفحه‌ها پریده‌اند و در سرزمین‌های "
+        "دور "
+        "پخش "
         "شده‌اند.",
         "زرور بال‌هایش را باز کرد و سفر از دشت سبز آغاز "
         "شد."}},
@@ -49,7 +53,8 @@ const std::array<StoryPart, 7>& StoryParts() {
        "کویر طلایی",
        {"آفتاب کویر داغ بود و باد، حرف‌ها را زیر شن پنهان "
         "می‌کرد.",
-        "زرور با صبر حرف‌ها را یکی‌یکی پیدا کرد و به هم وصل "
+        "زرور با صبر حرف‌ها را یکی‌یکی پیدا کرد و به هم "
+        "وصل "
         "کرد.",
         "شب که رسید، ستاره‌ها راه کوهستان را نشانش "
         "دادند."}},
@@ -58,12 +63,15 @@ const std::array<StoryPart, 7>& StoryParts() {
        "کوهستان",
        {"کوه‌ها بلند بودند و راه‌ها باریک.",
         "در غاری سرد، زرور صدای کلمه‌های گم‌شده را شنید.",
-        "با هر کلمه‌ای که پیدا می‌کرد، صفحه‌ای از کتاب دوباره روشن "
+        "با هر کلمه‌ای که پیدا می‌کرد، صفحه‌ای از کتاب "
+        "دوباره "
+        "روشن "
         "می‌شد."}},
       {5,
        241,
        "ساحل آبی",
-       {"زرور به ساحل آبی رسید و موج‌ها کلمه‌ها را به ساحل "
+       {"زرور به ساحل آبی رسید و موج‌ها کلمه‌ها را به "
+        "ساحل "
         "آوردند.",
         "ماهی‌های رنگی هم کمکش کردند تا حرف‌ها را از آب "
         "بگیرد.",
@@ -71,9 +79,11 @@ const std::array<StoryPart, 7>& StoryParts() {
       {6,
        301,
        "سرزمین برف",
-       {"برف همه‌جا را سفید کرده بود و کلمه‌ها زیر یخ خوابیده "
+       {"برف همه‌جا را سفید کرده بود و کلمه‌ها زیر یخ "
+        "خوابیده "
         "بودند.",
-        "زرور با گرمای بال‌هایش یخ را آب کرد و کلمه‌ها بیدار "
+        "زرور با گرمای بال‌هایش یخ را آب کرد و کلمه‌ها "
+        "بیدار "
         "شدند.",
         "فقط یک سرزمین دیگر مانده بود: آسمان شب."}},
       {7,
@@ -144,27 +154,28 @@ void MapStoryController::ClickStoryButton() {
 
 void addMapStoryButton(engine::Node& content, const LevelMapLayout& layout, const StoryPart& part) {
   const engine::Vec2 stop = layout.stop(part.unlockLevel).content;
-  // Beside the road, on the side with more room.
-  const float dx = stop.x < LevelMapLayout::kPartWidth / 2.f ? 130.f : -130.f;
+  // In the margin beside its level's row, between two rows, clear of the buttons.
+  const float x =
+      stop.x < LevelMapLayout::kPartWidth / 2.f ? 62.f : LevelMapLayout::kPartWidth - 62.f;
   auto& n = content.addChild("Story" + std::to_string(part.number));
   n.rect.anchorMin = {0.f, 0.f};
   n.rect.anchorMax = {0.f, 0.f};
   n.rect.pivot = {0.5f, 0.5f};
-  n.rect.anchoredPosition = {stop.x + dx, stop.y - 95.f};
-  n.rect.sizeDelta = {120.f, 120.f};
+  n.rect.anchoredPosition = {x, stop.y - 80.f};
+  n.rect.sizeDelta = {104.f, 104.f};
   auto& hit = n.addComponent<engine::Image>(engine::Color{0, 0, 0, 0});
   hit.raycastEnabled = true;
   auto& c = n.addComponent<MapStoryController>();
   c.onlockedStoryLevelNumber = part.unlockLevel;
   c.storySceneNumber = part.number;
-  c.paperCloesd = &look::addPicture(n, "Closed", look::artPath("story_paper_closed"), {0.f, 60.f},
-                                    {120.f, 120.f}, look::kGrey)
+  c.paperCloesd = &look::addPicture(n, "Closed", look::artPath("story_paper_closed"), {0.f, 52.f},
+                                    {104.f, 104.f}, look::kGrey)
                        .node();
-  c.paperOpened = &look::addPicture(n, "Open", look::artPath("story_paper_open"), {0.f, 60.f},
-                                    {120.f, 120.f}, look::kPaper)
+  c.paperOpened = &look::addPicture(n, "Open", look::artPath("story_paper_open"), {0.f, 52.f},
+                                    {104.f, 104.f}, look::kPaper)
                        .node();
-  c.levelTxt = &look::addText(*c.paperOpened, "Level", "", {0.f, 136.f}, {120.f, 44.f}, 32,
-                              look::kWhite, true);
+  c.levelTxt = &look::addText(*c.paperOpened, "Level", "", {0.f, 118.f}, {120.f, 40.f}, 30,
+                              look::kInk, true);
   MapStoryController* p = &c;
   n.addComponent<engine::Button>([p] {
      p->ClickStoryButton();
@@ -195,7 +206,7 @@ void StoryController::start() {
   if (picture) {
     // A slow push-in over the story: the animation the time line follows.
     engine::Tweener::of(*picture)
-        .scaleTo(1.12f, storyAnim_sec)
+        .scaleTo(1.05f, storyAnim_sec)
         .ease(engine::Ease::InOutQuad)
         .link(*this);
   }
@@ -269,10 +280,11 @@ std::unique_ptr<engine::Node> makeQuitStoryDialog() {
   auto frame = look::makeDialogFrame("QuitStoryDialog", {900.f, 780.f}, "پایان داستان؟");
   auto& d = frame.root->addComponent<QuitStoryDialog>();
   look::wireClose(frame, d);
-  auto& t = look::addText(*frame.panel, "Message",
-                          "داستان را نیمه‌کاره رها می‌کنید و به نقشه "
-                          "برمی‌گردید؟",
-                          {0.f, 360.f}, {760.f, 200.f}, 46, look::kInk, false, true);
+  auto& t =
+      look::addText(*frame.panel, "Message",
+                    "داستان را نیمه‌کاره رها می‌کنید و به نقشه "
+                    "برمی‌گردید؟",
+                    {0.f, 360.f}, {760.f, 200.f}, 46, look::kInk, false, true);
   t.setLineSpacing(1.2f);
   QuitStoryDialog* p = &d;
   look::addButton(*frame.panel, "ReturnToMap", "بازگشت به نقشه", {200.f, 640.f}, {380.f, 140.f},
