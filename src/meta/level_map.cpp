@@ -830,7 +830,8 @@ std::unique_ptr<engine::Node> makeLevelLockedDialog() {
   look::addPicture(*frame.panel, "Lock", look::artPath("lock"), {0.f, 320.f}, {150.f, 180.f},
                    look::kGrey);
   auto& t = look::addText(*frame.panel, "Message",
-                          "این مرحله هنوز بسته است. مرحله‌های قبلی را تمام کنید تا "
+                          "این مرحله هنوز بسته است. مرحله‌های قبلی را تمام کنید "
+                          "تا "
                           "راه "
                           "باز "
                           "شود.",
@@ -914,7 +915,7 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
 void buildLevelMapScene(engine::Scene& scene) {
   auto& canvas = scene.root().addChild("Canvas");
   canvas.rect.stretch();
-  canvas.addComponent<engine::Image>(engine::Color{38, 26, 70, 255});
+  // No backdrop of its own: the map parts always cover the view.
 
   auto& view = canvas.addChild("Map");
   view.rect.stretch();
