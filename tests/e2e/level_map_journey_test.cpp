@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,27 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
   EXPECT_FALSE(s["map"]["stories"][1]["open"].get<bool>());
   EXPECT_EQ(s["level"]["unlocked"], 2);
   EXPECT_EQ(j.quit(), 0);
+
+  // Leaving the game left the ladder of reminders with the desktop service.
+  const std::string cmd = std::string(QUILLO_BINARY) + " notifications list --data-dir '" +
+                          dir.string() + "' 2>/dev/null";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
+      out.append(buf, n);
+    }
+    ::pclose(p);
+  }
+  json reminders = json::parse(out, nullptr, false);
+  ASSERT_TRUE(reminders.is_array()) << out;
+  ASSERT_EQ(reminders.size(), 8u);
+  const double days[] = {1, 2, 4, 7, 14, 30, 90, 180};
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_NEAR(reminders[i]["in_days"].get<double>(), days[i], 0.01) << i;
+    EXPECT_EQ(reminders[i]["body"], "The daily prize is ready. Let's go . . .");
+  }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::filesystem::remove_all(server_dir, ec);
