@@ -830,7 +830,8 @@ std::unique_ptr<engine::Node> makeLevelLockedDialog() {
   look::addPicture(*frame.panel, "Lock", look::artPath("lock"), {0.f, 320.f}, {150.f, 180.f},
                    look::kGrey);
   auto& t = look::addText(*frame.panel, "Message",
-                          "این مرحله هنوز بسته است. مرحله‌های قبلی را تمام کنید "
+                          "این مرحله هنوز بسته است. مرحله‌های قبلی را تمام "
+                          "کنید "
                           "تا "
                           "راه "
                           "باز "
@@ -949,6 +950,11 @@ void buildLevelMapScene(engine::Scene& scene) {
     n.setActive(false);
     map.mapParts.push_back(&n);
   }
+  auto& ground =
+      topLeft(content, "Ground", {0.f, LevelMapLayout::kPartHeight * LevelMapLayout::kParts},
+              {LevelMapLayout::kPartWidth, LevelMapLayout::kBottomPadding}, {0.f, 0.f});
+  // The meadow's lowest green, continuing the first part's picture.
+  ground.addComponent<engine::Image>(engine::Color{92, 191, 90, 255}).raycastEnabled = false;
   auto& levels = content.addChild("Levels");
   levels.rect.stretch();
 

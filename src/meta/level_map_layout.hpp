@@ -17,7 +17,10 @@ class LevelMapLayout {
   static constexpr int kParts = 7;
   static constexpr float kPartWidth = 1080.f;
   static constexpr float kPartHeight = 1920.f;
-  static constexpr float kContentHeight = kPartHeight * kParts;
+  // Ground below the first part, so the first row can scroll clear of the
+  // buttons along the bottom of the screen.
+  static constexpr float kBottomPadding = 260.f;
+  static constexpr float kContentHeight = kPartHeight * kParts + kBottomPadding;
   // Level buttons are this wide and tall (with their stars below).
   static constexpr float kButtonSize = 140.f;
 

@@ -63,7 +63,7 @@ TEST(LevelMapLayout, VisibleButtonsAndPartsForAScrollOffset) {
     int last;
     std::vector<int> parts;
   };
-  const float bottom = LevelMapLayout::kContentHeight - view;
+  const float bottom = LevelMapLayout::partTop(1);
   const Case cases[] = {
       {"the bottom part exactly", bottom, 1, 60, {1}},
       {"the top part exactly", 0.f, 361, 420, {7}},
@@ -83,6 +83,7 @@ TEST(LevelMapLayout, VisibleButtonsAndPartsForAScrollOffset) {
   EXPECT_GT(l.visibleLevels(bottom - 960.f, view, 240.f).size(),
             l.visibleLevels(bottom - 960.f, view).size());
   EXPECT_EQ(LevelMapLayout::partAt(bottom, view), 1);
+  EXPECT_EQ(LevelMapLayout::partAt(LevelMapLayout::kContentHeight, view), 1);
   EXPECT_EQ(LevelMapLayout::partAt(0.f, view), 7);
 }
 
@@ -118,7 +119,7 @@ TEST(LevelMapLayout, ADamagedRoadFileFallsBackToAPlainRoad) {
   LevelMapLayout fallback = LevelMapLayout::Fallback(420);
   ASSERT_EQ(fallback.count(), 420);
   EXPECT_EQ(fallback.stop(61).part, 2);
-  EXPECT_EQ(fallback.visibleLevels(LevelMapLayout::kContentHeight - 1920.f, 1920.f).size(), 60u);
+  EXPECT_EQ(fallback.visibleLevels(LevelMapLayout::partTop(1), 1920.f).size(), 60u);
 }
 
 }  // namespace
