@@ -14,6 +14,7 @@
 #include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/random.hpp"
+#include "meta/level_map.hpp"
 #include "online/online_components.hpp"
 #include "online/online_settings.hpp"
 #include "online/playfab_client.hpp"
@@ -67,7 +68,9 @@ void addOnlineStartUp(engine::Scene& scene) {
     return;
   }
   auto& node = scene.root().addChild("OnlineStartUp");
-  node.addComponent<online::ReferralCodeDemoComponent>();
+  // Each trusted server time that arrives re-runs the map's daily-reward check.
+  node.addComponent<online::ReferralCodeDemoComponent>().daily_reward_check =
+      LevelMapDialogController::RunDailyRewardCheck;
 }
 
 }  // namespace
