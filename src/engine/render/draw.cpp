@@ -95,7 +95,17 @@ void texture(RenderContext& ctx, SDL_Texture* tex, const Rect& uv, const Affine&
     }
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    // An opaque picture drawn see-through needs blending for this copy only.
+    bool fade = mode == SDL_BLENDMODE_NONE && c.a < 255;
+    if (fade) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
     SDL_RenderCopyF(ctx.renderer, tex, &src, &dst);
+    if (fade) {
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    }
     return;
   }
   Vec2 p0 = world.apply({r.x, r.y});
@@ -117,12 +127,21 @@ void triangles(RenderContext& ctx, SDL_Texture* tex, const std::vector<Vertex>& 
     Vec2 p = ctx.toPixels(v.position);
     out.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, sdlColor(v.color), SDL_FPoint{v.uv.x, v.uv.y}});
   }
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   if (tex) {
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
+    SDL_GetTextureBlendMode(tex, &mode);
+    if (mode == SDL_BLENDMODE_NONE) {
+      // Rotated or faded copies of an opaque picture still need smooth edges.
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
   }
   SDL_RenderGeometry(ctx.renderer, tex, out.data(), static_cast<int>(out.size() / 3 * 3), nullptr,
                      0);
+  if (tex && mode == SDL_BLENDMODE_NONE) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  }
 }
 
 void pushClip(RenderContext& ctx, const Rect& canvas_rect) {

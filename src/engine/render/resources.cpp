@@ -16,6 +16,28 @@
 namespace engine {
 namespace {
 
+// True when every pixel of a 32-bit surface has full alpha (or it has none).
+bool isOpaque(SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  if (f->Amask == 0) {
+    return true;
+  }
+  if (f->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) {
+    return false;
+  }
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                        static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((row[x] & f->Amask) != f->Amask) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // SVG art is rasterised at the next step of this ladder above the size it is
 // drawn at, so that a tweened scale does not make a new texture every frame
 // and a picture is never blown up by more than 1.5x.
@@ -207,7 +229,11 @@ const Sprite* Resources::sprite(std::string_view path_view, int size_px) {
     entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
   }
   if (entry.texture) {
-    SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+    // Fully opaque pictures (backgrounds, map parts) are copied without
+    // blending, which the software renderer otherwise pays for per pixel; the
+    // draw helpers turn blending back on when a fade needs it.
+    SDL_SetTextureBlendMode(entry.texture.get(),
+                            isOpaque(surface.get()) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     entry.sprite = Sprite{entry.texture.get(), surface->w, surface->h, info->aspect};
   } else {
     reportOnce(key, "cannot make a texture of");
