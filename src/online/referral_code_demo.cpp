@@ -30,7 +30,9 @@ void ReferralCodeDemo::start() {
   }
   std::weak_ptr<int> alive = alive_;
   DeviceLogin::Options options;
-  options.steps = {LoginStep::NameAndId};
+  // The avatar is drawn here too, so a player has one on the leaderboards
+  // before any online screen has been opened.
+  options.steps = {LoginStep::NameAndId, LoginStep::Avatar};
   options.device_id = device_id;
   options.next = [this, alive](const LoginResult&) {
     if (!alive.expired()) {

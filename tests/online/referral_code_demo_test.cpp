@@ -41,8 +41,11 @@ TEST_F(ReferralCodeDemoTest, SignsInKeepsTheCodeAndStoresServerTime) {
   EXPECT_EQ(checks, 1);
   EXPECT_EQ(recorder.count("GetTitleData"), 1u);
   EXPECT_EQ(recorder.count("GetTime"), 1u);
-  // Name and id only: no avatar is drawn here.
-  EXPECT_EQ(stores.obscured().getInt(DeviceLogin::kUserAvatarNum), 0);
+  // The avatar is drawn at start-up too, and sent to the backend.
+  int avatar = stores.obscured().getInt(DeviceLogin::kUserAvatarNum);
+  EXPECT_GE(avatar, 1);
+  EXPECT_LE(avatar, 4);
+  EXPECT_EQ(recorder.count("UpdateAvatarUrl"), 1u);
 }
 
 TEST_F(ReferralCodeDemoTest, IntroSceneStoresTheTimeWithoutTheDailyCheck) {
