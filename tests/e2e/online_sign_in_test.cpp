@@ -59,13 +59,17 @@ TEST(OnlineSignIn, TheGameSignsInOnTheDevServerAndKeepsTheServerTime) {
     ASSERT_TRUE(server.up()) << "the dev server did not start";
     e2e::DriverSession game({"--server", server.url(), "--no-render"});
     nlohmann::json online;
-    // Real network round trips: give them up to ten seconds of game frames.
-    for (int i = 0; i < 20; ++i) {
-      game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+    // Real network round trips on loopback: frames without drawing run far
+    // faster than real time, so the bound is real time, and generous for a
+    // loaded machine.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      game.send({{"cmd", "wait"}, {"seconds", 0.1}});
       online = game.send({{"cmd", "state"}})["online"];
       if (online["logged_in"].get<bool>() && online["server_time"].get<std::int64_t>() > 0) {
         break;
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(online["logged_in"].get<bool>()) << online.dump();
     EXPECT_FALSE(online["player_id"].get<std::string>().empty());
