@@ -12,47 +12,12 @@
 #include <unistd.h>
 
 #include "autoplay.hpp"
+#include "dev_server_process.hpp"
 #include "driver_session.hpp"
 
 namespace {
 
 using nlohmann::json;
-
-// A quillo-devserver child on a free loopback port, stopped with the test.
-class MapDevServer {
- public:
-  explicit MapDevServer(const std::filesystem::path& dir) {
-    const std::filesystem::path port_file = dir / "port";
-    const std::string db = (dir / "dev.db").string();
-    const std::string port_path = port_file.string();
-    const std::string title = std::string(QUILLO_SOURCE_DIR) + "/server/title_data.json";
-    pid_ = fork();
-    if (pid_ == 0) {
-      freopen("/dev/null", "w", stderr);
-      execl(QUILLO_DEVSERVER, QUILLO_DEVSERVER, "--port", "0", "--port-file", port_path.c_str(),
-            "--db", db.c_str(), "--title-data", title.c_str(), "--password-iterations", "1000",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 200 && port_.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      std::ifstream in(port_file);
-      std::getline(in, port_);
-    }
-  }
-  ~MapDevServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string url() const { return "http://127.0.0.1:" + port_; }
-  bool up() const { return !port_.empty(); }
-
- private:
-  pid_t pid_ = -1;
-  std::string port_;
-};
 
 std::vector<std::string> dialogs(const json& s) {
   return s["dialogs"].get<std::vector<std::string>>();
@@ -98,7 +63,7 @@ int dataTool(const std::string& args) {
 TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
   auto dir = e2e::makeTempDir("map-journey");
   auto server_dir = e2e::makeTempDir("map-journey-server");
-  MapDevServer server(server_dir);
+  e2e::DevServerProcess server(server_dir);
   ASSERT_TRUE(server.up()) << "the dev server did not start";
 
   // First visit from a fresh folder: the map starts the daily period, pays nothing.

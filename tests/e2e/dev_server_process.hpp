@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <sys/types.h>
+
+namespace e2e {
+
+// A quillo-devserver child on a free loopback port, with its database in the
+// given folder, stopped when the object goes.
+class DevServerProcess {
+ public:
+  explicit DevServerProcess(const std::filesystem::path& dir);
+  DevServerProcess(const DevServerProcess&) = delete;
+  DevServerProcess& operator=(const DevServerProcess&) = delete;
+  ~DevServerProcess();
+
+  std::string url() const { return "http://127.0.0.1:" + port_; }
+  bool up() const { return !port_.empty(); }
+
+ private:
+  pid_t pid_ = -1;
+  std::string port_;
+};
+
+}  // namespace e2e
