@@ -17,6 +17,7 @@
 #include "puzzle/extra_word.hpp"
 #include "puzzle/level_intro.hpp"
 #include "puzzle/main_controller.hpp"
+#include "puzzle/scene_parts.hpp"
 #include "puzzle/shape.hpp"
 #include "puzzle/star_slide_controller.hpp"
 #include "puzzle/text_preview.hpp"
@@ -30,27 +31,14 @@ namespace {
 using engine::Color;
 using engine::Node;
 using engine::Vec2;
+using scene_parts::kGold;
+using scene_parts::kGoldDark;
+using scene_parts::kWhite;
+using scene_parts::place;
+using scene_parts::shape;
 
 constexpr const char* kBold = "fonts/Vazirmatn-Bold.ttf";
-constexpr Color kWhite{255, 255, 255, 255};
-constexpr Color kGold{255, 196, 64, 255};
-constexpr Color kGoldDark{224, 140, 30, 255};
 constexpr Color kInk{62, 40, 110, 255};
-
-Node& place(Node& parent, const std::string& name, Vec2 centre, Vec2 size) {
-  Node& n = parent.addChild(name);
-  n.rect.anchorMin = n.rect.anchorMax = {0.f, 0.f};
-  n.rect.pivot = {0.5f, 0.5f};
-  n.rect.anchoredPosition = centre;
-  n.rect.sizeDelta = size;
-  return n;
-}
-
-Shape& shape(Node& n, Color c, float corner, Color bottom = {0, 0, 0, 0}) {
-  auto& s = n.addComponent<Shape>(c, corner);
-  s.bottomColor = bottom;
-  return s;
-}
 
 engine::Text& label(Node& n, const std::string& logical, int size, Color c) {
   auto& t = n.addComponent<engine::Text>("", size, c);

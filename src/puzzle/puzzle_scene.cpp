@@ -21,6 +21,7 @@
 #include "puzzle/mono_utils.hpp"
 #include "puzzle/pan.hpp"
 #include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/scene_parts.hpp"
 #include "puzzle/shape.hpp"
 #include "puzzle/text_preview.hpp"
 #include "puzzle/utils.hpp"
@@ -33,6 +34,11 @@ namespace {
 using engine::Color;
 using engine::Node;
 using engine::Vec2;
+using scene_parts::kGold;
+using scene_parts::kGoldDark;
+using scene_parts::kWhite;
+using scene_parts::place;
+using scene_parts::shape;
 
 constexpr const char* kBold = "fonts/Vazirmatn-Bold.ttf";
 
@@ -51,25 +57,6 @@ constexpr float kWheelScale = 2.2f;
 constexpr Color kTopBg{37, 27, 88, 255};
 constexpr Color kBottomBg{112, 64, 168, 255};
 constexpr Color kGlass{255, 255, 255, 34};
-constexpr Color kWhite{255, 255, 255, 255};
-constexpr Color kGold{255, 196, 64, 255};
-constexpr Color kGoldDark{224, 140, 30, 255};
-
-// Places a child by its centre in the parent's top-left based space.
-Node& place(Node& parent, const std::string& name, Vec2 centre, Vec2 size) {
-  Node& n = parent.addChild(name);
-  n.rect.anchorMin = n.rect.anchorMax = {0.f, 0.f};
-  n.rect.pivot = {0.5f, 0.5f};
-  n.rect.anchoredPosition = centre;
-  n.rect.sizeDelta = size;
-  return n;
-}
-
-Shape& shape(Node& n, Color c, float corner, Color bottom = {0, 0, 0, 0}) {
-  auto& s = n.addComponent<Shape>(c, corner);
-  s.bottomColor = bottom;
-  return s;
-}
 
 engine::Text& label(Node& n, const std::string& display, const std::string& logical, int size,
                     Color c) {
