@@ -46,11 +46,13 @@ TEST_F(PlayFabClientTest, EveryCallSucceedsAgainstTheDevServer) {
   client.GetTitleData({}, title.onOk(), title.onFail());
   Outcome<GetTimeResult> time;
   client.GetTime({}, time.onOk(), time.onFail());
+  ASSERT_TRUE(wait(read) && wait(board) && wait(around) && wait(title) && wait(time));
+  // Only after the reads: the server function adds a statistic of its own,
+  // and requests in flight together may be served in any order.
   Outcome<ExecuteCloudScriptResult> script;
   client.ExecuteCloudScript({"UpdatePlayerLeagueStats", {{"highScore", 77}}, true}, script.onOk(),
                             script.onFail());
-  ASSERT_TRUE(wait(read) && wait(board) && wait(around) && wait(title) && wait(time) &&
-              wait(script));
+  ASSERT_TRUE(wait(script));
 
   ASSERT_TRUE(read.ok);
   ASSERT_EQ(read.ok->Statistics.size(), 2u);
