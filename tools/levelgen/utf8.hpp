@@ -6,7 +6,8 @@
 
 namespace quillo::levelgen {
 
-// Decodes UTF-8 into code points; nothing when the bytes are not valid UTF-8.
+// Decodes UTF-8 into code points (through the text layer); nothing when the
+// bytes are not valid UTF-8.
 std::optional<std::u32string> decodeUtf8(std::string_view bytes);
 
 // Encodes code points as UTF-8.
