@@ -12,15 +12,24 @@
 
 namespace enginetest {
 
-// An App without video, one registered scene, and a fixed 1/60 s frame step.
+// An App without video (unless a derived fixture asks for it), one registered
+// scene, and a fixed 1/60 s frame step.
 class EngineTest : public ::testing::Test {
  protected:
   static constexpr double kFrame = 1.0 / 60.0;
 
-  void SetUp() override {
+  virtual engine::AppConfig appConfig() const {
     engine::AppConfig cfg;
     cfg.video = false;
-    app_ = std::make_unique<engine::App>(cfg);
+    return cfg;
+  }
+
+  void SetUp() override {
+    app_ = std::make_unique<engine::App>(appConfig());
+    if (!app_->init()) {
+      app_.reset();
+      GTEST_SKIP() << "no offscreen video driver";
+    }
     app_->scenes().registerScene(0, "Test", [this](engine::Scene& s) {
       if (builder_) {
         builder_(s.root());

@@ -2,7 +2,9 @@
 
 #include "engine/input.hpp"
 #include "engine_fixture.hpp"
+#include "ui_fixture.hpp"
 
+using enginetest::box;
 using enginetest::EngineTest;
 
 namespace {
@@ -25,16 +27,6 @@ class Blocker : public engine::Component {
  public:
   bool allowsRaycastInto(engine::Vec2, const engine::DrawInfo&) const override { return false; }
 };
-
-engine::Node& box(engine::Node& parent, const std::string& name, engine::Rect r) {
-  auto& n = parent.addChild(name);
-  n.rect.anchorMin = {0.f, 0.f};
-  n.rect.anchorMax = {0.f, 0.f};
-  n.rect.pivot = {0.f, 0.f};
-  n.rect.anchoredPosition = {r.x, r.y};
-  n.rect.sizeDelta = {r.w, r.h};
-  return n;
-}
 
 }  // namespace
 

@@ -41,37 +41,15 @@ class UiTest : public EngineTest {
 };
 
 // A headless App that renders with the software renderer, for pixel checks.
-class RenderTest : public ::testing::Test {
+class RenderTest : public EngineTest {
  protected:
-  static constexpr double kFrame = 1.0 / 60.0;
-
-  void SetUp() override {
+  engine::AppConfig appConfig() const override {
     engine::AppConfig cfg;
     cfg.headless = true;
     cfg.asset_dir = assetDir();
-    app_ = std::make_unique<engine::App>(cfg);
-    if (!app_->init()) {
-      app_.reset();
-      GTEST_SKIP() << "no offscreen video driver";
-    }
-    app_->scenes().registerScene(0, "Test", [this](engine::Scene& s) {
-      if (builder_) {
-        builder_(s.root());
-      }
-    });
+    return cfg;
   }
-  void TearDown() override { app_.reset(); }
 
-  void load(std::function<void(engine::Node&)> builder) {
-    builder_ = std::move(builder);
-    app_->scenes().loadScene(0);
-    app_->scenes().processPendingLoads();
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      app_->tick(kFrame);
-    }
-  }
   // Reads the last frame; the canvas maps 1:1 to pixels in headless mode.
   void grab() { ASSERT_TRUE(app_->readPixels(pixels_, width_, height_)); }
   engine::Color pixel(int x, int y) const {
@@ -81,8 +59,6 @@ class RenderTest : public ::testing::Test {
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
   }
 
-  std::unique_ptr<engine::App> app_;
-  std::function<void(engine::Node&)> builder_;
   std::vector<std::uint8_t> pixels_;
   int width_ = 0;
   int height_ = 0;
