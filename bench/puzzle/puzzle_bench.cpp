@@ -10,14 +10,15 @@
 
 #include "engine/app.hpp"
 #include "engine/scene.hpp"
+#include "levels/level_files.hpp"
 #include "platform/settings.hpp"
+#include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "puzzle/board_layout.hpp"
 #include "puzzle/pan.hpp"
-#include "puzzle/puzzle_hooks.hpp"
 #include "puzzle/puzzle_scene.hpp"
-#include "puzzle/utils.hpp"
 #include "puzzle/word_region.hpp"
+#include "support/temp_data_dir.hpp"
 #include "text/utf8.hpp"
 
 namespace {
@@ -52,8 +53,10 @@ int largestLevel() {
 struct Scene {
   explicit Scene(int level) {
     spdlog::set_level(spdlog::level::warn);
-    platform::Settings::install(platform::Settings::openInMemory());
-    PuzzleHooks::coinCheck = [] { return true; };
+    // A real first-run profile, so the level opens past the coin check as in the game.
+    data = std::make_unique<testsupport::TempDataDir>();
+    player =
+        std::make_unique<GameDataController>(GameDataController::Options{.data_dir = data->path()});
     engine::AppConfig cfg;
     cfg.video = false;
     cfg.asset_dir = QUILLO_ASSET_DIR;
@@ -67,8 +70,11 @@ struct Scene {
   }
   ~Scene() {
     app.reset();
-    platform::Settings::uninstall();
+    player.reset();
+    data.reset();
   }
+  std::unique_ptr<testsupport::TempDataDir> data;
+  std::unique_ptr<GameDataController> player;
   std::unique_ptr<engine::App> app;
 };
 

@@ -1,7 +1,7 @@
 #include "app/commands.hpp"
 
 #include "app/app_options.hpp"
-#include "meta/notification_controller.hpp"
+#include "levelmap/notification_controller.hpp"
 #include "player/data_command.hpp"
 #include "wordstack/board_command.hpp"
 

@@ -14,7 +14,7 @@
 #include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/random.hpp"
-#include "meta/level_map.hpp"
+#include "levelmap/level_map.hpp"
 #include "online/online_components.hpp"
 #include "online/online_settings.hpp"
 #include "online/playfab_client.hpp"

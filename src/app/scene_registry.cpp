@@ -2,23 +2,24 @@
 
 #include "engine/scene.hpp"
 #include "engine/scene_manager.hpp"
-#include "meta/level_map.hpp"
-#include "meta/scene_framework.hpp"
-#include "meta/puzzle_dialogs.hpp"
-#include "meta/scene_table.hpp"
-#include "meta/stand_in_scenes.hpp"
+#include "framework/scene_framework.hpp"
+#include "framework/scene_table.hpp"
+#include "intro/intro_scene.hpp"
+#include "levelmap/level_map.hpp"
+#include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
 
 namespace quillo::app {
 
 void registerScenes(engine::SceneManager& scenes) {
-  quillo::registerMetaScenes(scenes);
+  // Stand-ins first: each feature's registration replaces its own.
+  quillo::registerFrameworkScenes(scenes);
+  scenes.registerScene(quillo::kIntroScene, quillo::kIntroSceneName, quillo::buildIntroScene);
   quillo::RegisterPuzzleDialogTemplates();
-  quillo::InstallPuzzleDialogHooks();
   // The map (it offers a pending level-up prize on arrival), its stories and dialogs.
   quillo::registerLevelMapScenes(scenes);
-  scenes.registerScene(2, "Main",
+  scenes.registerScene(quillo::kMainScene, quillo::kMainSceneName,
                        quillo::withSceneFramework(
                            [](engine::Scene& s) {
                              quillo::BuildPuzzleScene(s);

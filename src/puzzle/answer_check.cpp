@@ -4,19 +4,21 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/routine.hpp"
+#include "framework/sound.hpp"
+#include "levels/game_level.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/prefs.hpp"
 #include "puzzle/extra_word.hpp"
-#include "puzzle/game_level.hpp"
 #include "puzzle/line_word.hpp"
 #include "puzzle/main_controller.hpp"
-#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/star_slide_controller.hpp"
 #include "puzzle/text_preview.hpp"
 #include "puzzle/word_region.hpp"
@@ -91,7 +93,7 @@ void AnswerCheck::start() {
 }
 
 void AnswerCheck::update() {
-  if (!PuzzleHooks::RewardedVideoShowing()) {
+  if (!ads::RewardedVideos::IsShowing()) {
     rewardedVideoPeriod += static_cast<float>(engine::App::get().time().deltaTime);
   }
 }
@@ -150,8 +152,8 @@ AnswerCheck::Result AnswerCheck::CheckAnswer(const std::string& checkWord) {
     if (textPreview) {
       textPreview->SetExistColor();
     }
-    if (!(winMenuShowing && winMenuShowing())) {
-      PuzzleHooks::PlaySound("alert", 1.f);
+    if (!WinDialogShowing()) {
+      Sound::Effect(Sound::Others::alert);
     }
   } else {
     result = Result::Found;
@@ -164,7 +166,7 @@ AnswerCheck::Result AnswerCheck::CheckAnswer(const std::string& checkWord) {
     if (StarSlideController::instance) {
       StarSlideController::instance->NormalWordUpdateScore(row->numLetters);
     }
-    PuzzleHooks::PlaySound("Match", 1.f);
+    Sound::Effect(Sound::Others::Match);
   }
   if (textPreview) {
     textPreview->FadeOut();
@@ -177,10 +179,12 @@ AnswerCheck::Result AnswerCheck::CheckAnswer(const std::string& checkWord) {
 void AnswerCheck::WrongTry() {
   ++userWrongTry;
   if (userWrongTry >= kWrongTriesPerOffer) {
-    if (offerVideoHint) {
-      offerVideoHint();
+    // The offer's button comes with the video panels; until then a ready
+    // video is only told in the log.
+    if (ads::RewardedVideos::IsLoaded(ads::kHintPlacement)) {
+      spdlog::info("puzzle: a video hint can be offered now");
     } else {
-      spdlog::info("puzzle: a video hint would be offered now");
+      spdlog::info("puzzle: a video hint would be offered now, but no video is ready");
     }
     userWrongTry = 0;
     ResetAdsPeriodTime();
@@ -188,7 +192,7 @@ void AnswerCheck::WrongTry() {
 }
 
 void AnswerCheck::ShowMinimumLetterAlert() {
-  PuzzleHooks::PlaySound("alert", 1.f);
+  Sound::Effect(Sound::Others::alert);
   if (!mininumLetterAlert) {
     return;
   }
@@ -215,16 +219,13 @@ bool AnswerCheck::HintClick() {
   GameDataController* g = GameDataController::instance;
   const int price = CurrencyHandler::GetHintCoin();
   if (g == nullptr || g->coins.get() < price) {
-    if (showSpinWheel) {
-      showSpinWheel();
-    } else {
-      spdlog::info("puzzle: not enough coins for a hint");
-    }
-    PuzzleHooks::PlaySound("Button", 1.f);
+    spdlog::info("puzzle: not enough coins for a hint; the prize wheel opens");
+    ShowSpinWheelDialog();
+    Sound::Effect(Sound::Others::Button);
   } else {
     revealed = RevealHint(true);
   }
-  PuzzleHooks::PlaySound("Button", 1.f);
+  Sound::Effect(Sound::Others::Button);
   return revealed;
 }
 
@@ -272,7 +273,7 @@ void AnswerCheck::CompleteRestoredBoard() {
 }
 
 void AnswerCheck::SetTargetPossition(engine::Vec2 canvas) {
-  PuzzleHooks::PlaySound("tunderLight", 1.f);
+  Sound::Effect(Sound::Others::tunderLight);
   if (!tunder) {
     return;
   }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "engine/component.hpp"
@@ -30,13 +29,6 @@ class AnswerCheck : public engine::Component {
   static constexpr double kAlertSec = 1.5;
   static constexpr double kLightningSec = 0.6;
   static constexpr double kResumeRefreshSec = 0.5;
-
-  // Offers the video hint (after three wrong words); unset: logged.
-  static inline std::function<void()> offerVideoHint;
-  // Opens the spin wheel when a hint cannot be paid; unset: logged.
-  static inline std::function<void()> showSpinWheel;
-  // True while the level-complete dialog is up; unset: never.
-  static inline std::function<bool()> winMenuShowing;
 
   WordRegion* region = nullptr;
   TextPreview* textPreview = nullptr;

@@ -10,13 +10,13 @@
 #include "engine/path.hpp"
 #include "engine/tween.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/sound.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/prefs.hpp"
 #include "puzzle/answer_check.hpp"
-#include "puzzle/puzzle_hooks.hpp"
 #include "puzzle/star_slide_controller.hpp"
 #include "puzzle/text_preview.hpp"
 #include "text/digits.hpp"
@@ -41,7 +41,6 @@ std::string countText(int current, int target) {
 
 void ExtraWord::awake() {
   instance = this;
-  PuzzleHooks::setThisLevelExtraWords = [this](const GameLevel& l) { SetThisLevelExtraWords(l); };
   token_ = engine::Inspector::shared().addStateProvider([this](nlohmann::json& state) {
     GameDataController* g = GameDataController::instance;
     state["extra"] = {{"found", levelFindedextraWords},
@@ -55,7 +54,6 @@ void ExtraWord::awake() {
 void ExtraWord::onDestroy() {
   if (instance == this) {
     instance = nullptr;
-    PuzzleHooks::setThisLevelExtraWords = nullptr;
   }
 }
 
@@ -179,7 +177,7 @@ void ExtraWord::ProcessWorld(const std::string& word) {
       invoke(
           "HideExist", [this] { existMessage->setActive(false); }, 1.5);
     }
-    PuzzleHooks::PlaySound("TwiceExtra", 1.f);
+    Sound::Effect(Sound::Others::TwiceExtra);
     if (textPreview) {
       textPreview->SetExistColor();
     }
@@ -216,7 +214,7 @@ void ExtraWord::ProcessWorld(const std::string& word) {
     tw.scaleTo(0.4f, kStarFlySec);
   }
   AddNewExtraWord(word);
-  PuzzleHooks::PlaySound("ExtraMatch", 1.f);
+  Sound::Effect(Sound::Others::ExtraMatch);
   if (textPreview) {
     textPreview->SetAnswerColor();
   }

@@ -6,7 +6,7 @@
 
 #include "engine/component.hpp"
 #include "engine/inspector.hpp"
-#include "puzzle/game_level.hpp"
+#include "levels/game_level.hpp"
 
 namespace engine {
 class Node;
@@ -24,8 +24,6 @@ class TextPreview;
 class ExtraWord : public engine::Component {
  public:
   static inline ExtraWord* instance = nullptr;
-  // Opens the extra-word dialog (the lamp's button); set by the dialogs.
-  static inline std::function<void()> showExtraWordDialog;
   static constexpr double kStarFlySec = 0.9;
 
   std::vector<std::string> levelFindedextraWords;

@@ -7,10 +7,11 @@
 #include "engine/routine.hpp"
 #include "engine/tween.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/sound.hpp"
 #include "player/game_state.hpp"
 #include "puzzle/extra_word.hpp"
 #include "puzzle/pan.hpp"
-#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/puzzle_dialogs.hpp"
 
 namespace quillo {
 namespace {
@@ -66,12 +67,8 @@ engine::Routine PreLevelInfo::Run() {
 }
 
 void PreLevelInfo::ShowHelpDialog() {
-  PuzzleHooks::PlaySound("Button", 1.f);
-  if (showHelpDialog) {
-    showHelpDialog();
-  } else {
-    spdlog::info("puzzle: help asked for, but no dialogs are set up");
-  }
+  Sound::Effect(Sound::Others::Button);
+  quillo::ShowHelpDialog();
 }
 
 std::optional<int> TutorialController::TemplateFor(int levelNumber) {

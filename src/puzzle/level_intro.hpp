@@ -27,8 +27,6 @@ class PreLevelInfo : public engine::Component {
   std::vector<engine::Node*> icons;
   // Length of the panel's appearance animation.
   double preloadSec = 0.5;
-  // Opens the help dialog; unset: logged.
-  static inline std::function<void()> showHelpDialog;
 
   // The three lines the panel shows.
   static std::string WordsLine(int boardWords);

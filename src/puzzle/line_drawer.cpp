@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
 #include "engine/path.hpp"
 #include "engine/ui/line_renderer.hpp"
+#include "player/currency_handler.hpp"
 #include "puzzle/button_scaler.hpp"
 #include "puzzle/main_controller.hpp"
 #include "puzzle/pan.hpp"
-#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/text_preview.hpp"
 #include "puzzle/word_region.hpp"
 
@@ -54,7 +56,7 @@ void LineDrawer::update() {
 
 void LineDrawer::Step(bool pressed, bool held, bool released, engine::Vec2 pointer) {
   if (onPointerUp) {
-    if (!PuzzleHooks::CoinCheck()) {
+    if (!CurrencyHandler::Alert()) {
       return;
     }
     pointerUp = std::max(0.f, pointerUp - kPointerUpStep);
@@ -64,7 +66,7 @@ void LineDrawer::Step(bool pressed, bool held, bool released, engine::Vec2 point
       positions.clear();
     }
   }
-  if (PuzzleHooks::DialogShowing() || PuzzleHooks::RewardedVideoShowing()) {
+  if (PuzzleDialogShowing() || ads::RewardedVideos::IsShowing()) {
     return;
   }
   if (pressed) {

@@ -3,9 +3,9 @@
 #include "engine/node.hpp"
 #include "engine/routine.hpp"
 #include "engine/ui/text.hpp"
+#include "levels/game_level.hpp"
 #include "puzzle/board_layout.hpp"
 #include "puzzle/cell.hpp"
-#include "puzzle/game_level.hpp"
 #include "puzzle/mono_utils.hpp"
 
 namespace quillo {

@@ -5,10 +5,15 @@
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/scene_loading.hpp"
+#include "framework/scene_table.hpp"
+#include "framework/sound.hpp"
+#include "levels/level_files.hpp"
+#include "player/currency_handler.hpp"
 #include "player/game_state.hpp"
+#include "puzzle/extra_word.hpp"
 #include "puzzle/pan.hpp"
-#include "puzzle/puzzle_hooks.hpp"
-#include "puzzle/utils.hpp"
+#include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/word_region.hpp"
 #include "text/digits.hpp"
 
@@ -33,7 +38,7 @@ void MainController::start() {
 }
 
 bool MainController::StartLevel() {
-  if (!PuzzleHooks::CoinCheck()) {
+  if (!CurrencyHandler::Alert()) {
     spdlog::warn("puzzle: the coin check failed; no level is loaded");
     return false;
   }
@@ -45,7 +50,7 @@ bool MainController::StartLevel() {
   if (!loaded) {
     // Nothing has been written yet: the wheel order and the progress stay as they were.
     spdlog::error("puzzle: level {} cannot be played; back to the map", level + 1);
-    PuzzleHooks::BackToMap();
+    CUtils::LoadScene(kLevelMapScene, true);
     return false;
   }
   gameLevel = *loaded;
@@ -56,8 +61,8 @@ bool MainController::StartLevel() {
   if (wordRegion) {
     wordRegion->Load(gameLevel);
   }
-  if (PuzzleHooks::setThisLevelExtraWords) {
-    PuzzleHooks::setThisLevelExtraWords(gameLevel);
+  if (ExtraWord::instance) {
+    ExtraWord::instance->SetThisLevelExtraWords(gameLevel);
   }
   lettersNumber = gameLevel.NumLetters();
 
@@ -86,15 +91,15 @@ void MainController::OnComplete() {
   invoke(
       "ShowWin",
       [] {
-        PuzzleHooks::ShowWinDialog();
-        PuzzleHooks::PlaySound("Win", 1.f);
+        ShowWinDialog();
+        Sound::Effect(Sound::Others::Win);
       },
       kWinDialogDelaySec);
 }
 
 void MainController::update() {
-  if (engine::App::get().input().backPressed() && !PuzzleHooks::DialogShowing()) {
-    PuzzleHooks::ShowPauseDialog();
+  if (engine::App::get().input().backPressed() && !PuzzleDialogShowing()) {
+    ShowPauseDialog();
   }
 }
 

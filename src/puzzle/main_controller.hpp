@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/component.hpp"
+#include "levels/game_level.hpp"
 #include "platform/obscured.hpp"
-#include "puzzle/game_level.hpp"
 
 namespace engine {
 class Node;

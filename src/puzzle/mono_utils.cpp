@@ -2,9 +2,9 @@
 
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/game_config.hpp"
 #include "puzzle/cell.hpp"
 #include "puzzle/line_word.hpp"
-#include "puzzle/puzzle_hooks.hpp"
 #include "puzzle/shape.hpp"
 
 namespace quillo {

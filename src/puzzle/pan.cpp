@@ -8,11 +8,11 @@
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/sound.hpp"
 #include "puzzle/button_scaler.hpp"
 #include "puzzle/line_drawer.hpp"
 #include "puzzle/mono_utils.hpp"
 #include "puzzle/pan_order.hpp"
-#include "puzzle/puzzle_hooks.hpp"
 #include "puzzle/shape.hpp"
 #include "puzzle/text_preview.hpp"
 #include "puzzle/wheel_geometry.hpp"
@@ -170,7 +170,7 @@ void Pan::Shuffle() {
   }
   PanOrder::Store(world, subWorld, level, indexes);
   PlaceTiles(true);
-  PuzzleHooks::PlaySound("vortex", 1.f);
+  Sound::Effect(Sound::Others::vortex);
   spdlog::info("wheel: shuffled to {}", panWord);
 }
 

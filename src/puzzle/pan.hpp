@@ -8,7 +8,7 @@
 #include "engine/geometry.hpp"
 #include "engine/inspector.hpp"
 #include "engine/tween.hpp"
-#include "puzzle/game_level.hpp"
+#include "levels/game_level.hpp"
 
 namespace engine {
 class Node;

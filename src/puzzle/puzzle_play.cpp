@@ -17,6 +17,7 @@
 #include "puzzle/extra_word.hpp"
 #include "puzzle/level_intro.hpp"
 #include "puzzle/main_controller.hpp"
+#include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/scene_parts.hpp"
 #include "puzzle/shape.hpp"
 #include "puzzle/star_slide_controller.hpp"
@@ -135,13 +136,7 @@ void buildExtraWords(Node& canvas, PlayHud& hud, TextPreview* preview) {
   lamp.addComponent<engine::Image>("art/lamp.svg");
   auto& lamp_button = lamp.addComponent<engine::Button>();
   lamp_button.setLabel("extra_words");
-  lamp_button.addListener([] {
-    if (ExtraWord::showExtraWordDialog) {
-      ExtraWord::showExtraWordDialog();
-    } else {
-      spdlog::info("puzzle: the extra-word dialog is not set up");
-    }
-  });
+  lamp_button.addListener([] { ShowExtraWordDialog(); });
   Node& smoke = place(lamp, "Smoke", {38.f, -6.f}, {60.f, 40.f});
   shape(smoke, Color{255, 255, 255, 120}, 0.5f);
   Node& burst = place(lamp, "Burst", {38.f, 38.f}, {120.f, 120.f});

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/line_renderer.hpp"
 #include "engine/ui/text.hpp"
+#include "levels/level_files.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_state.hpp"
 #include "puzzle/coin_counter.hpp"
@@ -20,11 +21,10 @@
 #include "puzzle/main_controller.hpp"
 #include "puzzle/mono_utils.hpp"
 #include "puzzle/pan.hpp"
-#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/scene_parts.hpp"
 #include "puzzle/shape.hpp"
 #include "puzzle/text_preview.hpp"
-#include "puzzle/utils.hpp"
 #include "puzzle/word_region.hpp"
 #include "text/digits.hpp"
 
@@ -125,7 +125,7 @@ void buildTopBar(Node& canvas, MainController& controller) {
 
   auto& pause = roundButton(bar, "Pause", {972.f, 75.f}, 112.f, "pause");
   buildPauseIcon(pause.node());
-  pause.addListener([] { PuzzleHooks::ShowPauseDialog(); });
+  pause.addListener([] { ShowPauseDialog(); });
 
   Node& level_pill = place(bar, "Level", {540.f, 75.f}, {300.f, 92.f});
   shape(level_pill, kGlass, 0.5f);

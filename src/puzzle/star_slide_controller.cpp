@@ -6,6 +6,7 @@
 
 #include "engine/app.hpp"
 #include "engine/routine.hpp"
+#include "framework/sound.hpp"
 #include "platform/settings.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
@@ -13,7 +14,6 @@
 #include "player/prefs.hpp"
 #include "player/user_level.hpp"
 #include "puzzle/extra_word.hpp"
-#include "puzzle/puzzle_hooks.hpp"
 
 namespace quillo {
 namespace {
@@ -93,12 +93,13 @@ void StarSlideController::update() {
     const float target = StarTarget(k, levelReachedScore, levelTotalScore);
     f = std::abs(target - f) <= step ? target : f + (target > f ? step : -step);
   }
-  static constexpr const char* kClips[3] = {"Star1", "Star2", "Star3"};
+  static constexpr Sound::Others kClips[3] = {Sound::Others::Star1, Sound::Others::Star2,
+                                              Sound::Others::Star3};
   for (int k = 0; k < 3; ++k) {
     const auto i = static_cast<std::size_t>(k);
     if (fills[i] == 1.f && canOn[i]) {
       canOn[i] = false;
-      PuzzleHooks::PlaySound(kClips[k], 1.f);
+      Sound::Effect(kClips[k]);
     }
   }
 }

@@ -5,8 +5,8 @@
 #include "engine/node.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/text.hpp"
-#include "puzzle/game_level.hpp"
-#include "puzzle/puzzle_hooks.hpp"
+#include "framework/sound.hpp"
+#include "levels/game_level.hpp"
 #include "puzzle/shape.hpp"
 #include "text/shaper.hpp"
 
@@ -44,7 +44,14 @@ void TextPreview::SetIndexes(const std::vector<int>& slots) {
     }
   }
   if (!slots.empty()) {
-    PuzzleHooks::PlayConnectClip(static_cast<int>(slots.size()));
+    PlayConnectClip(static_cast<int>(slots.size()));
+  }
+}
+
+void TextPreview::PlayConnectClip(int letters) {
+  const auto k = static_cast<std::size_t>(letters);
+  if (letters > 0 && k <= connectClips.size() && Sound::instance) {
+    Sound::instance->Play(connectClips[k - 1]);
   }
 }
 
@@ -95,7 +102,7 @@ void TextPreview::SetValidColor() {
 void TextPreview::SetWrongColor() {
   Tint(wrongColor, lineWrongColor, true);
   if (!prewTxt.empty()) {
-    PuzzleHooks::PlaySound("unComplete", 1.f);
+    Sound::Effect(Sound::Others::unComplete);
   }
 }
 

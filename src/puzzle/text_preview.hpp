@@ -49,6 +49,9 @@ class TextPreview : public engine::Component {
   float padding = 50.f;
   float minWidth = 120.f;
   double fadeOutSec = 2.7;
+  // Clip k - 1 plays when the selection reaches k letters. Scene data; the
+  // sound set has no connect clips yet, so until it does the drag is silent.
+  std::vector<std::string> connectClips;
 
   void awake() override;
   void onDestroy() override;
@@ -57,6 +60,8 @@ class TextPreview : public engine::Component {
   void SetIndexes(const std::vector<int>& slots);
   // Shows the panel, but only with something to show.
   void SetActive(bool on);
+  // Plays the connect clip for a selection of `letters` letters, if there is one.
+  void PlayConnectClip(int letters);
   void FadeIn();
   void FadeOut();
   void SetAnswerColor();

@@ -8,8 +8,8 @@
 #include "engine/component.hpp"
 #include "engine/geometry.hpp"
 #include "engine/inspector.hpp"
+#include "levels/game_level.hpp"
 #include "puzzle/board_layout.hpp"
-#include "puzzle/game_level.hpp"
 
 namespace quillo {
 

@@ -9,6 +9,7 @@
 #include "play_fixture.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
+#include "support/log_capture.hpp"
 
 namespace quillo::playtest {
 namespace {
@@ -31,8 +32,7 @@ class AnswerCheckTest : public PlayTest {
 };
 
 TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
-  int offers = 0;
-  AnswerCheck::offerVideoHint = [&offers] { ++offers; };
+  testsupport::LogCapture log;
   struct Case {
     const char* what;
     std::string word;
@@ -118,7 +118,13 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
     EXPECT_EQ(player().coins.get(), 300) << "no release costs or pays coins";
     EXPECT_EQ(Prefs::levelProgress(), c.progress);
   }
-  EXPECT_EQ(offers, 1) << "one video-hint offer for three wrong words";
+  const auto lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.find("a video hint would be offered now") != std::string::npos;
+                          }),
+            1)
+      << "one video-hint offer for three wrong words";
   EXPECT_EQ(Prefs::GetLevelFindedExtraWords(0, 0, kLevel), std::vector<std::string>{"دری"});
   EXPECT_EQ(Prefs::GetGlobalExtraWords(0, 0), std::vector<std::string>{"دری"});
   EXPECT_EQ(Prefs::totalExtraAdded(), 1);
@@ -134,7 +140,6 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
   // 13 of 37 is past the first third: one star, stored for level 34.
   StarSlideController::instance->UpdateStars();
   EXPECT_EQ(platform::Settings::current().plain().getInt("Level.034.StarsCount"), 1);
-  AnswerCheck::offerVideoHint = nullptr;
 }
 
 TEST_F(AnswerCheckTest, AnExtraWordFoundInOneLevelIsAlreadyFoundInAnotherOfTheSubWorld) {
@@ -158,8 +163,6 @@ TEST_F(AnswerCheckTest, AnExtraWordFoundInOneLevelIsAlreadyFoundInAnotherOfTheSu
 TEST_F(AnswerCheckTest, HintsWithExactlyEnoughAndOneTooFewCoins) {
   const int price = CurrencyHandler::GetHintCoin();
   ASSERT_EQ(price, 50);
-  int spin_wheels = 0;
-  AnswerCheck::showSpinWheel = [&spin_wheels] { ++spin_wheels; };
   struct Case {
     const char* what;
     int coins;
@@ -180,7 +183,7 @@ TEST_F(AnswerCheckTest, HintsWithExactlyEnoughAndOneTooFewCoins) {
     EXPECT_EQ(player().coins.get(), c.coins_after);
     EXPECT_TRUE(CurrencyHandler::Alert()) << "the coin shadow followed the charge";
     EXPECT_EQ(Prefs::GetNumHint(0, 0, kLevel), hints);
-    EXPECT_EQ(spin_wheels, 1) << "only the short case opens the spin wheel";
+    EXPECT_EQ(spin_wheels_, 1) << "only the short case opens the spin wheel";
   }
   EXPECT_EQ(WordRegion::instance->lines[0]->ProgressText(), "100");
   EXPECT_EQ(Prefs::levelProgress(), (std::vector<std::string>{"100", "000", "0000"}));

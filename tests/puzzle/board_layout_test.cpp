@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "puzzle/utils.hpp"
+#include "levels/level_files.hpp"
 #include "text/utf8.hpp"
 
 namespace quillo {

@@ -1,12 +1,12 @@
-#include "puzzle/game_level.hpp"
+#include "levels/game_level.hpp"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "levels/level_files.hpp"
 #include "player/cutils.hpp"
-#include "puzzle/utils.hpp"
 #include "support/log_capture.hpp"
 
 namespace quillo {

@@ -9,6 +9,11 @@
 #include "engine/app.hpp"
 #include "engine/inspector.hpp"
 #include "engine/scene.hpp"
+#include "framework/dialog.hpp"
+#include "framework/dialog_look.hpp"
+#include "framework/dialog_templates.hpp"
+#include "framework/scene_framework.hpp"
+#include "framework/scene_table.hpp"
 #include "platform/settings.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
@@ -17,7 +22,6 @@
 #include "puzzle/extra_word.hpp"
 #include "puzzle/line_word.hpp"
 #include "puzzle/main_controller.hpp"
-#include "puzzle/puzzle_hooks.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
 #include "puzzle/star_slide_controller.hpp"
@@ -41,8 +45,8 @@ class PlayTest : public ::testing::Test {
   void TearDown() override {
     app_.reset();
     player_.reset();
-    PuzzleHooks::showWinDialog = nullptr;
-    AnswerCheck::showSpinWheel = nullptr;
+    DialogTemplates::Unregister(DialogType::Win);
+    DialogTemplates::Unregister(DialogType::SpinWheel);
     GameState::Reset();
   }
   void startApp() {
@@ -54,11 +58,25 @@ class PlayTest : public ::testing::Test {
     cfg.asset_dir = dir ? dir : "assets";
     app_ = std::make_unique<engine::App>(cfg);
     app_->addEndOfFrameHook([] { platform::Settings::current().commitPending(); });
-    app_->scenes().registerScene(2, "Main", [](engine::Scene& s) {
-      BuildPuzzleScene(s);
-      BuildPuzzlePlay(s);
+    app_->scenes().registerScene(kMainScene, kMainSceneName,
+                                 withSceneFramework(
+                                     [](engine::Scene& s) {
+                                       BuildPuzzleScene(s);
+                                       BuildPuzzlePlay(s);
+                                     },
+                                     kMainSceneName, Music::Type::Main_0));
+    countDialog(DialogType::Win, win_dialogs_);
+    countDialog(DialogType::SpinWheel, spin_wheels_);
+  }
+  // Stand-ins for the dialogs the puzzle opens, counted as the scene's dialog
+  // manager makes them; what the dialogs themselves do is their own tests'.
+  void countDialog(DialogType type, int& count) {
+    DialogTemplates::Register(type, [&count, type] {
+      ++count;
+      auto frame = look::makeDialogFrame(std::string(dialogTypeName(type)), {600.f, 400.f}, "");
+      frame.root->addComponent<Dialog>();
+      return std::move(frame.root);
     });
-    PuzzleHooks::showWinDialog = [this] { ++win_dialogs_; };
   }
   // Makes every level up to `index` unlocked and `index` the frontier.
   void unlockTo(int index) {
@@ -109,6 +127,7 @@ class PlayTest : public ::testing::Test {
   std::unique_ptr<GameDataController> player_;
   std::unique_ptr<engine::App> app_;
   int win_dialogs_ = 0;
+  int spin_wheels_ = 0;
 };
 
 }  // namespace quillo::playtest

@@ -1,5 +1,6 @@
 #include "puzzle/puzzle_scene.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@
 #include "engine/node.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/dialog_controller.hpp"
+#include "framework/scene_framework.hpp"
+#include "framework/scene_table.hpp"
+#include "framework/sound.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/prefs.hpp"
@@ -20,7 +25,7 @@
 #include "puzzle/line_word.hpp"
 #include "puzzle/main_controller.hpp"
 #include "puzzle/pan.hpp"
-#include "puzzle/puzzle_hooks.hpp"
+#include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/text_preview.hpp"
 #include "puzzle/word_region.hpp"
 #include "support/log_capture.hpp"
@@ -48,12 +53,6 @@ class PuzzleScene : public ::testing::Test {
   void TearDown() override {
     app_.reset();
     player_.reset();
-    PuzzleHooks::backToMap = nullptr;
-    PuzzleHooks::isDialogShowing = nullptr;
-    PuzzleHooks::showPauseDialog = nullptr;
-    PuzzleHooks::showWinDialog = nullptr;
-    PuzzleHooks::playSound = nullptr;
-    PuzzleHooks::playConnectClip = nullptr;
     GameState::Reset();
   }
   void startApp() {
@@ -63,7 +62,12 @@ class PuzzleScene : public ::testing::Test {
     cfg.video = false;
     cfg.asset_dir = assetDir();
     app_ = std::make_unique<engine::App>(cfg);
-    app_->scenes().registerScene(2, "Main", BuildPuzzleScene);
+    // The scenes as the game registers them: the map is the framework's stand-in.
+    registerFrameworkScenes(app_->scenes());
+    RegisterPuzzleDialogTemplates();
+    app_->scenes().registerScene(
+        kMainScene, kMainSceneName,
+        withSceneFramework(BuildPuzzleScene, kMainSceneName, Music::Type::Main_0));
   }
   // Quits and starts the game again on the same profile.
   void restart() {
@@ -78,7 +82,13 @@ class PuzzleScene : public ::testing::Test {
     app_->scenes().loadScene(2);
     app_->scenes().processPendingLoads();
     frames(2);
+    if (Sound::instance && !listening_) {
+      listening_ = true;
+      Sound::instance->onPlayed.Add([this](const std::string& clip) { sounds_.push_back(clip); });
+    }
   }
+  std::vector<std::string> dialogs() { return DialogController::instance->dialogNames(); }
+  int sceneIndex() { return app_->scenes().activeScene()->buildIndex(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       app_->tick(kFrame);
@@ -120,6 +130,9 @@ class PuzzleScene : public ::testing::Test {
   testsupport::TempDataDir data_;
   std::unique_ptr<GameDataController> player_;
   std::unique_ptr<engine::App> app_;
+  // The clips the game's Sound played, in order.
+  std::vector<std::string> sounds_;
+  bool listening_ = false;
 };
 
 TEST_F(PuzzleScene, FirstLevelShowsBoardWheelAndLabel) {
@@ -213,41 +226,34 @@ TEST_F(PuzzleScene, TheAnswerCheckGetsEveryWordAndConnectClipsCountLetters) {
   open(0);
   std::vector<std::string> checked;
   WordRegion::instance->answerCheck = [&checked](const std::string& w) { checked.push_back(w); };
-  std::vector<int> clips;
-  PuzzleHooks::playConnectClip = [&clips](int letters) { clips.push_back(letters); };
+  TextPreview::instance->connectClips = {"connect1", "connect2", "connect3", "connect4"};
+  sounds_.clear();
   std::vector<engine::Vec2> path = slotsFor("دار");
   drag(path);
   drag({{540.f, 200.f}, {560.f, 220.f}});
   EXPECT_EQ(checked, (std::vector<std::string>{"دار", ""})) << "an empty release is handed on too";
-  EXPECT_EQ(clips, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(sounds_, (std::vector<std::string>{"connect1", "connect2", "connect3"}));
 }
 
 TEST_F(PuzzleScene, BackKeyPausesAndTheWinDialogOpensOnceTwoSecondsLater) {
   open(0);
-  int pauses = 0;
-  int wins = 0;
-  std::vector<std::string> sounds;
-  bool dialog = false;
-  PuzzleHooks::showPauseDialog = [&pauses] { ++pauses; };
-  PuzzleHooks::showWinDialog = [&wins] { ++wins; };
-  PuzzleHooks::isDialogShowing = [&dialog] { return dialog; };
-  PuzzleHooks::playSound = [&sounds](std::string_view clip, float) { sounds.emplace_back(clip); };
   app_->input().back();
   frames(1);
-  EXPECT_EQ(pauses, 1);
-  dialog = true;
+  EXPECT_EQ(dialogs(), std::vector<std::string>{"Pause"});
+  // Over the pause dialog the key is the dialog's: it closes it, no second pause.
   app_->input().back();
-  frames(1);
-  EXPECT_EQ(pauses, 1) << "not over another dialog";
-  dialog = false;
+  frames(60);
+  EXPECT_TRUE(dialogs().empty());
+  sounds_.clear();
 
   MainController::instance->OnComplete();
   MainController::instance->OnComplete();
   frames(110);
-  EXPECT_EQ(wins, 0) << "not before 2 s";
+  EXPECT_TRUE(dialogs().empty()) << "not before 2 s";
   frames(15);
-  EXPECT_EQ(wins, 1);
-  EXPECT_EQ(sounds, std::vector<std::string>{"Win"});
+  EXPECT_EQ(dialogs(), std::vector<std::string>{"Win"});
+  ASSERT_FALSE(sounds_.empty());
+  EXPECT_EQ(std::count(sounds_.begin(), sounds_.end(), "Win"), 1);
 }
 
 TEST_F(PuzzleScene, APressUnderADialogNeverHandsInAWord) {
@@ -255,11 +261,13 @@ TEST_F(PuzzleScene, APressUnderADialogNeverHandsInAWord) {
   std::vector<engine::Vec2> path = slotsFor("در");
   drag(path);
   ASSERT_EQ(WordRegion::instance->releasedCount(), 1);
-  bool dialog = true;
-  PuzzleHooks::isDialogShowing = [&dialog] { return dialog; };
+  DialogController::instance->ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+  frames(1);
   app_->input().pointerDown(path[0]);
   frames(1);
-  dialog = false;
+  DialogController::instance->CloseCurrentDialog();
+  frames(60);
+  ASSERT_TRUE(dialogs().empty());
   app_->input().pointerUp(path[0]);
   frames(1);
   EXPECT_EQ(WordRegion::instance->releasedCount(), 1) << "the old word was not sent again";
@@ -288,13 +296,12 @@ TEST_F(PuzzleScene, WheelOrderIsKeptAcrossARestartButTheFirstLevelKeepsItsOwn) {
 TEST_F(PuzzleScene, ShuffleTwiceInARowLeavesEveryTileOnItsSlot) {
   open(40);
   Pan& pan = *Pan::instance;
-  std::vector<std::string> sounds;
-  PuzzleHooks::playSound = [&sounds](std::string_view clip, float) { sounds.emplace_back(clip); };
+  sounds_.clear();
   pan.Shuffle();
   frames(5);
   pan.Shuffle();
   frames(30);
-  EXPECT_EQ(sounds, (std::vector<std::string>{"vortex", "vortex"}));
+  EXPECT_EQ(sounds_, (std::vector<std::string>{"vortex", "vortex"}));
   for (int p = 0; p < pan.numLetters; ++p) {
     const engine::Node& tile = *pan.ImageLetters[static_cast<std::size_t>(pan.indexes[p])];
     const engine::Vec2 want = pan.letterLocalPositions[static_cast<std::size_t>(p)];
@@ -306,20 +313,21 @@ TEST_F(PuzzleScene, ShuffleTwiceInARowLeavesEveryTileOnItsSlot) {
 
 TEST_F(PuzzleScene, AMissingLevelGoesBackToTheMapAndTouchesNothing) {
   app_->resources().setAssetDir(QUILLO_PUZZLE_FIXTURES "/good");
-  int back = 0;
-  PuzzleHooks::backToMap = [&back] { ++back; };
   testsupport::LogCapture log;
   open(5);
-  EXPECT_EQ(back, 1);
   EXPECT_FALSE(MainController::instance->levelLoaded);
   EXPECT_TRUE(WordRegion::instance->lines.empty());
   EXPECT_TRUE(state()["wheel"].empty());
   EXPECT_TRUE(Prefs::GetPanWordIndexes(0, 0, 5).empty()) << "no wheel order written";
   EXPECT_TRUE(log.contains("level 6 cannot be played"));
+  frames(60);
+  EXPECT_EQ(sceneIndex(), kLevelMapScene) << "back to the map";
 
   app_->resources().setAssetDir(QUILLO_PUZZLE_FIXTURES "/broken");
   open(0);
-  EXPECT_EQ(back, 2) << "a malformed asset too";
+  ASSERT_EQ(sceneIndex(), kMainScene);
+  frames(60);
+  EXPECT_EQ(sceneIndex(), kLevelMapScene) << "a malformed asset too";
 }
 
 TEST_F(PuzzleScene, SavedProgressRestoresCellsAndHintsFinishARow) {
@@ -376,7 +384,12 @@ class PuzzleSceneRender : public ::testing::Test {
       app_.reset();
       GTEST_SKIP() << "no offscreen video driver";
     }
-    app_->scenes().registerScene(2, "Main", BuildPuzzleScene);
+    // The scenes as the game registers them: the map is the framework's stand-in.
+    registerFrameworkScenes(app_->scenes());
+    RegisterPuzzleDialogTemplates();
+    app_->scenes().registerScene(
+        kMainScene, kMainSceneName,
+        withSceneFramework(BuildPuzzleScene, kMainSceneName, Music::Type::Main_0));
   }
   void TearDown() override {
     app_.reset();

@@ -1,0 +1,247 @@
+#include "framework/dialog_look.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/animator.hpp"
+#include "engine/app.hpp"
+#include "engine/node.hpp"
+#include "engine/render/resources.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "framework/dialog.hpp"
+#include "framework/persian_label.hpp"
+
+namespace quillo::look {
+namespace {
+
+// Dialogs pop in a little larger than they rest and fade; closing shrinks them.
+constexpr double kShowSec = 0.25;
+constexpr double kHideSec = 0.2;
+
+void setGroupAlpha(engine::Node& n, float v) {
+  if (auto* g = n.getComponent<engine::CanvasGroup>()) {
+    g->alpha = v;
+  }
+}
+
+const engine::AnimatorController& dialogAnimator() {
+  static const engine::AnimatorController controller = [] {
+    auto show = std::make_shared<engine::AnimationClip>("Show");
+    show->track("Panel", engine::AnimProperty::Scale)
+        .key(0.0, 0.6f, engine::Ease::OutBack)
+        .key(kShowSec, 1.f);
+    show->track("", setGroupAlpha).key(0.0, 0.f, engine::Ease::OutQuad).key(kShowSec * 0.6, 1.f);
+    auto hide = std::make_shared<engine::AnimationClip>("Hide");
+    hide->track("Panel", engine::AnimProperty::Scale)
+        .key(0.0, 1.f, engine::Ease::InBack)
+        .key(kHideSec, 0.7f);
+    hide->track("", setGroupAlpha).key(0.0, 1.f, engine::Ease::InQuad).key(kHideSec, 0.f);
+    engine::AnimatorController c;
+    c.state(Dialog::kIdleState)
+        .state("Show", show)
+        .state("Hide", hide)
+        .transition(Dialog::kIdleState, "Show", Dialog::kShowTrigger)
+        .transition(Dialog::kIdleState, "Hide", Dialog::kHideTrigger)
+        .exitTransition("Show", Dialog::kIdleState)
+        .defaultState(Dialog::kIdleState);
+    return c;
+  }();
+  return controller;
+}
+
+bool artExists(const std::string& path) {
+  engine::App* app = engine::App::instance();
+  return app && app->resources().exists(path);
+}
+
+engine::Color styleColor(ButtonStyle style) {
+  switch (style) {
+    case ButtonStyle::Primary:
+      return kGreen;
+    case ButtonStyle::Secondary:
+      return kBlue;
+    case ButtonStyle::Danger:
+      return kRed;
+    case ButtonStyle::Accent:
+      return kGold;
+  }
+  return kGreen;
+}
+
+const char* styleArt(ButtonStyle style) {
+  switch (style) {
+    case ButtonStyle::Primary:
+      return "button_green";
+    case ButtonStyle::Secondary:
+      return "button_blue";
+    case ButtonStyle::Danger:
+      return "button_red";
+    case ButtonStyle::Accent:
+      return "button_orange";
+  }
+  return "button_green";
+}
+
+}  // namespace
+
+std::string artPath(std::string_view name) {
+  return "art/" + std::string(name) + ".svg";
+}
+
+engine::Node& place(engine::Node& parent, std::string name, engine::Vec2 center,
+                    engine::Vec2 size) {
+  auto& n = parent.addChild(std::move(name));
+  n.rect.anchorMin = {0.5f, 0.f};
+  n.rect.anchorMax = {0.5f, 0.f};
+  n.rect.pivot = {0.5f, 0.5f};
+  n.rect.anchoredPosition = center;
+  n.rect.sizeDelta = size;
+  return n;
+}
+
+engine::Text& addText(engine::Node& parent, std::string name, std::string_view logical,
+                      engine::Vec2 center, engine::Vec2 size, int font_size, engine::Color color,
+                      bool bold, bool wrap) {
+  auto& n = place(parent, std::move(name), center, size);
+  auto& t = n.addComponent<engine::Text>();
+  t.setFontSize(font_size);
+  t.color = color;
+  t.setWrap(wrap);
+  if (bold) {
+    t.setFont(engine::Resources::kBoldFont);
+  }
+  if (!logical.empty()) {
+    setPersianText(t, logical);
+  }
+  return t;
+}
+
+engine::Text& addShadowedText(engine::Node& parent, std::string name, std::string_view logical,
+                              engine::Vec2 center, engine::Vec2 size, int font_size,
+                              engine::Color color, bool bold) {
+  float drop = std::max(3.f, static_cast<float>(font_size) * 0.05f);
+  addText(parent, name + "Shadow", logical, {center.x + drop * 0.5f, center.y + drop}, size,
+          font_size, engine::Color{20, 10, 45, 150}, bold);
+  return addText(parent, std::move(name), logical, center, size, font_size, color, bold);
+}
+
+engine::Image& addPicture(engine::Node& parent, std::string name, std::string sprite,
+                          engine::Vec2 center, engine::Vec2 size, engine::Color color) {
+  auto& n = place(parent, std::move(name), center, size);
+  if (!sprite.empty() && artExists(sprite)) {
+    auto& img = n.addComponent<engine::Image>(std::move(sprite));
+    img.preserveAspect = true;
+    return img;
+  }
+  return n.addComponent<engine::Image>(color);
+}
+
+engine::Button& addIconButton(engine::Node& parent, std::string name, std::string_view icon,
+                              std::string_view label, engine::Vec2 center, float size,
+                              std::function<void()> on_click) {
+  auto& n = place(parent, std::move(name), center, {size, size});
+  std::string art = artPath(icon);
+  if (artExists(art)) {
+    n.addComponent<engine::Image>(art);
+  } else {
+    n.addComponent<engine::Image>(kHeader);
+  }
+  auto& button = n.addComponent<engine::Button>();
+  button.setLabel(std::string(label));
+  if (on_click) {
+    button.addListener(std::move(on_click));
+  }
+  return button;
+}
+
+engine::Button& addButton(engine::Node& parent, std::string name, std::string_view label,
+                          engine::Vec2 center, engine::Vec2 size, ButtonStyle style,
+                          std::function<void()> on_click) {
+  std::string art = artPath(styleArt(style));
+  auto& n = place(parent, std::move(name), center, size);
+  if (artExists(art)) {
+    n.addComponent<engine::Image>(art);
+  } else {
+    n.addComponent<engine::Image>(styleColor(style));
+  }
+  auto& button = n.addComponent<engine::Button>();
+  if (on_click) {
+    button.addListener(std::move(on_click));
+  }
+  if (!label.empty()) {
+    auto& t = addText(n, "Label", label, {0.f, size.y / 2.f - 4.f}, {size.x - 40.f, size.y - 16.f},
+                      50, kWhite, true);
+    t.setBestFit(true, 28);
+  }
+  return button;
+}
+
+DialogFrame makeDialogFrame(std::string name, engine::Vec2 panel_size, std::string_view title,
+                            bool close_button) {
+  DialogFrame frame;
+  frame.root = std::make_unique<engine::Node>(std::move(name));
+  engine::Node& root = *frame.root;
+  root.rect.stretch();
+  root.addComponent<engine::CanvasGroup>();
+  auto& anim = root.addComponent<engine::Animator>(dialogAnimator());
+  // Dialogs move while a paused game stands still.
+  anim.setUnscaledTime(true);
+
+  auto& shade = root.addChild("Shade");
+  shade.rect.stretch();
+  shade.addComponent<engine::Image>(kShade);
+
+  auto& panel = root.addChild("Panel");
+  panel.rect.anchorMin = {0.5f, 0.5f};
+  panel.rect.anchorMax = {0.5f, 0.5f};
+  panel.rect.pivot = {0.5f, 0.5f};
+  panel.rect.sizeDelta = panel_size;
+  frame.panel = &panel;
+
+  // The frame art is drawn 900x1100 with its title ribbon at y 30..190; the
+  // ribbon scales with the panel's height.
+  std::string panel_art = artPath("dialog_frame");
+  bool framed = artExists(panel_art);
+  float ribbon_y = framed ? 110.f * panel_size.y / 1100.f : 70.f;
+  float ribbon_h = framed ? 160.f * panel_size.y / 1100.f : 140.f;
+  if (framed) {
+    panel.addComponent<engine::Image>(panel_art);
+  } else {
+    panel.addComponent<engine::Image>(kPaper);
+  }
+  auto& band = place(panel, "Header", {0.f, ribbon_y}, {panel_size.x, ribbon_h});
+  if (!framed) {
+    band.addComponent<engine::Image>(kHeader);
+  }
+  auto& t = addText(band, "Title", title, {0.f, ribbon_h / 2.f - 4.f},
+                    {panel_size.x - 300.f, ribbon_h - 24.f}, 62, kWhite, true);
+  t.setBestFit(true, 30);
+
+  if (close_button) {
+    // Close sits on the frame's left corner: the far end for a reader of
+    // right-to-left text, where the title starts.
+    auto& close = place(panel, "Close", {-panel_size.x / 2.f + 50.f, 40.f}, {120.f, 120.f});
+    std::string close_art = artPath("icon_close");
+    if (artExists(close_art)) {
+      close.addComponent<engine::Image>(close_art);
+    } else {
+      close.addComponent<engine::Image>(kRed);
+      addText(close, "Label", "×", {0.f, 56.f}, {120.f, 120.f}, 72, kWhite, true);
+    }
+    frame.close = &close.addComponent<engine::Button>();
+    frame.close->setLabel("بستن");
+  }
+  return frame;
+}
+
+void wireClose(DialogFrame& frame, Dialog& dialog) {
+  if (frame.close) {
+    Dialog* d = &dialog;
+    frame.close->addListener([d] { d->OnCloseButton(); });
+  }
+}
+
+}  // namespace quillo::look

@@ -1,0 +1,97 @@
+#include "framework/my_button.hpp"
+
+#include "engine/node.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "framework/dialog_controller.hpp"
+#include "framework/music.hpp"
+#include "framework/rating.hpp"
+#include "framework/sound.hpp"
+#include "framework/wrapper_flags.hpp"
+
+namespace quillo {
+
+void MyButton::awake() {
+  button_ = node().getComponent<engine::Button>();
+  if (button_) {
+    button_->addListener([this] { OnButtonClick(); });
+  }
+}
+
+void MyButton::OnButtonClick() {
+  Sound::Click();
+}
+
+void ButtonPause::OnButtonClick() {
+  MyButton::OnButtonClick();
+  if (DialogController::instance) {
+    DialogController::instance->ShowDialog(DialogType::Pause, DialogShow::REPLACE_CURRENT);
+  }
+}
+
+void ButtonOpenDialog::OnButtonClick() {
+  MyButton::OnButtonClick();
+  if (DialogController::instance) {
+    DialogController::instance->ShowDialog(dialogType, dialogShow);
+  }
+}
+
+void ButtonRate::OnButtonClick() {
+  MyButton::OnButtonClick();
+  CUtils::RateGame();
+}
+
+void TButton::start() {
+  Refresh();
+}
+
+void TButton::OnButtonClick() {
+  MyButton::OnButtonClick();
+  isOn = !isOn;
+  Refresh();
+  OnToggled(isOn);
+}
+
+void TButton::Refresh() {
+  if (auto* img = node().getComponent<engine::Image>()) {
+    const std::string& sprite = isOn ? on : off;
+    img->sprite = sprite;
+    img->color = sprite.empty() ? (isOn ? onColor : offColor) : engine::Color{};
+  }
+  if (button_) {
+    button_->setLabel(caption + (isOn ? ": روشن" : ": خاموش"));
+  }
+  if (knob) {
+    float travel = (node().rect.sizeDelta.x - knob->rect.sizeDelta.x) / 2.f - 8.f;
+    knob->rect.anchoredPosition.x = isOn ? travel : -travel;
+  }
+}
+
+void ButtonSoundToggle::start() {
+  isOn = Sound::IsEnabled();
+  TButton::start();
+}
+
+void ButtonSoundToggle::OnToggled(bool now_on) {
+  if (Sound::instance) {
+    Sound::instance->SetEnabled(now_on);
+  } else {
+    // No service holder in this scene: the choice is still kept.
+    writeWrapperFlag(Sound::kEnabledKey, now_on);
+  }
+}
+
+void ButtonMusicToggle::start() {
+  isOn = Music::IsEnabled();
+  TButton::start();
+}
+
+void ButtonMusicToggle::OnToggled(bool now_on) {
+  if (Music::instance) {
+    Music::instance->SetEnabled(now_on, true);
+  } else {
+    writeWrapperFlag(Music::kEnabledKey, now_on);
+  }
+}
+
+}  // namespace quillo

@@ -1,0 +1,31 @@
+#include "framework/rating.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/settings.hpp"
+#include "platform/url_opener.hpp"
+
+namespace quillo::CUtils {
+
+void RateGame() {
+  if (JobWorker::instance && JobWorker::instance->onLink2Store) {
+    JobWorker::instance->onLink2Store();
+  }
+  std::string page = StoreLinkSettings::GamePage();
+  auto result = platform::UrlOpener::current().open(page);
+  if (!result.opened) {
+    spdlog::warn("rate: the store page {} did not open: {}", page, result.error);
+  }
+  // Recorded either way, as the player did ask to rate; the prompt then stays away.
+  SetRateGame();
+}
+
+bool IsGameRated() {
+  return platform::Settings::current().scrambled().getInt(kRateGameKey) == 1;
+}
+
+void SetRateGame() {
+  platform::Settings::current().scrambled().setInt(kRateGameKey, 1);
+}
+
+}  // namespace quillo::CUtils

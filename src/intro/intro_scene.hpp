@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/component.hpp"
+#include "framework/base_controller.hpp"
+
+namespace engine {
+class AsyncSceneLoad;
+class Button;
+class Node;
+class Scene;
+}  // namespace engine
+
+namespace quillo {
+
+// The intro's loader: the play button goes to the map, the second button to
+// the word-stack scene, both through the fader, with the loading indicator up
+// while the fade runs.
+class LevelLoader : public engine::Component {
+ public:
+  engine::Node* playButton = nullptr;
+  engine::Node* wordStackButton = nullptr;
+  engine::Node* inviteFriendsButton = nullptr;
+  engine::Node* loadingIndicator = nullptr;
+  engine::Node* effects = nullptr;
+
+  // The play button.
+  void ActivateScene();
+  // The second button.
+  void WordStack();
+  // Loads "LevelMap" in the background with its activation held back; nothing
+  // starts it in this build.
+  void PreloadLevelMap();
+  std::shared_ptr<engine::AsyncSceneLoad> preload() const { return preload_; }
+
+  void start() override;
+
+ private:
+  void leave(int scene_index);
+  std::shared_ptr<engine::AsyncSceneLoad> preload_;
+};
+
+// The first scene's own rules: the back key quits when nothing is showing (or
+// offers the quit prompt when a promoted app waits for it).
+class FirstSceneController : public engine::Component {
+ public:
+  void lateUpdate() override;
+};
+
+// The intro's scene controller.
+class HomeController : public BaseController {
+ public:
+  enum Button { PLAY = 0, FACEBOOK = 1 };
+  // PLAY starts the puzzle; FACEBOOK only clicks.
+  void OnClick(int index);
+};
+
+// Goes from the intro to the map.
+class IntroController : public engine::Component {
+ public:
+  void GoToMapLevel();
+};
+
+// Builds scene 0, "Loading Intro".
+void buildIntroScene(engine::Scene& scene);
+
+}  // namespace quillo
