@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t kMaxStringChars = 255;
 
 // Returns the byte length of the character starting at text[pos]; a broken
-// sequence is one byte long, so counting and cutting always agree.
+// sequence is one byte long, so counting and cutting always agree. This is the
+// stored arrays' own counting rule, not a decoder: saved headers were counted
+// with it, so it stays as it is even where text/ would group broken bytes.
 std::size_t charLength(std::string_view text, std::size_t pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   std::size_t len = 1;

@@ -120,6 +120,64 @@ std::string toUtf8(std::u32string_view code_points) {
   return out;
 }
 
+std::string toUtf8(char32_t code_point) {
+  std::string out;
+  appendUtf8(out, code_point);
+  return out;
+}
+
+bool isSpace(char32_t c) {
+  switch (c) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string_view trimSpace(std::string_view utf8) {
+  std::size_t begin = 0;
+  while (begin < utf8.size()) {
+    std::size_t next = begin;
+    bool valid = true;
+    const char32_t cp = decodeOne(utf8, next, valid);
+    if (!valid || !isSpace(cp)) {
+      break;
+    }
+    begin = next;
+  }
+  std::size_t end = utf8.size();
+  while (end > begin) {
+    // Back to the lead byte of the last code point.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(utf8[start]) & 0xC0U) == 0x80U) {
+      --start;
+    }
+    std::size_t next = start;
+    bool valid = true;
+    const char32_t cp = decodeOne(utf8, next, valid);
+    if (!valid || next != end || !isSpace(cp)) {
+      break;
+    }
+    end = start;
+  }
+  return utf8.substr(begin, end - begin);
+}
+
 std::size_t codePointLength(std::string_view utf8) {
   std::size_t count = 0;
   std::size_t pos = 0;

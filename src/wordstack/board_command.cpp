@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/utf8.hpp"
 #include "wordstack/board_creator.hpp"
 #include "wordstack/board_data.hpp"
 #include "wordstack/content.hpp"
-#include "wordstack/utf8.hpp"
 
 namespace quillo::wordstack {
 
@@ -119,13 +119,11 @@ void runBoard(BoardArgs& args) {
     }
   } else {
     for (const auto& w : args.words) {
-      const std::string_view word = trimText(w);
+      const std::string_view word = text::trimSpace(w);
       if (word.empty()) {
         continue;
       }
-      bool valid = true;
-      decodeUtf8(word, &valid);
-      if (!valid) {
+      if (text::decodeUtf8(word).invalid_sequences > 0) {
         fail(args, "a word is not valid UTF-8");
       }
       if (std::find(words.begin(), words.end(), word) == words.end()) {
@@ -137,7 +135,7 @@ void runBoard(BoardArgs& args) {
     }
     // Levels list their words shortest first, and so does play.
     std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
-      return utf8Length(a) < utf8Length(b);
+      return text::codePointLength(a) < text::codePointLength(b);
     });
   }
 

@@ -4,16 +4,16 @@
 
 #include <spdlog/spdlog.h>
 
+#include "text/utf8.hpp"
 #include "wordstack/board.hpp"
 #include "wordstack/board_search.hpp"
-#include "wordstack/utf8.hpp"
 
 namespace quillo::wordstack {
 
 BoardSize preferredBoardSize(const std::vector<std::string>& words) {
   int longest = 0;
   for (const auto& w : words) {
-    longest = std::max(longest, utf8Length(w));
+    longest = std::max(longest, static_cast<int>(text::codePointLength(w)));
   }
   return {std::max(static_cast<int>(words.size()), longest + 2), longest};
 }

@@ -4,7 +4,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
-#include "wordstack/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace quillo::wordstack {
 
@@ -13,7 +13,7 @@ nlohmann::json boardDataToJson(const BoardData& data) {
   for (const auto& row : data.board) {
     nlohmann::json cells = nlohmann::json::array();
     for (char32_t letter : row) {
-      cells.push_back(letter == 0 ? std::string() : encodeUtf8(letter));
+      cells.push_back(letter == 0 ? std::string() : text::toUtf8(letter));
     }
     rows.push_back(std::move(cells));
   }
@@ -30,7 +30,7 @@ std::string boardPicture(const BoardData& data) {
       const char32_t letter = data.board[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
       out += ' ';
       out += kLrm;
-      out += letter == 0 ? std::string("·") : encodeUtf8(letter);
+      out += letter == 0 ? std::string("·") : text::toUtf8(letter);
     }
     out += '\n';
   }

@@ -11,10 +11,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include "text/utf8.hpp"
 #include "wordstack/board.hpp"
 #include "wordstack/board_data.hpp"
 #include "wordstack/random.hpp"
-#include "wordstack/utf8.hpp"
 
 // The board generator's search, written once for any board type with Board's
 // interface (letter, setLetter, placedVertical, setPlacedVertical, occupiedTop,
@@ -308,7 +308,7 @@ inline std::vector<std::u32string> boardWords(const std::vector<std::string>& wo
   std::vector<std::u32string> out;
   out.reserve(words.size());
   for (const auto& w : words) {
-    std::u32string letters = decodeUtf8(w);
+    std::u32string letters = text::decodeUtf8(w).code_points;
     if (letters.empty()) {
       spdlog::warn("[BoardCreator] Leaving out an empty word");
       continue;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "wordstack/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace quillo::wordstack {
 
@@ -16,7 +16,7 @@ std::unordered_set<std::string> parseExtraWords(std::string_view text) {
     }
     std::string line(text.substr(pos, end - pos));
     std::erase(line, '\r');
-    const std::string_view word = trimText(line);
+    const std::string_view word = text::trimSpace(line);
     if (!word.empty()) {
       words.emplace(word);
     }

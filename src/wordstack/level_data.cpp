@@ -5,7 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "wordstack/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace quillo::wordstack {
 
@@ -21,7 +21,7 @@ LevelText parseLevelText(std::string_view text, std::string_view asset_name) {
     }
     std::string line(text.substr(pos, end - pos));
     std::erase(line, '\r');
-    const std::string_view trimmed = trimText(line);
+    const std::string_view trimmed = text::trimSpace(line);
     pos = end + 1;
 
     if (first_line) {
@@ -32,9 +32,7 @@ LevelText parseLevelText(std::string_view text, std::string_view asset_name) {
     if (trimmed.empty()) {
       continue;
     }
-    bool valid = true;
-    decodeUtf8(trimmed, &valid);
-    if (!valid) {
+    if (text::decodeUtf8(trimmed).invalid_sequences > 0) {
       spdlog::warn("[LevelData] Skipping a word that is not valid UTF-8 in level \"{}\"",
                    asset_name);
       continue;
@@ -51,9 +49,10 @@ LevelText parseLevelText(std::string_view text, std::string_view asset_name) {
   }
   // A stable sort keeps equal-length words in file order, so a seeded board is
   // the same with every standard library.
-  std::stable_sort(
-      out.words.begin(), out.words.end(),
-      [](const std::string& a, const std::string& b) { return utf8Length(a) < utf8Length(b); });
+  std::stable_sort(out.words.begin(), out.words.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return text::codePointLength(a) < text::codePointLength(b);
+                   });
   return out;
 }
 
@@ -86,7 +85,7 @@ int LevelData::NumLettersInLevel() {
   if (num_letters_in_level_ == -1) {
     int sum = 0;
     for (const auto& w : Words()) {
-      sum += utf8Length(w);
+      sum += static_cast<int>(text::codePointLength(w));
     }
     num_letters_in_level_ = sum;
   }
@@ -97,7 +96,7 @@ int LevelData::MaxWordLength() {
   if (max_word_length_ == -1) {
     int longest = 0;
     for (const auto& w : Words()) {
-      longest = std::max(longest, utf8Length(w));
+      longest = std::max(longest, static_cast<int>(text::codePointLength(w)));
     }
     max_word_length_ = longest;
   }

@@ -68,5 +68,27 @@ TEST(Utf8, SubstringCountsCodePoints) {
   EXPECT_EQ(codePointSubstr(word, 9, 1), "");
 }
 
+TEST(Utf8, TrimSpaceTakesWholeSpacesFromBothEndsOnly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"nothing to trim", "کتاب", "کتاب"},
+      {"ASCII spaces and a CRLF", " \tکتاب\r\n", "کتاب"},
+      {"a byte-order mark and a no-break space", "\xEF\xBB\xBF\xC2\xA0نان", "نان"},
+      {"a thin space and an ideographic one at the end", "آب\xE2\x80\x89\xE3\x80\x80", "آب"},
+      {"inner spaces and the ZWNJ stay", " می\u200Cروم خانه ", "می\u200Cروم خانه"},
+      {"only spaces", " \xC2\xA0 ", ""},
+      {"a broken byte is not space", "\x80 ", "\x80"},
+      {"a lone lead byte at the end is kept", "نان\xE2", "نان\xE2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(trimSpace(c.text), c.expected);
+  }
+  EXPECT_EQ(toUtf8(U'\u06A9'), "\xDA\xA9");
+}
+
 }  // namespace
 }  // namespace quillo::text

@@ -13,23 +13,21 @@
 
 #include "bench/wordstack/copy_board.hpp"
 #include "support/log_capture.hpp"
+#include "text/utf8.hpp"
 #include "wordstack/board.hpp"
 #include "wordstack/board_clearing.hpp"
 #include "wordstack/board_search.hpp"
 #include "wordstack/content.hpp"
-#include "wordstack/utf8.hpp"
 
 namespace {
 
 using quillo::wordstack::BoardCreator;
 using quillo::wordstack::BoardData;
-using quillo::wordstack::decodeUtf8;
-using quillo::wordstack::encodeUtf8;
 
 std::vector<std::u32string> letters(const std::vector<std::string>& words) {
   std::vector<std::u32string> out;
   for (const auto& w : words) {
-    out.push_back(decodeUtf8(w));
+    out.push_back(quillo::text::decodeUtf8(w).code_points);
   }
   return out;
 }
@@ -43,7 +41,7 @@ std::string describe(const BoardData& b) {
   std::string out;
   for (int r = b.rows - 1; r >= 0; --r) {
     for (char32_t c : b.board[static_cast<std::size_t>(r)]) {
-      out += c == 0 ? std::string(".") : encodeUtf8(c);
+      out += c == 0 ? std::string(".") : quillo::text::toUtf8(c);
     }
     out += '\n';
   }
