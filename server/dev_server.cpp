@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
@@ -87,6 +88,13 @@ bool DevServer::bind() {
     return new httplib::ThreadPool(static_cast<size_t>(threads));
   };
   http_->set_keep_alive_max_count(1000);
+  if (options_.answer_delay_ms > 0) {
+    const auto delay = std::chrono::milliseconds(options_.answer_delay_ms);
+    http_->set_pre_routing_handler([delay](const httplib::Request&, httplib::Response&) {
+      std::this_thread::sleep_for(delay);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
   // Headers and body go out in separate writes; without this each answer waits
   // for the peer's delayed acknowledgement (about 40 ms).
   http_->set_tcp_nodelay(true);

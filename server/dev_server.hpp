@@ -26,6 +26,9 @@ struct DevServerOptions {
   // The time page's zone offset from UTC in minutes; nullopt: the host's zone.
   std::optional<int> time_page_zone_min;
   int threads = 64;
+  // Holds every answer this long before handling it, as a slow network would
+  // (for tests of what arrives late); 0: none.
+  int answer_delay_ms = 0;
   BackendOptions backend;
 };
 

@@ -189,6 +189,10 @@ void LevelsMap::awake() {
     if (const auto* c = LevelMapDialogController::instance) {
       map["daily_reward_pending"] = c->hasReward;
     }
+    if (const auto* g = GameDataController::instance) {
+      // The server time at which the current daily period began (0: not yet).
+      map["daily_period_start"] = static_cast<std::int64_t>(g->lastClaimDailyRewardServerTime);
+    }
     nlohmann::json stories = nlohmann::json::array();
     if (content) {
       for (auto* s : content->getComponentsInChildren<MapStoryController>(true)) {

@@ -11,18 +11,34 @@
 
 namespace e2e {
 
-DevServerProcess::DevServerProcess(const std::filesystem::path& dir) {
+DevServerProcess::DevServerProcess(const std::filesystem::path& dir,
+                                   const std::vector<std::string>& extra_args) {
   const std::filesystem::path port_file = dir / "port";
   const std::string db = (dir / "dev.db").string();
   const std::string port_path = port_file.string();
   const std::string title = std::string(QUILLO_SOURCE_DIR) + "/server/title_data.json";
+  // A low password cost keeps account creation quick in tests.
+  std::vector<std::string> args = {QUILLO_DEVSERVER,
+                                   "--port",
+                                   "0",
+                                   "--port-file",
+                                   port_path,
+                                   "--db",
+                                   db,
+                                   "--title-data",
+                                   title,
+                                   "--password-iterations",
+                                   "1000"};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     std::freopen("/dev/null", "w", stderr);
-    // A low password cost keeps account creation quick in tests.
-    execl(QUILLO_DEVSERVER, QUILLO_DEVSERVER, "--port", "0", "--port-file", port_path.c_str(),
-          "--db", db.c_str(), "--title-data", title.c_str(), "--password-iterations", "1000",
-          static_cast<char*>(nullptr));
+    execv(QUILLO_DEVSERVER, argv.data());
     _exit(127);
   }
   for (int i = 0; i < 200 && port_.empty(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -11,7 +12,9 @@ namespace e2e {
 // given folder, stopped when the object goes.
 class DevServerProcess {
  public:
-  explicit DevServerProcess(const std::filesystem::path& dir);
+  // `extra_args` go to the server after the test defaults.
+  explicit DevServerProcess(const std::filesystem::path& dir,
+                            const std::vector<std::string>& extra_args = {});
   DevServerProcess(const DevServerProcess&) = delete;
   DevServerProcess& operator=(const DevServerProcess&) = delete;
   ~DevServerProcess();

@@ -182,3 +182,46 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sign-in sits below the map, so it reaches the map's daily-reward check
+// through the one callback the game sets at start-up: a trusted server time
+// that arrives while the map is up runs the check there and then.
+TEST(LevelMapJourney, AServerTimeThatArrivesOnTheMapStartsTheDailyPeriod) {
+  auto dir = e2e::makeTempDir("map-late-time");
+  auto server_dir = e2e::makeTempDir("map-late-time-server");
+  // Every answer late: the player is on the map long before the sign-in is through.
+  e2e::DevServerProcess server(server_dir, {"--answer-delay-ms", "700"});
+  ASSERT_TRUE(server.up()) << "the dev server did not start";
+  Journey j(server.url(), dir);
+  j.wait(0.5);
+  j.press("Canvas/Play");
+  j.wait(1.0);
+  json s = j.state();
+  ASSERT_EQ(s["scene"]["name"], "LevelMap");
+  ASSERT_EQ(s["online"]["server_time"], 0) << "the sign-in is still on its way";
+  EXPECT_EQ(s["map"]["daily_period_start"], 0) << "no trusted time yet, so no period";
+
+  // Real network time, bounded in real time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline &&
+         s["online"]["server_time"].get<std::int64_t>() == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    j.wait(0.05);
+    s = j.state();
+  }
+  const auto server_time = s["online"]["server_time"].get<std::int64_t>();
+  ASSERT_GT(server_time, 0) << "no server time within 30 s";
+  j.wait(0.1);
+  s = j.state();
+  ASSERT_EQ(s["scene"]["name"], "LevelMap");
+  const auto start = s["map"]["daily_period_start"].get<std::int64_t>();
+  EXPECT_GT(start, 0) << "the late time ran the map's check";
+  EXPECT_LE(start, s["online"]["server_time"].get<std::int64_t>());
+  EXPECT_EQ(j.quit(), 0);
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(server_dir);
+}
+
+}  // namespace
