@@ -54,11 +54,6 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 void AnswerCheck::awake() {
   instance = this;
-  if (region) {
-    region->answerCheck = [this](const std::string& w) { CheckAnswer(w); };
-    region->hintClick = [this] { HintClick(); };
-    region->hintStrike = [this](engine::Vec2 p) { SetTargetPossition(p); };
-  }
   token_ = engine::Inspector::shared().addStateProvider([this](nlohmann::json& state) {
     state["hints"] = {
         {"used", Prefs::GetNumHint(GameState::currentWorld, GameState::currentSubWorld,
@@ -74,11 +69,6 @@ void AnswerCheck::awake() {
 void AnswerCheck::onDestroy() {
   if (instance == this) {
     instance = nullptr;
-  }
-  if (region && WordRegion::instance == region) {
-    region->answerCheck = nullptr;
-    region->hintClick = nullptr;
-    region->hintStrike = nullptr;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/path.hpp"
 #include "engine/tween.hpp"
 #include "engine/ui/text.hpp"
+#include "puzzle/answer_check.hpp"
 #include "puzzle/mono_utils.hpp"
 #include "puzzle/shape.hpp"
 #include "puzzle/text_preview.hpp"
@@ -138,8 +139,8 @@ void Cell::ShowHint() {
     originLetterScale = letterText->node().rect.localScale;
   }
   ShowLetter();
-  if (WordRegion* board = WordRegion::instance; board && board->hintStrike) {
-    board->hintStrike(node().worldPosition());
+  if (AnswerCheck::instance) {
+    AnswerCheck::instance->SetTargetPossition(node().worldPosition());
   }
   SetLook(Look::Hinted);
   if (node().isLive()) {

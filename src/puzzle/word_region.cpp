@@ -5,6 +5,7 @@
 #include "engine/node.hpp"
 #include "platform/settings.hpp"
 #include "player/prefs.hpp"
+#include "puzzle/answer_check.hpp"
 #include "puzzle/cell.hpp"
 #include "puzzle/line_word.hpp"
 #include "puzzle/mono_utils.hpp"
@@ -105,8 +106,9 @@ void WordRegion::CheckAnswer(const std::string& checkWord) {
   last_released_ = checkWord;
   ++released_count_;
   spdlog::info("board: word released: \"{}\"", checkWord);
-  if (answerCheck) {
-    answerCheck(checkWord);
+  // The answer check ends with the preview's fade, as the release leaves that to it.
+  if (AnswerCheck::instance) {
+    AnswerCheck::instance->CheckAnswer(checkWord);
     return;
   }
   if (textPreview) {
@@ -115,8 +117,8 @@ void WordRegion::CheckAnswer(const std::string& checkWord) {
 }
 
 void WordRegion::HintClick() {
-  if (hintClick) {
-    hintClick();
+  if (AnswerCheck::instance) {
+    AnswerCheck::instance->HintClick();
   } else {
     spdlog::info("board: hint pressed, but no hint logic is set up");
   }

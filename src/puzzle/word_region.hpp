@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,15 +34,6 @@ class WordRegion : public engine::Component {
   float maxXLine1 = 0.f;
   int numLetters = 0;
   TextPreview* textPreview = nullptr;
-
-  // Strikes the hint lightning at a cell's canvas position; set by the hint logic.
-  std::function<void(engine::Vec2 canvas)> hintStrike;
-  // Gets every spelled word after the release; the answer check sets it (and
-  // then ends with textPreview->FadeOut(), as the release leaves that to it).
-  // Unset, the word is only logged and the preview fades.
-  std::function<void(const std::string& word)> answerCheck;
-  // The hint button's action; the hint logic sets it.
-  std::function<void()> hintClick;
 
   void awake() override;
   void onDestroy() override;

@@ -222,16 +222,16 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   EXPECT_EQ(TextPreview::instance->prewTxt, "") << "the preview faded out";
 }
 
-TEST_F(PuzzleScene, TheAnswerCheckGetsEveryWordAndConnectClipsCountLetters) {
+TEST_F(PuzzleScene, EveryReleaseIsHandedOnAndConnectClipsCountLetters) {
   open(0);
-  std::vector<std::string> checked;
-  WordRegion::instance->answerCheck = [&checked](const std::string& w) { checked.push_back(w); };
   TextPreview::instance->connectClips = {"connect1", "connect2", "connect3", "connect4"};
   sounds_.clear();
   std::vector<engine::Vec2> path = slotsFor("دار");
   drag(path);
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دار");
   drag({{540.f, 200.f}, {560.f, 220.f}});
-  EXPECT_EQ(checked, (std::vector<std::string>{"دار", ""})) << "an empty release is handed on too";
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "") << "an empty release is handed on too";
+  EXPECT_EQ(WordRegion::instance->releasedCount(), 2);
   EXPECT_EQ(sounds_, (std::vector<std::string>{"connect1", "connect2", "connect3"}));
 }
 
