@@ -28,6 +28,7 @@
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/text_preview.hpp"
 #include "puzzle/word_region.hpp"
+#include "support/fake_ad_network.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_data_dir.hpp"
 #include "text/shaper.hpp"
@@ -53,6 +54,7 @@ class PuzzleScene : public ::testing::Test {
   void TearDown() override {
     app_.reset();
     player_.reset();
+    ads::RewardedVideos::Install(nullptr);
     GameState::Reset();
   }
   void startApp() {
@@ -271,6 +273,24 @@ TEST_F(PuzzleScene, APressUnderADialogNeverHandsInAWord) {
   app_->input().pointerUp(path[0]);
   frames(1);
   EXPECT_EQ(WordRegion::instance->releasedCount(), 1) << "the old word was not sent again";
+}
+
+// A rewarded video covers the screen: the wheel takes no word until it ends.
+TEST_F(PuzzleScene, AVideoOnScreenKeepsTheWheelStill) {
+  open(0);
+  auto network = std::make_unique<testsupport::FakeAdNetwork>();
+  testsupport::FakeAdNetwork& ads = *network;
+  ads.loaded = {"Hint"};
+  ads::RewardedVideos::Install(std::move(network));
+  bool rewarded = false;
+  ASSERT_TRUE(ads::RewardedVideos::Show(ads::kHintPlacement, [&rewarded] { rewarded = true; }));
+  const std::vector<engine::Vec2> path = slotsFor("دار");
+  drag(path);
+  EXPECT_EQ(WordRegion::instance->releasedCount(), 0) << "no word under the video";
+  ads.Finish();
+  EXPECT_TRUE(rewarded);
+  drag(path);
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دار") << "the wheel works again";
 }
 
 TEST_F(PuzzleScene, WheelOrderIsKeptAcrossARestartButTheFirstLevelKeepsItsOwn) {

@@ -25,7 +25,9 @@ class FakeAdNetwork : public quillo::ads::AdNetwork {
   bool IsShowing() const override { return static_cast<bool>(pending_); }
   bool Show(std::string_view placement, std::function<void()> on_rewarded) override {
     shown.emplace_back(placement);
-    loaded.erase(loaded.find(placement));
+    if (auto it = loaded.find(placement); it != loaded.end()) {
+      loaded.erase(it);
+    }
     pending_ = std::move(on_rewarded);
     return true;
   }
