@@ -14,10 +14,12 @@
 #include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/random.hpp"
+#include "framework/rating.hpp"
 #include "levelmap/level_map.hpp"
 #include "online/online_components.hpp"
 #include "online/online_settings.hpp"
 #include "online/playfab_client.hpp"
+#include "online/update_check.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/http_transport.hpp"
 #include "platform/settings.hpp"
@@ -73,6 +75,20 @@ void addOnlineStartUp(engine::Scene& scene) {
       LevelMapDialogController::RunDailyRewardCheck;
 }
 
+// The market addresses and ids the settings file gives replace the build's.
+void applyMarketSettings(const online::OnlineSettings& s) {
+  auto apply = [](const std::string& value, std::string& target) {
+    if (!value.empty()) {
+      target = value;
+    }
+  };
+  apply(s.store_page_url, StoreLinkSettings::storePageAddress);
+  apply(s.developer_page_url, StoreLinkSettings::developerPageAddress);
+  apply(s.other_store_page_url, StoreLinkSettings::googlePlayAddress);
+  apply(s.package_id, StoreLinkSettings::androidPackageID);
+  apply(s.developer_id, StoreLinkSettings::developerID);
+}
+
 }  // namespace
 
 int runGame(const AppOptions& options) {
@@ -96,6 +112,7 @@ int runGame(const AppOptions& options) {
   online::configureFromCommandLine(
       platform::DataPaths::dataDir(), std::nullopt,
       options.server.empty() ? std::nullopt : std::optional<std::string>(options.server));
+  applyMarketSettings(online::settings());
   GameDataController::Options data_options{.data_dir = platform::DataPaths::dataDir()};
   if (!online::settings().probe_url.empty()) {
     data_options.network_status_url = online::settings().probe_url;
@@ -122,6 +139,8 @@ int runGame(const AppOptions& options) {
   app.scenes().addSceneLoadedListener(addOnlineStartUp);
   auto& account = app.scenes().persistentRoot().addChild("PlayFabController");
   account.addComponent<online::PlayFabControllerComponent>();
+  // Once per run: is a newer version out?
+  app.scenes().persistentRoot().addChild("UpdateCheck").addComponent<online::ExtraDialogsManager>();
   app.scenes().loadScene(0);
   app.scenes().processPendingLoads();
 

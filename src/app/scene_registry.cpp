@@ -6,6 +6,7 @@
 #include "framework/scene_table.hpp"
 #include "intro/intro_scene.hpp"
 #include "levelmap/level_map.hpp"
+#include "online/invite_friends.hpp"
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
@@ -17,6 +18,7 @@ void registerScenes(engine::SceneManager& scenes) {
   quillo::registerFrameworkScenes(scenes);
   scenes.registerScene(quillo::kIntroScene, quillo::kIntroSceneName, quillo::buildIntroScene);
   quillo::RegisterPuzzleDialogTemplates();
+  quillo::online::RegisterOnlineDialogTemplates();
   // The map (it offers a pending level-up prize on arrival), its stories and dialogs.
   quillo::registerLevelMapScenes(scenes);
   scenes.registerScene(quillo::kMainScene, quillo::kMainSceneName,

@@ -432,6 +432,18 @@ void App::tick(double real_dt_sec) {
   });
 
   render();
+  if (capture_) {
+    // Reported after the frame, never inside the request; without a rendered
+    // frame there is nothing to capture.
+    FrameCapture done = std::move(*capture_);
+    capture_.reset();
+    if (!done.result) {
+      spdlog::warn("engine: no frame was rendered to capture {}", done.path);
+    }
+    if (done.done) {
+      done.done(done.result.value_or(false));
+    }
+  }
 
   forEachComponent([](Component& c) { c.stepRoutines(Routine::Phase::EndOfFrame); });
 
@@ -496,6 +508,9 @@ void App::render() {
     screenshot_ok_ = saveScreenshot(screenshot_path_);
     screenshot_path_.clear();
   }
+  if (capture_ && !capture_->result) {
+    capture_->result = saveFrame(capture_->path, capture_->band);
+  }
   SDL_RenderPresent(r);
 }
 
@@ -509,15 +524,41 @@ bool App::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) c
                               width * 4) == 0;
 }
 
+void App::requestFrameCapture(std::string png_path, std::optional<FrameBand> band,
+                              std::function<void(bool ok)> done) {
+  if (capture_) {
+    spdlog::warn("engine: a frame capture is already waiting; {} not captured", png_path);
+    if (done) {
+      done(false);
+    }
+    return;
+  }
+  capture_ = FrameCapture{std::move(png_path), band, std::move(done), std::nullopt};
+}
+
 bool App::saveScreenshot(const std::string& png_path) {
+  return saveFrame(png_path, std::nullopt);
+}
+
+bool App::saveFrame(const std::string& png_path, const std::optional<FrameBand>& band) {
   std::vector<std::uint8_t> pixels;
   int w = 0, h = 0;
   if (!readPixels(pixels, w, h)) {
     spdlog::error("engine: no frame to save (rendering is off)");
     return false;
   }
+  BandRows rows{0, h};
+  if (band) {
+    const auto clamped = bandRows(*band, h);
+    if (!clamped) {
+      spdlog::error("engine: the band to capture for {} lies outside the frame", png_path);
+      return false;
+    }
+    rows = *clamped;
+  }
+  std::uint8_t* first = pixels.data() + static_cast<std::size_t>(rows.first) * w * 4;
   SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
+      SDL_CreateRGBSurfaceWithFormatFrom(first, w, rows.count, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
   if (!surface) {
     return false;
   }

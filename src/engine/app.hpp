@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/frame_band.hpp"
 #include "engine/input.hpp"
 #include "engine/render/resources.hpp"
 #include "engine/render_context.hpp"
@@ -85,6 +87,12 @@ class App {
   void requestScreenshot(std::string png_path) { screenshot_path_ = std::move(png_path); }
   // True when the last requested screenshot was written.
   bool lastScreenshotOk() const { return screenshot_ok_; }
+  // Saves a band of the next rendered frame (the whole frame without one) as
+  // PNG, and reports after that frame whether it was written; with rendering
+  // off, or a band outside the frame, it reports failure. One capture at a
+  // time: a second request while one waits fails at once.
+  void requestFrameCapture(std::string png_path, std::optional<FrameBand> band,
+                           std::function<void(bool ok)> done);
 
   // Returns the top-most raycast target at a canvas point, or null.
   Node* raycast(Vec2 canvas_point);
@@ -121,6 +129,14 @@ class App {
   double fixed_accumulator_ = 0.0;
   std::string screenshot_path_;
   bool screenshot_ok_ = false;
+  struct FrameCapture {
+    std::string path;
+    std::optional<FrameBand> band;
+    std::function<void(bool)> done;
+    std::optional<bool> result;
+  };
+  std::optional<FrameCapture> capture_;
+  bool saveFrame(const std::string& png_path, const std::optional<FrameBand>& band);
 
   // Pointer gesture state.
   Node* press_node_ = nullptr;

@@ -73,6 +73,11 @@ void NetworkError::onEnable() {
   Sound::Effect(Sound::Others::alert);
 }
 
+void UpdateDialog::UpdateNow() {
+  CafeIntent::OpenAPP(StoreLinkSettings::androidPackageID);
+  Close();
+}
+
 void UpdateDialog::CloseButton() {
   Sound::Effect(Sound::Others::close);
   Close();
@@ -271,6 +276,23 @@ std::unique_ptr<engine::Node> makeNoInternet() {
   return std::move(frame.root);
 }
 
+std::unique_ptr<engine::Node> makeUpdate() {
+  auto frame =
+      look::makeDialogFrame("UpdateDialog", {kPanelWidth, 820.f}, "نسخه‌ی تازه", false);
+  auto& d = frame.root->addComponent<UpdateDialog>();
+  UpdateDialog* p = &d;
+  body(*frame.panel,
+       "نسخه‌ی تازه‌ای از کوئیلو آمده است.\nبرای مرحله‌ها و جایزه‌های تازه، بازی را "
+       "به‌روز کنید.",
+       190.f, 380.f);
+  // Update on the right, where a reader of Persian looks first.
+  look::addButton(*frame.panel, "Update", "به‌روزرسانی", {200.f, 680.f}, kHalf,
+                  ButtonStyle::Primary, [p] { p->UpdateNow(); });
+  look::addButton(*frame.panel, "Later", "بعداً", {-200.f, 680.f}, kHalf, ButtonStyle::Secondary,
+                  [p] { p->CloseButton(); });
+  return std::move(frame.root);
+}
+
 std::unique_ptr<engine::Node> makeAbout() {
   auto frame =
       look::makeDialogFrame("AboutDialog", {kPanelWidth, 1040.f}, "درباره‌ی ما");
@@ -370,6 +392,7 @@ void registerFrameworkDialogTemplates() {
   });
   DialogTemplates::Register(DialogType::NoInternet, makeNoInternet);
   DialogTemplates::Register(DialogType::aboutUs, makeAbout);
+  DialogTemplates::Register(DialogType::updateMenu, makeUpdate);
   DialogTemplates::Register(DialogType::PromoteQuit, [] {
     return makeQuestion<PromoteQuitDialog>(
         "PromoteQuitDialog", "خروج", "می‌خواهید از بازی بیرون بروید؟",

@@ -59,8 +59,10 @@ class LevelLockedDialog : public Dialog {
   void ClosePanel() { Close(); }
 };
 
+// A newer version is out: update opens the game's market page, later closes.
 class UpdateDialog : public Dialog {
  public:
+  void UpdateNow();
   void CloseButton();
 };
 

@@ -2,8 +2,41 @@
 
 #include <spdlog/spdlog.h>
 
+#include "framework/sound.hpp"
 #include "platform/settings.hpp"
 #include "platform/url_opener.hpp"
+
+namespace quillo {
+namespace {
+
+void openPage(const std::string& page) {
+  auto result = platform::UrlOpener::current().open(page);
+  if (!result.opened) {
+    spdlog::warn("market: {} did not open: {}", page, result.error);
+  }
+}
+
+}  // namespace
+
+void CafeIntent::OpenAPP(const std::string& packageName) {
+  Sound::Effect(Sound::Others::Button);
+  openPage(StoreLinkSettings::storePageAddress + packageName);
+}
+
+void CafeIntent::Like(const std::string& packageName) {
+  Sound::Effect(Sound::Others::Button);
+  openPage(StoreLinkSettings::storePageAddress + packageName);
+}
+
+void CafeIntent::OpenDeveloperWeb(const std::string& developerName) {
+  openPage(StoreLinkSettings::developerPageAddress + developerName);
+}
+
+void CafeIntent::RateGameGooglePlay(const std::string& packageName) {
+  openPage(StoreLinkSettings::googlePlayAddress + packageName);
+}
+
+}  // namespace quillo
 
 namespace quillo::CUtils {
 

@@ -179,6 +179,12 @@ void buildIntroScene(engine::Scene& scene) {
   settings.node().addComponent<ButtonOpenDialog>(DialogType::Settings,
                                                  DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
 
+  // The invitation: the player's code and a picture of this screen to share.
+  auto& share = look::addIconButton(canvas, "Invite", "icon_share", "دعوت از دوستان",
+                                    {440.f, 110.f}, 140.f, nullptr);
+  share.node().addComponent<ButtonOpenDialog>(DialogType::InviteFriends,
+                                              DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
+
   auto& loading = look::place(canvas, "Loading", {0.f, 1390.f}, {600.f, 150.f});
   auto& spin = look::place(loading, "Spinner", {-150.f, 75.f}, {90.f, 90.f});
   std::string spin_art = look::artPath("coin");

@@ -84,6 +84,11 @@ OnlineSettings loadOnlineSettings(const std::filesystem::path& file, OnlineSetti
   text_of("probe_marker", base.probe_marker);
   text_of("time_url", base.time_url);
   text_of("version_url", base.version_url);
+  text_of("store_page_url", base.store_page_url);
+  text_of("developer_page_url", base.developer_page_url);
+  text_of("other_store_page_url", base.other_store_page_url);
+  text_of("package_id", base.package_id);
+  text_of("developer_id", base.developer_id);
   seconds_of("connect_timeout_sec", base.connect_timeout_sec);
   seconds_of("total_timeout_sec", base.total_timeout_sec);
   return base;

@@ -17,6 +17,14 @@ struct OnlineSettings {
   std::string probe_marker = "quillo-online-ok";
   std::string time_url;     // plain-text time page: "date/hh:mm:ss"
   std::string version_url;  // version text file
+  // The market: an app's page (the package id follows), the maker's page (the
+  // maker's id follows), the other store's page (query key "id"), and the
+  // game's and the maker's ids. Empty: the build's defaults.
+  std::string store_page_url;
+  std::string developer_page_url;
+  std::string other_store_page_url;
+  std::string package_id;
+  std::string developer_id;
   double connect_timeout_sec = 5.0;
   double total_timeout_sec = 15.0;
 

@@ -1,0 +1,80 @@
+#include "platform/share_service.hpp"
+
+#include <system_error>
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<ShareService>& installed() {
+  static std::unique_ptr<ShareService> service;
+  return service;
+}
+
+bool headlessVideo() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) {
+    const char* hint = SDL_getenv("SDL_VIDEODRIVER");
+    driver = hint ? hint : "";
+  }
+  std::string_view d = driver;
+  return d == "offscreen" || d == "dummy";
+}
+
+}  // namespace
+
+ShareService& ShareService::current() {
+  if (!installed()) {
+    installed() = std::make_unique<DesktopShareService>();
+  }
+  return *installed();
+}
+
+void ShareService::install(std::unique_ptr<ShareService> service) {
+  installed() = std::move(service);
+}
+
+ShareService::Result DesktopShareService::share(const ShareRequest& request) {
+  Result result;
+  std::error_code ec;
+  const bool has_picture =
+      !request.picture.empty() && std::filesystem::is_regular_file(request.picture, ec);
+  if (!request.picture.empty() && !has_picture) {
+    spdlog::warn("share: the picture {} is missing", request.picture.string());
+  }
+  if (headlessVideo()) {
+    spdlog::info("share: \"{}\" with {} (headless: nothing opened)", request.text,
+                 has_picture ? request.picture.string() : std::string("no picture"));
+    result.shared = has_picture || !request.text.empty();
+    if (!result.shared) {
+      result.error = "nothing to share";
+    }
+    return result;
+  }
+  if (!request.text.empty()) {
+    if (SDL_SetClipboardText(request.text.c_str()) == 0) {
+      result.text_copied = true;
+    } else {
+      spdlog::warn("share: the text could not be copied: {}", SDL_GetError());
+    }
+  }
+  if (has_picture) {
+    const std::string folder = "file://" + request.picture.parent_path().string();
+    if (SDL_OpenURL(folder.c_str()) == 0) {
+      result.folder_opened = true;
+    } else {
+      spdlog::warn("share: the folder {} could not be opened: {}", folder, SDL_GetError());
+    }
+  }
+  result.shared = result.text_copied || result.folder_opened;
+  if (!result.shared) {
+    result.error = "neither the clipboard nor the folder could be used";
+  }
+  spdlog::info("share: text {}, picture folder {}", result.text_copied ? "copied" : "not copied",
+               result.folder_opened ? "opened" : "not opened");
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dev_server_process.hpp"
+#include "driver_session.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> dialogs(const json& s) {
+  return s["dialogs"].get<std::vector<std::string>>();
+}
+
+// Runs frames until the state holds, bounded in real time (the network's).
+json waitFor(e2e::DriverSession& game, const std::function<bool(const json&)>& pred,
+             double max_real_sec = 20.0) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
+  json s = game.send({{"cmd", "state"}});
+  while (!pred(s) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    game.send({{"cmd", "wait"}, {"seconds", 0.05}});
+    s = game.send({{"cmd", "state"}});
+  }
+  return s;
+}
+
+void press(e2e::DriverSession& game, const std::string& path) {
+  json a = game.send({{"cmd", "press"}, {"node", path}});
+  ASSERT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
+  game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+}
+
+bool checked(const json& s) {
+  return s.contains("update") && !s["update"]["checking"].get<bool>() &&
+         !s["update"]["remote"].is_null();
+}
+
+TEST(UpdateCheck, ANewerVersionIsOfferedOncePerStartAndItsButtonsWork) {
+  auto server_dir = e2e::makeTempDir("update-server");
+  e2e::DevServerProcess server(server_dir, {"--latest-version", "9.9.9"});
+  ASSERT_TRUE(server.up());
+  auto data = e2e::makeTempDir("update-player");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("start " + std::to_string(run + 1));
+    e2e::DriverSession game({"--server", server.url()}, data);
+    json s = waitFor(game, checked);
+    ASSERT_TRUE(checked(s)) << s.dump();
+    EXPECT_EQ(s["update"]["remote"], "9.9.9");
+    EXPECT_EQ(dialogs(s), std::vector<std::string>{"updateMenu"});
+    if (run == 0) {
+      press(game, "UpdateDialog/Panel/Later");
+    } else {
+      press(game, "UpdateDialog/Panel/Update");
+    }
+    EXPECT_TRUE(dialogs(game.send({{"cmd", "state"}})).empty()) << "either button closes it";
+    // Off to the map and back: the check does not run again in this start.
+    press(game, "Canvas/Play");
+    game.send({{"cmd", "wait"}, {"seconds", 1.0}});
+    json map = game.send({{"cmd", "state"}});
+    ASSERT_EQ(map["scene"]["name"], "LevelMap");
+    // Its back key asks whether to leave for the intro.
+    game.send({{"cmd", "back"}});
+    game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+    ASSERT_EQ(dialogs(game.send({{"cmd", "state"}})), std::vector<std::string>{"YesNo"});
+    press(game, "YesNoDialog/Panel/Yes");
+    game.send({{"cmd", "wait"}, {"seconds", 1.0}});
+    s = game.send({{"cmd", "state"}});
+    EXPECT_EQ(s["scene"]["index"], 0) << "back in the intro";
+    EXPECT_TRUE(dialogs(s).empty()) << "offered once per start, not on each visit";
+    EXPECT_EQ(game.quit(), 0);
+  }
+  std::filesystem::remove_all(data);
+  std::filesystem::remove_all(server_dir);
+}
+
+TEST(UpdateCheck, TheSameVersionOffersNothing) {
+  auto server_dir = e2e::makeTempDir("update-same");
+  e2e::DevServerProcess server(server_dir);  // announces the build's own version
+  ASSERT_TRUE(server.up());
+  e2e::DriverSession game({"--server", server.url(), "--no-render"});
+  json s = waitFor(game, checked);
+  ASSERT_TRUE(checked(s)) << s.dump();
+  EXPECT_FALSE(s["update"]["offered"].get<bool>());
+  EXPECT_TRUE(dialogs(s).empty());
+  EXPECT_EQ(game.quit(), 0);
+  std::filesystem::remove_all(server_dir);
+}
+
+TEST(Invite, SharingWritesThePictureOfTheScreensTopAndReportsIt) {
+  auto server_dir = e2e::makeTempDir("invite-server");
+  e2e::DevServerProcess server(server_dir);
+  ASSERT_TRUE(server.up());
+  e2e::DriverSession game({"--server", server.url()});
+  // The code is the backend id, known once the sign-in is through.
+  json s = waitFor(game, [](const json& st) { return st["online"]["logged_in"].get<bool>(); });
+  const std::string code = s["online"]["player_id"].get<std::string>();
+  ASSERT_FALSE(code.empty());
+  press(game, "Canvas/Invite");
+  ASSERT_EQ(dialogs(game.send({{"cmd", "state"}})), std::vector<std::string>{"InviteFriends"});
+  press(game, "InviteFriendsDialog/Panel/Share");
+  s = game.send({{"cmd", "state"}});
+  ASSERT_TRUE(s["share"]["ok"].get<bool>()) << s["share"].dump();
+  EXPECT_NE(s["share"]["text"].get<std::string>().find(code), std::string::npos)
+      << "the message carries the code";
+  const std::filesystem::path file = s["share"]["file"].get<std::string>();
+  EXPECT_EQ(file.parent_path().parent_path(), game.dataDir() / "cache");
+  // A PNG of the top 48 % of the 1080 x 1920 frame.
+  std::ifstream in(file, std::ios::binary);
+  std::string head(24, '\0');
+  in.read(head.data(), 24);
+  ASSERT_TRUE(in) << file;
+  EXPECT_EQ(head.substr(1, 3), "PNG");
+  auto be32 = [&head](int at) {
+    return (static_cast<unsigned char>(head[at]) << 24) |
+           (static_cast<unsigned char>(head[at + 1]) << 16) |
+           (static_cast<unsigned char>(head[at + 2]) << 8) |
+           static_cast<unsigned char>(head[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 1080);
+  EXPECT_EQ(be32(20), 922);
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+  // The dialog is back on screen after the picture was taken.
+  EXPECT_EQ(dialogs(s), std::vector<std::string>{"InviteFriends"});
+  EXPECT_EQ(game.quit(), 0);
+  std::filesystem::remove_all(server_dir);
+}
+
+}  // namespace
