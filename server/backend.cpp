@@ -240,6 +240,8 @@ Backend::Backend(Store& store, BackendOptions options)
       {"GetTime", {true, &Backend::getTime}},
       {"ExecuteCloudScript", {true, &Backend::executeCloudScript}},
   };
+  // Each redemption adds one to the inviter's count, whatever else writes it.
+  store_.defineStatistic(kInvitedFriendsStat, Aggregation::Sum);
 }
 
 void Backend::setTitleData(std::map<std::string, std::string> data) {
@@ -651,6 +653,15 @@ json Backend::getTime(const json&, const Session*) {
 
 json Backend::executeCloudScript(const json& req, const Session* s) {
   std::string function = reqString(req, "FunctionName");
+  if (function == "RedeemInvitation") {
+    return redeemInvitation(req, *s,
+                            {{"FunctionName", function},
+                             {"Revision", 1},
+                             {"Logs", json::array()},
+                             {"ExecutionTimeSeconds", 0.0},
+                             {"APIRequestsIssued", 1},
+                             {"HttpRequestsIssued", 0}});
+  }
   static const std::map<std::string, std::string, std::less<>> kFunctions = {
       {"UpdatePlayerStats", "PlayerHighScore"},
       {"UpdatePlayerLeagueStats", "PlayerLeagueScore"},

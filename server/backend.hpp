@@ -16,6 +16,11 @@
 
 namespace quillo::devserver {
 
+// How many friends a player invited (each redeemed code counts once), and
+// whether a player has redeemed a friend's code (1) — statistics of the players.
+inline constexpr const char* kInvitedFriendsStat = "InvitedFriends";
+inline constexpr const char* kInvitationRedeemedStat = "InvitationRedeemed";
+
 struct BackendOptions {
   // When set, logins must name this title (1004 otherwise); empty accepts any.
   std::string title_id;
@@ -80,6 +85,10 @@ class Backend {
   nlohmann::json getTitleData(const nlohmann::json& req, const Session* s);
   nlohmann::json getTime(const nlohmann::json& req, const Session* s);
   nlohmann::json executeCloudScript(const nlohmann::json& req, const Session* s);
+  // The server function "RedeemInvitation": a player names the code of the
+  // friend who invited them; the friend's count of invited players goes up once.
+  nlohmann::json redeemInvitation(const nlohmann::json& req, const Session& s,
+                                  nlohmann::json result);
 
   nlohmann::json writeStatistics(const Session& s, const std::vector<StatWrite>& writes);
   nlohmann::json leaderboardJson(const std::vector<LeaderRow>& rows, const nlohmann::json& req,

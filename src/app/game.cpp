@@ -16,6 +16,7 @@
 #include "engine/random.hpp"
 #include "framework/rating.hpp"
 #include "levelmap/level_map.hpp"
+#include "online/invitation_prize.hpp"
 #include "online/online_components.hpp"
 #include "online/online_settings.hpp"
 #include "online/playfab_client.hpp"
@@ -70,6 +71,8 @@ void addOnlineStartUp(engine::Scene& scene) {
     return;
   }
   auto& node = scene.root().addChild("OnlineStartUp");
+  // Friends who came with the player's code are paid for once signed in.
+  node.addComponent<online::InvitationPrizeCheck>();
   // Each trusted server time that arrives re-runs the map's daily-reward check.
   node.addComponent<online::ReferralCodeDemoComponent>().daily_reward_check =
       LevelMapDialogController::RunDailyRewardCheck;

@@ -268,6 +268,15 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     tap(c.x, c.y);
     return {{"ok", true}};
   }
+  if (name == "type") {
+    // Typed text, as a keyboard would send it to the focused text box.
+    if (!cmd.contains("text") || !cmd["text"].is_string()) {
+      return error("type needs a \"text\"");
+    }
+    app_.input().text(cmd["text"].get<std::string>());
+    frames(1);
+    return {{"ok", true}};
+  }
   if (name == "back") {
     app_.input().back();
     frames(1);

@@ -8,11 +8,15 @@
 
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/input_field.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/dialog_look.hpp"
 #include "framework/dialog_templates.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
+#include "online/invitation_prize.hpp"
+#include "online/playfab_client.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/share_service.hpp"
 #include "player/currency_handler.hpp"
@@ -30,7 +34,8 @@ std::string statusFor(bool captured, const platform::ShareService::Result& r) {
     return "فرستادن دعوت نشد؛ دوباره امتحان کنید.";
   }
   if (r.text_copied && r.folder_opened) {
-    return "متن دعوت کپی شد و پوشه‌ی تصویر باز شد؛ آن‌ها را برای دوستانتان "
+    return "متن دعوت کپی شد و پوشه‌ی تصویر باز شد؛ آن‌ها را برای "
+           "دوستانتان "
            "بفرستید.";
   }
   if (r.text_copied) {
@@ -73,6 +78,7 @@ void InviteFriends::awake() {
       share["folder_opened"] = last_->folder_opened;
     }
     state["share"] = std::move(share);
+    state["invite"] = {{"redeeming", redeeming_}, {"redeem_result", redeem_result_}};
   });
 }
 
@@ -132,6 +138,73 @@ void InviteFriends::OnInviteClick() {
                            });
 }
 
+void InviteFriends::tell(const std::string& logical) {
+  if (statusText) {
+    setPersianText(*statusText, logical);
+  }
+}
+
+void InviteFriends::OnRedeemClick() {
+  PlayButton();
+  if (redeeming_) {
+    return;
+  }
+  std::string code = friendCode ? friendCode->text() : std::string();
+  code.erase(0, code.find_first_not_of(" \t"));
+  code.erase(code.find_last_not_of(" \t") + 1);
+  if (code.empty()) {
+    tell("کد دعوت دوستتان را بنویسید.");
+    return;
+  }
+  if (!playFab().IsClientLoggedIn()) {
+    tell("برای ثبت کد، به اینترنت وصل شوید و دوباره امتحان کنید.");
+    return;
+  }
+  redeeming_ = true;
+  tell("در حال ثبت کد…");
+  ExecuteCloudScriptRequest request;
+  request.FunctionName = "RedeemInvitation";
+  request.FunctionParameter = {{"code", code}};
+  playFab().ExecuteCloudScript(
+      request,
+      [this, alive = alive_](const ExecuteCloudScriptResult& r) {
+        if (!*alive) {
+          return;
+        }
+        redeeming_ = false;
+        const nlohmann::json& f = r.FunctionResult;
+        const bool redeemed = f.is_object() && f.value("redeemed", false);
+        const std::string reason = f.is_object() && f.contains("reason") && f["reason"].is_string()
+                                       ? f["reason"].get<std::string>()
+                                       : "";
+        spdlog::info("invite: a friend's code {}",
+                     redeemed ? "was redeemed" : "was refused: " + reason);
+        redeem_result_ = redeemed ? "redeemed" : reason;
+        if (redeemed) {
+          tell(
+              "کد دوستتان ثبت شد. دوستتان جایزه‌ی دعوت را "
+              "می‌گیرد.");
+        } else if (reason == "own_code") {
+          tell("این کد خودتان است؛ کد دوستتان را بنویسید.");
+        } else if (reason == "already_redeemed") {
+          tell("شما پیش‌تر کد یک دوست را ثبت کرده‌اید.");
+        } else if (reason == "unknown_code") {
+          tell("این کد پیدا نشد؛ آن را دوباره بررسی کنید.");
+        } else {
+          tell("ثبت کد نشد؛ بعداً دوباره امتحان کنید.");
+        }
+      },
+      [this, alive = alive_](const PlayFabError& e) {
+        if (!*alive) {
+          return;
+        }
+        redeeming_ = false;
+        spdlog::info("invite: the friend's code was not sent: {}", e.GenerateErrorReport());
+        redeem_result_ = "no_answer";
+        tell("اتصال به سرور برقرار نشد؛ بعداً دوباره امتحان کنید.");
+      });
+}
+
 void InviteFriends::finish(bool captured, const std::string& tmp, const std::string& file,
                            const std::vector<engine::Node*>& switched_on) {
   // Whatever happened, the screen comes back as it was.
@@ -160,9 +233,7 @@ void InviteFriends::finish(bool captured, const std::string& tmp, const std::str
   spdlog::info("invite: {}", captured && result.shared ? "shared" : "not shared");
   last_ = LastShare{captured ? file : std::string(), text, captured && result.shared,
                     result.text_copied, result.folder_opened};
-  if (statusText) {
-    setPersianText(*statusText, statusFor(captured, result));
-  }
+  tell(statusFor(captured, result));
   sharing_ = false;
 }
 
@@ -170,23 +241,51 @@ namespace {
 
 std::unique_ptr<engine::Node> makeInviteFriends() {
   constexpr float kWidth = 900.f;
-  auto frame = look::makeDialogFrame("InviteFriendsDialog", {kWidth, 1000.f}, "دعوت از دوستان");
+  auto frame = look::makeDialogFrame("InviteFriendsDialog", {kWidth, 1500.f}, "دعوت از دوستان");
   auto& d = frame.root->addComponent<InviteFriends>();
   look::wireClose(frame, d);
   InviteFriends* p = &d;
   engine::Node& panel = *frame.panel;
-  look::addText(panel, "Message", "کوئیلو را به دوستانتان معرفی کنید.", {0.f, 250.f},
+  look::addText(panel, "Message", "کوئیلو را به دوستانتان معرفی کنید.", {0.f, 400.f},
                 {kWidth - 160.f, 80.f}, 46, look::kInk);
-  look::addText(panel, "CodeLabel", "کد دعوت شما:", {0.f, 330.f}, {kWidth - 160.f, 80.f}, 46,
+  look::addText(panel, "CodeLabel", "کد دعوت شما:", {0.f, 480.f}, {kWidth - 160.f, 80.f}, 46,
                 look::kInk);
-  d.codeText = &look::addText(panel, "Code", "", {0.f, 420.f}, {kWidth - 160.f, 110.f}, 58,
+  d.codeText = &look::addText(panel, "Code", "", {0.f, 570.f}, {kWidth - 160.f, 110.f}, 58,
                               look::kHeader, true);
-  d.statusText = &look::addText(panel, "Status", "", {0.f, 600.f}, {kWidth - 160.f, 180.f}, 40,
-                                look::kInk, false, true);
-  look::addButton(panel, "Share", "فرستادن دعوت", {0.f, 800.f}, {510.f, 170.f},
+  look::addButton(panel, "Share", "فرستادن دعوت", {0.f, 720.f}, {510.f, 170.f},
                   look::ButtonStyle::Primary, [p] { p->OnInviteClick(); });
+
+  look::addText(panel, "FriendLabel", "کد دعوت دوستتان را دارید؟", {0.f, 880.f},
+                {kWidth - 160.f, 80.f}, 44, look::kInk);
+  auto& field = look::place(panel, "FriendCode", {0.f, 990.f}, {600.f, 120.f});
+  field.addComponent<engine::Image>(look::kWhite);
+  auto& typed = look::place(field, "Text", {0.f, 60.f}, {560.f, 110.f})
+                    .addComponent<engine::Text>("", 50, look::kInk);
+  auto& hint = look::addText(field, "Placeholder", "کد دوست", {0.f, 60.f}, {560.f, 110.f}, 46,
+                             engine::Color{150, 140, 175, 255});
+  auto& input = field.addComponent<engine::InputField>(typed, &hint);
+  input.characterLimit = 32;
+  d.friendCode = &input;
+  look::addButton(panel, "Redeem", "ثبت کد دوست", {0.f, 1130.f}, {450.f, 150.f},
+                  look::ButtonStyle::Secondary, [p] { p->OnRedeemClick(); });
+  d.statusText = &look::addText(panel, "Status", "", {0.f, 1300.f}, {kWidth - 180.f, 170.f}, 38,
+                                look::kInk, false, true);
   d.rootPanel = frame.panel;
   d.shade = frame.root->child("Shade");
+  return std::move(frame.root);
+}
+
+std::unique_ptr<engine::Node> makeInvitePrize() {
+  auto frame = look::makeDialogFrame("InviteFriendsPrizeDialog", {900.f, 780.f},
+                                     "جایزه‌ی دعوت", false);
+  auto& d = frame.root->addComponent<InviteFriendsPrizeDialog>();
+  InviteFriendsPrizeDialog* p = &d;
+  look::addText(*frame.panel, "Message", "دوستانتان با کد شما به کوئیلو آمدند!", {0.f, 260.f},
+                {740.f, 100.f}, 46, look::kInk);
+  look::addText(*frame.panel, "Prize", "+" + std::to_string(InvitationPrize::lastPrize) + " سکه",
+                {0.f, 420.f}, {740.f, 140.f}, 80, look::kHeader, true);
+  look::addButton(*frame.panel, "Claim", "باشه", {0.f, 640.f}, {360.f, 120.f},
+                  look::ButtonStyle::Primary, [p] { p->Claim(); });
   return std::move(frame.root);
 }
 
@@ -194,6 +293,7 @@ std::unique_ptr<engine::Node> makeInviteFriends() {
 
 void RegisterOnlineDialogTemplates() {
   DialogTemplates::Register(DialogType::InviteFriends, makeInviteFriends);
+  DialogTemplates::Register(DialogType::inviteFriendsPrize, makeInvitePrize);
 }
 
 }  // namespace quillo::online

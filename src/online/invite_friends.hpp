@@ -10,6 +10,7 @@
 #include "framework/dialog.hpp"
 
 namespace engine {
+class InputField;
 class Node;
 class Text;
 }  // namespace engine
@@ -39,6 +40,8 @@ class InviteFriends : public Dialog {
   std::vector<engine::Node*> showWhileCapturing;
   engine::Text* codeText = nullptr;
   engine::Text* statusText = nullptr;
+  // Where the player types the code of the friend who invited them.
+  engine::InputField* friendCode = nullptr;
 
   InviteFriends();
   ~InviteFriends() override;
@@ -48,6 +51,8 @@ class InviteFriends : public Dialog {
   // The share button: captures and shares once; taps while it runs are ignored.
   void OnInviteClick();
   bool sharing() const { return sharing_; }
+  // Sends the friend's code to the backend, which counts the friend's invitation once.
+  void OnRedeemClick();
 
   void awake() override;
   void start() override;
@@ -57,7 +62,11 @@ class InviteFriends : public Dialog {
   void finish(bool captured, const std::string& tmp, const std::string& file,
               const std::vector<engine::Node*>& switched_on);
 
+  void tell(const std::string& logical);
+
   bool sharing_ = false;
+  bool redeeming_ = false;
+  std::string redeem_result_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   engine::Inspector::Token token_;
   struct LastShare {

@@ -135,3 +135,72 @@ TEST(Invite, SharingWritesThePictureOfTheScreensTopAndReportsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Invite, AFriendWhoRedeemsTheCodeIsPaidForOnce) {
+  auto server_dir = e2e::makeTempDir("invite-friends-server");
+  e2e::DevServerProcess server(server_dir);
+  ASSERT_TRUE(server.up());
+  auto inviter_dir = e2e::makeTempDir("inviter");
+  auto friend_dir = e2e::makeTempDir("invited");
+  auto signed_in = [](const json& st) { return st["online"]["logged_in"].get<bool>(); };
+  auto prize_checked = [](const json& st) {
+    return st.contains("invite_prize") && st["invite_prize"]["checked"].get<bool>();
+  };
+
+  std::string code;
+  int coins = 0;
+  {
+    e2e::DriverSession inviter({"--server", server.url(), "--no-render"}, inviter_dir);
+    json s = waitFor(inviter, prize_checked);
+    ASSERT_TRUE(prize_checked(s)) << s.dump();
+    EXPECT_EQ(s["invite_prize"]["friends"], 0);
+    code = s["online"]["player_id"].get<std::string>();
+    coins = s["coins"].get<int>();
+    EXPECT_EQ(inviter.quit(), 0);
+  }
+  {
+    e2e::DriverSession invited({"--server", server.url(), "--no-render"}, friend_dir);
+    json s = waitFor(invited, signed_in);
+    ASSERT_TRUE(signed_in(s));
+    const std::string own = s["online"]["player_id"].get<std::string>();
+    // Each code in a freshly opened dialog, typed into its empty box.
+    auto redeem = [&invited](const std::string& typed) {
+      press(invited, "Canvas/Invite");
+      press(invited, "InviteFriendsDialog/Panel/FriendCode");
+      invited.send({{"cmd", "type"}, {"text", typed}});
+      press(invited, "InviteFriendsDialog/Panel/Redeem");
+      json st =
+          waitFor(invited, [](const json& x) { return !x["invite"]["redeeming"].get<bool>(); });
+      invited.send({{"cmd", "back"}});
+      invited.send({{"cmd", "wait"}, {"seconds", 0.6}});
+      return st["invite"]["redeem_result"].get<std::string>();
+    };
+    EXPECT_EQ(redeem(own), "own_code");
+    EXPECT_EQ(redeem("0000000000000000"), "unknown_code");
+    EXPECT_EQ(redeem(code), "redeemed");
+    EXPECT_EQ(redeem(code), "already_redeemed") << "one invitation per player";
+    EXPECT_EQ(invited.quit(), 0);
+  }
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the inviter's next start" : "and the one after");
+    e2e::DriverSession inviter({"--server", server.url(), "--no-render"}, inviter_dir);
+    json s = waitFor(inviter, prize_checked);
+    ASSERT_TRUE(prize_checked(s)) << s.dump();
+    EXPECT_EQ(s["invite_prize"]["friends"], 1);
+    inviter.send({{"cmd", "wait"}, {"seconds", 0.2}});
+    s = inviter.send({{"cmd", "state"}});
+    const auto open = dialogs(s);
+    const bool prize_shown =
+        std::find(open.begin(), open.end(), "inviteFriendsPrize") != open.end();
+    EXPECT_EQ(prize_shown, run == 0);
+    EXPECT_EQ(s["coins"].get<int>(), coins + 50) << "50 coins for the friend, once";
+    EXPECT_EQ(inviter.quit(), 0);
+  }
+  std::filesystem::remove_all(server_dir);
+  std::filesystem::remove_all(inviter_dir);
+  std::filesystem::remove_all(friend_dir);
+}
+
+}  // namespace

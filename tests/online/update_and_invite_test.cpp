@@ -10,6 +10,7 @@
 #include "engine/ui/text.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/scene_table.hpp"
+#include "online/invitation_prize.hpp"
 #include "online/invite_friends.hpp"
 #include "online/online_settings.hpp"
 #include "online/update_check.hpp"
@@ -17,6 +18,7 @@
 #include "player/currency_handler.hpp"
 #include "support/fake_http_transport.hpp"
 #include "support/temp_data_dir.hpp"
+#include "support/temp_profile.hpp"
 
 namespace quillo::online {
 namespace {
@@ -152,6 +154,42 @@ TEST(InviteBand, TheTopOfTheScreenAndClampedToIt) {
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(rows->first, c.first);
     EXPECT_EQ(rows->count, c.count);
+  }
+}
+
+}  // namespace
+}  // namespace quillo::online
+
+namespace quillo::online {
+namespace {
+
+TEST(InvitationPrize, EachInvitedFriendIsPaidForOnceAcrossRestarts) {
+  testsupport::TempProfile profile;
+  CurrencyHandler::SetReferralPrizeMount(50);
+  const int start = profile.game().coins.get();
+  struct Step {
+    const char* what;
+    std::int32_t friends;  // what the backend counts
+    bool restart_first;
+    std::int32_t paid;  // coins this look pays
+  } steps[] = {
+      {"nobody yet", 0, false, 0},
+      {"two friends came", 2, false, 100},
+      {"the same two, looked at again", 2, false, 0},
+      {"the same two after a restart", 2, true, 0},
+      {"a third friend", 3, false, 50},
+      {"a backend that counts fewer never takes back", 1, true, 0},
+  };
+  int total = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.restart_first) {
+      profile.restart();
+    }
+    EXPECT_EQ(InvitationPrize::Settle(s.friends), s.paid);
+    total += s.paid;
+    EXPECT_EQ(profile.game().coins.get(), start + total);
+    EXPECT_TRUE(CurrencyHandler::Alert()) << "the coin record moved with the coins";
   }
 }
 
