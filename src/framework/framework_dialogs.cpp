@@ -282,7 +282,8 @@ std::unique_ptr<engine::Node> makeUpdate() {
   auto& d = frame.root->addComponent<UpdateDialog>();
   UpdateDialog* p = &d;
   body(*frame.panel,
-       "نسخه‌ی تازه‌ای از کوئیلو آمده است.\nبرای مرحله‌ها و جایزه‌های تازه، بازی "
+       "نسخه‌ی تازه‌ای از کوئیلو آمده است.\nبرای مرحله‌ها و جایزه‌های تازه، "
+       "بازی "
        "را "
        "به‌روز کنید.",
        190.f, 380.f);

@@ -34,7 +34,8 @@ std::string statusFor(bool captured, const platform::ShareService::Result& r) {
     return "فرستادن دعوت نشد؛ دوباره امتحان کنید.";
   }
   if (r.text_copied && r.folder_opened) {
-    return "متن دعوت کپی شد و پوشه‌ی تصویر باز شد؛ آن‌ها را برای "
+    return "متن دعوت کپی شد و پوشه‌ی تصویر باز شد؛ آن‌ها را "
+           "برای "
            "دوستانتان "
            "بفرستید.";
   }

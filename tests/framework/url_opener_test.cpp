@@ -40,3 +40,33 @@ TEST(UrlOpener, InstallAndUninstall) {
 }
 
 }  // namespace
+
+#include "framework/rating.hpp"
+#include "support/fake_url_opener.hpp"
+
+namespace {
+
+TEST(MarketLinks, EachButtonOpensItsPageFromTheSettings) {
+  testsupport::ScopedFakeUrlOpener opener;
+  const std::string app = quillo::StoreLinkSettings::storePageAddress;
+  const std::string dev = quillo::StoreLinkSettings::developerPageAddress;
+  const std::string other = quillo::StoreLinkSettings::googlePlayAddress;
+  quillo::StoreLinkSettings::storePageAddress = "https://market.test/app/";
+  quillo::StoreLinkSettings::developerPageAddress = "https://market.test/dev/";
+  quillo::StoreLinkSettings::googlePlayAddress = "https://other.test/details?id=";
+  quillo::CafeIntent::OpenAPP("ir.quillo.wordgame");
+  quillo::CafeIntent::Like("ir.quillo.wordgame");
+  quillo::CafeIntent::OpenDeveloperWeb("quillo");
+  quillo::CafeIntent::RateGameGooglePlay("ir.quillo.wordgame");
+  EXPECT_EQ((*opener).opened, (std::vector<std::string>{
+                                  "https://market.test/app/ir.quillo.wordgame",
+                                  "https://market.test/app/ir.quillo.wordgame",
+                                  "https://market.test/dev/quillo",
+                                  "https://other.test/details?id=ir.quillo.wordgame",
+                              }));
+  quillo::StoreLinkSettings::storePageAddress = app;
+  quillo::StoreLinkSettings::developerPageAddress = dev;
+  quillo::StoreLinkSettings::googlePlayAddress = other;
+}
+
+}  // namespace

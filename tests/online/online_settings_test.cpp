@@ -22,7 +22,8 @@ class OnlineSettingsTest : public ::testing::Test {
 
 TEST_F(OnlineSettingsTest, FileValuesOverrideDefaults) {
   write(
-      R"({"title_id":"AB12","server":"http://127.0.0.1:9/","total_timeout_sec":3,"probe_marker":"ok!"})");
+      R"({"title_id":"AB12","server":"http://127.0.0.1:9/","total_timeout_sec":3,"probe_marker":"ok!",
+          "store_page_url":"https://m.test/app/","package_id":"ir.test"})");
   OnlineSettings s = quillo::online::loadOnlineSettings(file);
   EXPECT_EQ(s.title_id, "AB12");
   EXPECT_EQ(s.apiBaseUrl(), "http://127.0.0.1:9");
@@ -32,6 +33,9 @@ TEST_F(OnlineSettingsTest, FileValuesOverrideDefaults) {
   EXPECT_DOUBLE_EQ(s.total_timeout_sec, 3.0);
   EXPECT_DOUBLE_EQ(s.connect_timeout_sec, 5.0);
   EXPECT_EQ(s.probe_marker, "ok!");
+  EXPECT_EQ(s.store_page_url, "https://m.test/app/");
+  EXPECT_EQ(s.package_id, "ir.test");
+  EXPECT_TRUE(s.developer_page_url.empty()) << "absent: the build's default";
 }
 
 TEST_F(OnlineSettingsTest, BadFilesFallBackToDefaults) {
