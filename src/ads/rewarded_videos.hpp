@@ -2,44 +2,72 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "ads/ad_network.hpp"
+#include "engine/component.hpp"
+#include "engine/inspector.hpp"
 
 namespace quillo::ads {
 
-// Where a rewarded video is asked for; the network may fill each on its own.
+// Where a rewarded video is asked for. Each request carries its own reward.
 inline constexpr std::string_view kDailyWheelPlacement = "DailyReward";
 inline constexpr std::string_view kVideoWheelPlacement = "SpinWheel";
 inline constexpr std::string_view kHintPlacement = "Hint";
+inline constexpr std::string_view kShopPlacement = "Shop";
+inline constexpr std::string_view kWinPlacement = "Win";
 
-// What the game needs of an ad network for rewarded videos.
-class AdNetwork {
- public:
-  virtual ~AdNetwork() = default;
-  // A short name for logs and the driver's state.
-  virtual std::string_view Name() const = 0;
-  // True when a video for the placement can be shown now.
-  virtual bool IsLoaded(std::string_view placement) const = 0;
-  // True while a video covers the screen (the puzzle then ignores the wheel).
-  virtual bool IsShowing() const = 0;
-  // Starts a video. `on_rewarded` runs at most once, on the game's thread, in a
-  // later frame and only after a full view. False when nothing could be shown.
-  virtual bool Show(std::string_view placement, std::function<void()> on_rewarded) = 0;
-};
+// True for the placements whose rewards count against the daily allowance
+// (hints and coins; the wheels keep their own daily rule).
+bool UsesAllowance(std::string_view placement);
 
-// The game's rewarded videos, through the one network installed for the run.
-// With none installed no video is ever ready, and the features fall back to
-// their no-video paths (the wheel's continue button, the paid hint).
+// The game's rewarded videos. A request shows the loaded video at once, or
+// waits for one (a loading panel that can always be left) up to
+// kNoVideoWaitSec; a finished video rewards only the request that asked for
+// it, once; a closed, failed or missing video rewards nothing and tells the
+// player once (or hands over to the caller's own "no video" path).
 class RewardedVideos {
  public:
-  // Installs the network; nullptr removes it.
+  static constexpr double kNoVideoWaitSec = 10.0;
+  static constexpr int kDailyAllowance = 3;
+
+  // Installs the network and starts the videos and interstitials on it with
+  // the settings' key; null removes it.
   static void Install(std::unique_ptr<AdNetwork> network);
-  static AdNetwork* Network();
   static std::string_view NetworkName();
 
+  // A video is ready now and, for an allowance placement, allowance is left.
   static bool IsLoaded(std::string_view placement);
+  // A video or an interstitial covers the screen (the wheel then ignores the pointer).
   static bool IsShowing();
-  // Shows a video for the placement when one is loaded; false (logged) otherwise.
-  static bool Show(std::string_view placement, std::function<void()> on_rewarded);
+  // Asks for a video. `on_no_video` replaces the game's own "no video"
+  // message when the caller has a path of its own. False when the request was
+  // refused at once (allowance used up, no network).
+  static bool Show(std::string_view placement, std::function<void()> on_rewarded,
+                   std::function<void()> on_no_video = nullptr);
+  // The loading panel is up, waiting for a video.
+  static bool Waiting();
+  static void CancelWaiting();
+  // What is left of today's allowance.
+  static int AllowanceLeft();
+  // The placement of the last reward given ("" before any).
+  static const std::string& LastReward();
+
+  // Runs the wait's clock; the services' component calls it every frame.
+  static void Tick(double dt);
+};
+
+// The rewarded videos' clock and their part of the driver's state
+// (state["ads"]: network, allowance, waiting, last reward). Lives on the
+// persistent services.
+class RewardedVideosClock : public engine::Component {
+ public:
+  void awake() override;
+  void update() override;
+
+ private:
+  engine::Inspector::Token state_;
 };
 
 }  // namespace quillo::ads

@@ -1,6 +1,7 @@
 #include "app/game.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -8,6 +9,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ads/rewarded_videos.hpp"
+#include "ads/test_ad_network.hpp"
+#include "ads/video_allowance.hpp"
 #include "app/headless_driver.hpp"
 #include "app/scene_registry.hpp"
 #include "engine/app.hpp"
@@ -74,8 +78,11 @@ void addOnlineStartUp(engine::Scene& scene) {
   // Friends who came with the player's code are paid for once signed in.
   node.addComponent<online::InvitationPrizeCheck>();
   // Each trusted server time that arrives re-runs the map's daily-reward check.
-  node.addComponent<online::ReferralCodeDemoComponent>().daily_reward_check =
-      LevelMapDialogController::RunDailyRewardCheck;
+  // The same time refills the video allowance when its half day is over.
+  node.addComponent<online::ReferralCodeDemoComponent>().daily_reward_check = [] {
+    ads::VideoAllowance::RefreshIfDue();
+    LevelMapDialogController::RunDailyRewardCheck();
+  };
 }
 
 // The market addresses and ids the settings file gives replace the build's.
@@ -114,7 +121,8 @@ int runGame(const AppOptions& options) {
   openStores(options);
   online::configureFromCommandLine(
       platform::DataPaths::dataDir(), std::nullopt,
-      options.server.empty() ? std::nullopt : std::optional<std::string>(options.server));
+      options.server.empty() ? std::nullopt : std::optional<std::string>(options.server),
+      std::filesystem::path(config.asset_dir) / "online.json");
   applyMarketSettings(online::settings());
   GameDataController::Options data_options{.data_dir = platform::DataPaths::dataDir()};
   if (!online::settings().probe_url.empty()) {
@@ -142,6 +150,19 @@ int runGame(const AppOptions& options) {
   app.scenes().addSceneLoadedListener(addOnlineStartUp);
   auto& account = app.scenes().persistentRoot().addChild("PlayFabController");
   account.addComponent<online::PlayFabControllerComponent>();
+  // Rewarded videos through the desktop's test network; it goes before the app.
+  struct AdsOff {
+    ~AdsOff() { ads::RewardedVideos::Install(nullptr); }
+  } ads_off;
+  {
+    auto network =
+        std::make_unique<ads::TestAdNetwork>(online::settings().ads, options.seed + 7919);
+    ads::TestAdNetwork* test_network = network.get();
+    ads::RewardedVideos::Install(std::move(network));
+    auto& node = app.scenes().persistentRoot().addChild("Ads");
+    node.addComponent<ads::RewardedVideosClock>();
+    node.addComponent<ads::TestAdNetworkDriver>().network = test_network;
+  }
   // Once per run: is a newer version out?
   app.scenes().persistentRoot().addChild("UpdateCheck").addComponent<online::ExtraDialogsManager>();
   app.scenes().loadScene(0);

@@ -1,5 +1,6 @@
 #include "app/scene_registry.hpp"
 
+#include "ads/shop_dialog.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_manager.hpp"
 #include "framework/scene_framework.hpp"
@@ -21,6 +22,7 @@ void registerScenes(engine::SceneManager& scenes) {
   quillo::online::RegisterOnlineDialogTemplates();
   // The map (it offers a pending level-up prize on arrival), its stories and dialogs.
   quillo::registerLevelMapScenes(scenes);
+  quillo::ads::RegisterAdDialogTemplates();
   scenes.registerScene(quillo::kMainScene, quillo::kMainSceneName,
                        quillo::withSceneFramework(
                            [](engine::Scene& s) {

@@ -895,6 +895,9 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   auto& coins = look::place(bar, "Coins", {-300.f, 85.f}, {340.f, 120.f});
   coins.addComponent<engine::Image>(look::artPath("panel"));
   look::addPicture(coins, "Coin", look::artPath("coin"), {120.f, 60.f}, {96.f, 96.f}, look::kGold);
+  // The balance opens the shop, the way to coins for a player who has none.
+  coins.addComponent<engine::Button>().setLabel("shop");
+  coins.addComponent<ButtonOpenDialog>(DialogType::Shop, DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
   auto& label = coins.addComponent<MapCoinLabel>();
   label.text =
       &look::addText(coins, "Amount", "", {-40.f, 58.f}, {220.f, 100.f}, 56, look::kWhite, true);

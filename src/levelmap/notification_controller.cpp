@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "ads/video_allowance.hpp"
 #include "engine/random.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/device_clock.hpp"
@@ -81,15 +82,8 @@ void NotificationController::InGame() {
 }
 
 void NotificationController::ResetTimeVideoHint() {
-  const double day = CurrencyHandler::GetDailyTimeInSeconds() > 0
-                         ? CurrencyHandler::GetDailyTimeInSeconds()
-                         : 86400.0;
-  const double since = ActionTimers::GetCurrentTime() - ActionTimers::GetActionTime(kOutGameAction);
-  if (since / day > 0.5) {
-    if (GameDataController* g = GameDataController::instance) {
-      g->ResetAllowedVideoRewardNum();
-    }
-  }
+  // On the trusted clock: a device clock moved forward or a restart refills nothing.
+  ads::VideoAllowance::RefreshIfDue();
 }
 
 namespace {

@@ -286,15 +286,19 @@ void SpinWheel::TryAds() {
   if (prizeWheelCoin) {
     prizeWheelCoin->setActive(false);
   }
-  const bool shown = ads::RewardedVideos::Show(ads::kDailyWheelPlacement, [] {
-    if (SpinWheel::instance) {
-      SpinWheel::instance->SpinAfterAdsComplete();
-    }
-  });
-  if (shown) {
-    return;
-  }
-  noVideo(true);
+  // Without a video the wheel's own path tells the player and offers a way on.
+  ads::RewardedVideos::Show(
+      ads::kDailyWheelPlacement,
+      [] {
+        if (SpinWheel::instance) {
+          SpinWheel::instance->SpinAfterAdsComplete();
+        }
+      },
+      [] {
+        if (SpinWheel::instance) {
+          SpinWheel::instance->noVideo(true);
+        }
+      });
 }
 
 void SpinWheel::SpinAfterAdsComplete() {
@@ -315,7 +319,8 @@ void SpinWheel::afterAward(bool free_spin) {
     if (videoPrizeBtn) {
       videoPrizeBtn->setActive(video);
     }
-    if (!video && continueGameBtn) {
+    // A second spin for a video is an offer, never the only way on.
+    if (continueGameBtn) {
       continueGameBtn->setActive(true);
     }
     if (LevelMapDialogController* c = LevelMapDialogController::instance) {
@@ -353,16 +358,19 @@ void SpinWheel_::TryAds() {
   if (prizeWheelCoin) {
     prizeWheelCoin->setActive(false);
   }
-  const bool shown = ads::RewardedVideos::Show(ads::kVideoWheelPlacement, [] {
-    if (SpinWheel_::instance) {
-      SpinWheel_::instance->SpinAfterAdsComplete();
-    }
-  });
-  if (shown) {
-    return;
-  }
   // Nothing to spin for: the player still needs a way out of the dialog.
-  noVideo(true);
+  ads::RewardedVideos::Show(
+      ads::kVideoWheelPlacement,
+      [] {
+        if (SpinWheel_::instance) {
+          SpinWheel_::instance->SpinAfterAdsComplete();
+        }
+      },
+      [] {
+        if (SpinWheel_::instance) {
+          SpinWheel_::instance->noVideo(true);
+        }
+      });
 }
 
 void SpinWheel_::SpinAfterAdsComplete() {

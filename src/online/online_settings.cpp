@@ -89,6 +89,51 @@ OnlineSettings loadOnlineSettings(const std::filesystem::path& file, OnlineSetti
   text_of("other_store_page_url", base.other_store_page_url);
   text_of("package_id", base.package_id);
   text_of("developer_id", base.developer_id);
+  if (auto ads = j.find("ads"); ads != j.end()) {
+    if (!ads->is_object()) {
+      spdlog::warn("online: setting ads in {} must be an object; ignored", file.string());
+    } else {
+      AdSettings& a = base.ads;
+      auto text = [&](const char* key, std::string& out) {
+        if (auto it = ads->find(key); it != ads->end()) {
+          if (it->is_string()) {
+            out = it->get<std::string>();
+          } else {
+            spdlog::warn("online: ad setting {} must be a text; ignored", key);
+          }
+        }
+      };
+      auto number = [&](const char* key, double& out, double lo, double hi) {
+        if (auto it = ads->find(key); it != ads->end()) {
+          if (it->is_number() && it->get<double>() >= lo && it->get<double>() <= hi) {
+            out = it->get<double>();
+          } else {
+            spdlog::warn("online: ad setting {} must be a number in [{}, {}]; ignored", key, lo,
+                         hi);
+          }
+        }
+      };
+      text("appodeal_key", a.appodeal_key);
+      text("tapligh_token", a.tapligh_token);
+      text("tapligh_unit", a.tapligh_unit);
+      text("tapsell_key", a.tapsell_key);
+      if (auto it = ads->find("tapsell_zones"); it != ads->end() && it->is_array()) {
+        a.tapsell_zones.clear();
+        for (const auto& z : *it) {
+          if (z.is_string()) {
+            a.tapsell_zones.push_back(z.get<std::string>());
+          }
+        }
+      }
+      number("fill_rate", a.fill_rate, 0.0, 1.0);
+      number("load_delay_sec", a.load_delay_sec, 0.0, 60.0);
+      number("show_fail_rate", a.show_fail_rate, 0.0, 1.0);
+      number("video_sec", a.video_sec, 0.0, 120.0);
+      if (auto it = ads->find("precache"); it != ads->end() && it->is_boolean()) {
+        a.precache = it->get<bool>();
+      }
+    }
+  }
   seconds_of("connect_timeout_sec", base.connect_timeout_sec);
   seconds_of("total_timeout_sec", base.total_timeout_sec);
   return base;
@@ -104,12 +149,14 @@ OnlineSettings& settings() {
 
 void configureFromCommandLine(const std::filesystem::path& data_dir,
                               const std::optional<std::filesystem::path>& config_file,
-                              const std::optional<std::string>& server_url) {
+                              const std::optional<std::string>& server_url,
+                              const std::optional<std::filesystem::path>& shipped) {
   std::filesystem::path file = config_file ? *config_file : data_dir / "online.json";
   if (config_file && !std::filesystem::exists(*config_file)) {
     spdlog::warn("online: settings file {} not found; using defaults", config_file->string());
   }
-  OnlineSettings s = loadOnlineSettings(file);
+  OnlineSettings s = shipped ? loadOnlineSettings(*shipped) : OnlineSettings{};
+  s = loadOnlineSettings(file, std::move(s));
   if (server_url && !server_url->empty()) {
     s.useServer(*server_url);
   }

@@ -3,8 +3,25 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillo::online {
+
+// The ad networks' keys and ids, and how the desktop's test network behaves
+// (the share of requests it fills, how long a load takes, the share of shows
+// that fail, a video's length, whether a loaded ad counts as a precache one).
+struct AdSettings {
+  std::string appodeal_key;
+  std::string tapligh_token;
+  std::string tapligh_unit;
+  std::string tapsell_key;
+  std::vector<std::string> tapsell_zones;
+  double fill_rate = 0.0;
+  double load_delay_sec = 0.0;
+  double show_fail_rate = 0.0;
+  double video_sec = 0.0;
+  bool precache = false;
+};
 
 // Where the game's backend and the maker's web pages live, and how long to wait
 // for them. Values come from a config file and the command line, never from code:
@@ -25,6 +42,7 @@ struct OnlineSettings {
   std::string other_store_page_url;
   std::string package_id;
   std::string developer_id;
+  AdSettings ads;
   double connect_timeout_sec = 5.0;
   double total_timeout_sec = 15.0;
 
@@ -43,10 +61,12 @@ void configure(OnlineSettings settings);
 // Returns the settings in force (mutable: the title id may be set at start-up).
 OnlineSettings& settings();
 
-// The app's start-up helper: reads "<data_dir>/online.json" (or `config_file`
-// when given), then applies `--server URL`, then installs the result.
+// The app's start-up helper: reads the shipped settings (`shipped`, when
+// given), then "<data_dir>/online.json" (or `config_file` when given) over
+// them, then applies `--server URL`, then installs the result.
 void configureFromCommandLine(const std::filesystem::path& data_dir,
                               const std::optional<std::filesystem::path>& config_file,
-                              const std::optional<std::string>& server_url);
+                              const std::optional<std::string>& server_url,
+                              const std::optional<std::filesystem::path>& shipped = std::nullopt);
 
 }  // namespace quillo::online

@@ -80,6 +80,9 @@ void AnswerCheck::start() {
     tunder->setActive(false);
   }
   startRoutine(nextFrameChecks(*this));
+  if (videoHintButton) {
+    videoHintButton->setActive(false);
+  }
 }
 
 void AnswerCheck::update() {
@@ -169,12 +172,8 @@ AnswerCheck::Result AnswerCheck::CheckAnswer(const std::string& checkWord) {
 void AnswerCheck::WrongTry() {
   ++userWrongTry;
   if (userWrongTry >= kWrongTriesPerOffer) {
-    // The offer's button comes with the video panels; until then a ready
-    // video is only told in the log.
-    if (ads::RewardedVideos::IsLoaded(ads::kHintPlacement)) {
-      spdlog::info("puzzle: a video hint can be offered now");
-    } else {
-      spdlog::info("puzzle: a video hint would be offered now, but no video is ready");
+    if (!OfferVideoHint()) {
+      spdlog::info("puzzle: a video hint would be offered now, but no video can be had");
     }
     userWrongTry = 0;
     ResetAdsPeriodTime();
@@ -209,8 +208,12 @@ bool AnswerCheck::HintClick() {
   GameDataController* g = GameDataController::instance;
   const int price = CurrencyHandler::GetHintCoin();
   if (g == nullptr || g->coins.get() < price) {
-    spdlog::info("puzzle: not enough coins for a hint; the prize wheel opens");
-    ShowSpinWheelDialog();
+    if (OfferVideoHint()) {
+      spdlog::info("puzzle: not enough coins for a hint; a video hint is offered");
+    } else {
+      spdlog::info("puzzle: not enough coins for a hint; the prize wheel opens");
+      ShowSpinWheelDialog();
+    }
     Sound::Effect(Sound::Others::Button);
   } else {
     revealed = RevealHint(true);
@@ -221,6 +224,34 @@ bool AnswerCheck::HintClick() {
 
 bool AnswerCheck::HintClickRewardedAds() {
   return RevealHint(false);
+}
+
+bool AnswerCheck::OfferVideoHint() {
+  if (ads::RewardedVideos::NetworkName() == "none" || ads::RewardedVideos::AllowanceLeft() <= 0 ||
+      FirstUnfound() == nullptr) {
+    if (videoHintButton) {
+      videoHintButton->setActive(false);
+    }
+    return false;
+  }
+  if (videoHintButton) {
+    videoHintButton->setActive(true);
+  }
+  spdlog::info("puzzle: a video hint is offered");
+  return true;
+}
+
+void AnswerCheck::WatchVideoHint() {
+  Sound::Effect(Sound::Others::Button);
+  if (videoHintButton) {
+    videoHintButton->setActive(false);
+  }
+  ads::RewardedVideos::Show(ads::kHintPlacement, [] {
+    // The free hint: a watched video never charges coins.
+    if (AnswerCheck::instance) {
+      AnswerCheck::instance->HintClickRewardedAds();
+    }
+  });
 }
 
 bool AnswerCheck::RevealHint(bool paid) {

@@ -35,6 +35,9 @@ class AnswerCheck : public engine::Component {
   engine::Node* mininumLetterAlert = nullptr;
   // The hint lightning.
   engine::Node* tunder = nullptr;
+  // The video hint's offer, shown after three wrong words and when a hint
+  // cannot be paid, while today's videos last.
+  engine::Node* videoHintButton = nullptr;
   float rewardedVideoPeriod = 0.f;
   int userWrongTry = 0;
 
@@ -43,6 +46,10 @@ class AnswerCheck : public engine::Component {
   bool HintClick();
   // The hint after a rewarded video: free and silent.
   bool HintClickRewardedAds();
+  // Shows the video hint's offer when a video can be had; false when not.
+  bool OfferVideoHint();
+  // The offer's button: a video, then the free hint.
+  void WatchVideoHint();
   void ResetAdsPeriodTime() { rewardedVideoPeriod = 0.f; }
   // Completes the level when every row was restored found.
   void CompleteRestoredBoard();

@@ -255,7 +255,16 @@ void BuildPuzzlePlay(engine::Scene& scene) {
   bolt.polygon = {{0.55f, 0.f}, {0.2f, 0.55f}, {0.48f, 0.55f},
                   {0.35f, 1.f}, {0.8f, 0.4f},  {0.52f, 0.4f}};
 
+  // The video hint's offer sits over the hint button.
+  Node& video = place(*canvas, "VideoHint", {968.f, 1048.f}, {120.f, 120.f});
+  auto& video_face = video.addComponent<engine::Image>("art/icon_video.svg");
+  video_face.raycastEnabled = true;
+  auto& video_button = video.addComponent<engine::Button>();
+  video_button.setLabel("video_hint");
+
   auto& check = (board ? *board : *canvas).addComponent<AnswerCheck>();
+  check.videoHintButton = &video;
+  video_button.addListener([&check] { check.WatchVideoHint(); });
   check.region = region;
   check.textPreview = preview;
   check.mininumLetterAlert = &alert;

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/line_renderer.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/my_button.hpp"
 #include "levels/level_files.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_state.hpp"
@@ -133,7 +134,7 @@ void buildTopBar(Node& canvas, MainController& controller) {
   controller.levelNumText = &label(level_text, "", "", 50, kWhite);
 
   Node& coins = place(bar, "Coins", {150.f, 75.f}, {230.f, 84.f});
-  shape(coins, Color{0, 0, 0, 60}, 0.5f);
+  shape(coins, Color{0, 0, 0, 60}, 0.5f).raycastEnabled = true;
   Node& coin = place(coins, "Coin", {38.f, 42.f}, {70.f, 70.f});
   auto& coin_face = shape(coin, kGold, 0.5f, kGoldDark);
   coin_face.lipDepth = 4.f;
@@ -142,6 +143,9 @@ void buildTopBar(Node& canvas, MainController& controller) {
   auto& ring = shape(coin_ring, Color{255, 240, 170, 255}, 0.5f);
   ring.ringWidth = 5.f;
   Node& amount = place(coins, "Amount", {135.f, 40.f}, {140.f, 84.f});
+  // The balance opens the shop.
+  coins.addComponent<engine::Button>().setLabel("shop");
+  coins.addComponent<ButtonOpenDialog>(DialogType::Shop, DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
   auto& counter = coins.addComponent<CoinCounter>();
   counter.label = &label(amount, "", "", 44, kWhite);
 }

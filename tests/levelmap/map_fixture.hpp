@@ -62,6 +62,12 @@ class MapTest : public ::testing::Test {
   }
 
   quillo::GameDataController& game() { return profile_->game(); }
+  // Quits as the app would and starts again on the same profile.
+  void restart() {
+    app_.reset();
+    profile_->restart();
+    makeApp();
+  }
 
   // Opens every level up to `number` as finished play would.
   void unlockUpTo(int number) {

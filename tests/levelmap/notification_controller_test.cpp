@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/video_allowance.hpp"
 #include "map_fixture.hpp"
 #include "platform/device_clock.hpp"
 #include "player/action_timers.hpp"
@@ -65,27 +66,41 @@ TEST_F(NotificationTest, PauseThenQuitLeavesTwoLaddersUntilTheNextStart) {
   EXPECT_TRUE(notifications_->list().empty()) << "the first frame cancels every reminder";
 }
 
-TEST_F(NotificationTest, TheVideoAllowanceComesBackAfterHalfADay) {
-  struct Case {
-    const char* what;
-    double hours_since;  // < 0: never
-    bool reset;
-  };
-  const Case cases[] = {
-      {"never a video reward", -1.0, true},
-      {"an hour ago", 1.0, false},
-      {"thirteen hours ago", 13.0, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    game().allowedVideoRewardNum = 0;
-    if (c.hours_since >= 0) {
-      quillo::ActionTimers::SetActionTime(
-          "out_game", quillo::ActionTimers::GetCurrentTime() - c.hours_since * 3600.0);
-    }
-    NotificationController::ResetTimeVideoHint();
-    EXPECT_EQ(game().allowedVideoRewardNum.get(), c.reset ? 3 : 0);
+// The allowance comes back half a day after its first video, on the server's
+// clock: the device's clock and restarts do not move it.
+TEST_F(NotificationTest, TheVideoAllowanceComesBackAfterHalfADayOnTheTrustedClock) {
+  constexpr std::int64_t kT = 13'222'310'400;  // a server time, seconds since 1601
+  quillo::CurrencyHandler::SetCurServerTime(kT);
+  for (int i = 0; i < 3; ++i) {
+    quillo::ads::VideoAllowance::Use();
   }
+  ASSERT_EQ(quillo::ads::VideoAllowance::Left(), 0);
+  struct Step {
+    const char* what;
+    std::int64_t server_after_sec;  // the server time of the latest sign-in, after kT
+    double device_move_sec;         // the device's clock moved by the player
+    bool restart;
+    int left;
+  } steps[] = {
+      {"an hour later", 3600, 0.0, false, 0},
+      {"the device clock a day ahead", 3600, 86400.0, false, 0},
+      {"a restart mid-day", 2 * 3600, 0.0, true, 0},
+      {"the device clock back again", 11 * 3600, -2 * 86400.0, false, 0},
+      {"a minute short of half a day", 12 * 3600 - 60, 0.0, false, 0},
+      {"half a day on the server", 12 * 3600, 0.0, false, 3},
+      {"and it stays full", 13 * 3600, 0.0, true, 3},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (st.restart) {
+      restart();
+    }
+    platform::DeviceClock::advance(st.device_move_sec);
+    quillo::CurrencyHandler::SetCurServerTime(kT + st.server_after_sec);
+    NotificationController::ResetTimeVideoHint();
+    EXPECT_EQ(quillo::ads::VideoAllowance::Left(), st.left);
+  }
+  platform::DeviceClock::advance(-platform::DeviceClock::offsetSec());
 }
 
 TEST(DesktopNotifications, KeptInTheDataFolderAndSurviveADamagedFile) {

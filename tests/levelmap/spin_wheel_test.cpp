@@ -133,10 +133,10 @@ TEST_F(DailyWheelTest, TwoQuickTapsStartOneSpinAndThePrizeIsPaidOnce) {
 }
 
 TEST_F(DailyWheelTest, AVideoSpinPaysFromTheBetterTable) {
-  auto network = std::make_unique<testsupport::FakeAdNetwork>();
-  testsupport::FakeAdNetwork& ads = *network;
-  ads.loaded = {"DailyReward"};
-  quillo::ads::RewardedVideos::Install(std::move(network));
+  testsupport::ScopedFakeAds fake;
+  testsupport::FakeAdNetwork& ads = *fake;
+  ads.Fill();
+  ads.Deliver();
   quillo::SpinWheel& w = openWheel();
   w.Spin();
   wait(12.0);
@@ -144,10 +144,12 @@ TEST_F(DailyWheelTest, AVideoSpinPaysFromTheBetterTable) {
   EXPECT_TRUE(w.videoPrizeBtn->activeSelf());
   const int coins = game().coins.get();
   w.TryAds();
-  EXPECT_EQ(ads.shown, std::vector<std::string>{"DailyReward"});
+  EXPECT_TRUE(ads.IsShowing());
+  ads.Deliver();
   wait(1.0);
   EXPECT_EQ(w.spinsPaid, 1) << "nothing turns before the video was watched";
   ads.Finish();
+  ads.Deliver();
   wait(12.0);
   EXPECT_EQ(w.spinsPaid, 2);
   auto sector = quillo::SpinSector(quillo::SpinNormalize(w.angle()));

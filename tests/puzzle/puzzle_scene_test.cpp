@@ -278,16 +278,17 @@ TEST_F(PuzzleScene, APressUnderADialogNeverHandsInAWord) {
 // A rewarded video covers the screen: the wheel takes no word until it ends.
 TEST_F(PuzzleScene, AVideoOnScreenKeepsTheWheelStill) {
   open(0);
-  auto network = std::make_unique<testsupport::FakeAdNetwork>();
-  testsupport::FakeAdNetwork& ads = *network;
-  ads.loaded = {"Hint"};
-  ads::RewardedVideos::Install(std::move(network));
+  testsupport::ScopedFakeAds fake;
+  testsupport::FakeAdNetwork& ads = *fake;
+  ads.Fill();
+  ads.Deliver();
   bool rewarded = false;
   ASSERT_TRUE(ads::RewardedVideos::Show(ads::kHintPlacement, [&rewarded] { rewarded = true; }));
   const std::vector<engine::Vec2> path = slotsFor("دار");
   drag(path);
   EXPECT_EQ(WordRegion::instance->releasedCount(), 0) << "no word under the video";
   ads.Finish();
+  ads.Deliver();
   EXPECT_TRUE(rewarded);
   drag(path);
   EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دار") << "the wheel works again";
