@@ -83,6 +83,8 @@ class Manager final : public RewardedVideoCallbacks, public InterstitialCallback
   double wait_left = 0.0;
   std::unique_ptr<LoadingPanel> panel;
   std::string last_reward;
+  std::optional<LoadError> last_load_error;
+  Networks::Subscription errors = 0;
 
   void noVideo(Request& r, DialogType dialog) {
     if (r.on_no_video) {
@@ -116,7 +118,12 @@ class Manager final : public RewardedVideoCallbacks, public InterstitialCallback
     if (waiting) {
       Request r = std::move(*waiting);
       stopWaiting();
-      noVideo(r, DialogType::adsProcessError);
+      const bool offline = last_load_error == LoadError::NoInternet;
+      if (offline && !r.on_no_video) {
+        showDialog(DialogType::NoInternet);
+      } else {
+        noVideo(r, DialogType::adsProcessError);
+      }
     }
   }
   void onRewardedVideoShowFailed() override {
@@ -185,6 +192,21 @@ void RewardedVideos::Install(std::unique_ptr<AdNetwork> network) {
   Networks::Install(std::move(network));
   if (!any) {
     return;
+  }
+  // The facade's callbacks carry no reason; the network's do (offline or no fill).
+  if (m.errors == 0) {
+    AdEvents e;
+    e.loadFailed = [](AdType t, LoadError why) {
+      if (t == AdType::RewardedVideo) {
+        manager().last_load_error = why;
+      }
+    };
+    e.loaded = [](AdType t) {
+      if (t == AdType::RewardedVideo) {
+        manager().last_load_error.reset();
+      }
+    };
+    m.errors = Networks::Subscribe(std::move(e));
   }
   Appodeal::setAutoCache(Appodeal::INTERSTITIAL, false);
   Appodeal::setInterstitialCallbacks(&m);

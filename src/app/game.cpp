@@ -9,6 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ads/interstitials.hpp"
 #include "ads/rewarded_videos.hpp"
 #include "ads/test_ad_network.hpp"
 #include "ads/video_allowance.hpp"
@@ -137,6 +138,12 @@ int runGame(const AppOptions& options) {
   // at once when the app goes to the background or quits.
   app.addEndOfFrameHook(commitStores);
   app.addPauseHook([](bool) { commitStores(); });
+  // The interstitials' pace starts again after the game was in the background.
+  app.addPauseHook([](bool paused) {
+    if (paused) {
+      ads::Interstitials::ResetPace();
+    }
+  });
   app.addQuitHook(commitStores);
   auto player_state = engine::Inspector::shared().addStateProvider(publishPlayer);
   // The economy's working values are put back once the first frame has run,

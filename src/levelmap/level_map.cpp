@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ads/interstitials.hpp"
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/path.hpp"
@@ -314,6 +315,9 @@ engine::Routine LevelsMap::WalkLater(int number, double delay_sec) {
   co_await engine::waitSeconds(delay_sec);
   canPressLevelBtn = true;
   WalkToLevelInternal(number);
+  // Between two levels, once the marker has arrived: a moment for an interstitial.
+  co_await engine::waitSeconds(2.0);
+  ads::Interstitials::OfferMoment();
 }
 
 void LevelsMap::WalkToLevelInternal(int number) {

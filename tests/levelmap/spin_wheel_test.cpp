@@ -159,6 +159,28 @@ TEST_F(DailyWheelTest, AVideoSpinPaysFromTheBetterTable) {
   EXPECT_TRUE(w.continueGameBtn->activeSelf());
 }
 
+TEST_F(DailyWheelTest, AVideoThatEndsAfterTheWheelIsGoneDoesNothing) {
+  testsupport::ScopedFakeAds fake;
+  testsupport::FakeAdNetwork& ads = *fake;
+  ads.Fill();
+  ads.Deliver();
+  quillo::SpinWheel& w = openWheel();
+  w.Spin();
+  wait(12.0);
+  ASSERT_EQ(w.spinsPaid, 1);
+  w.TryAds();
+  ASSERT_TRUE(ads.IsShowing());
+  ads.Deliver();
+  const int coins = game().coins.get();
+  quillo::DialogController::instance->CloseCurrentDialog();
+  wait(1.0);
+  ASSERT_EQ(quillo::SpinWheel::instance, nullptr) << "the wheel is gone";
+  ads.Finish();
+  ads.Deliver();
+  wait(1.0);
+  EXPECT_EQ(game().coins.get(), coins) << "nothing paid, nothing broken";
+}
+
 TEST_F(DailyWheelTest, WithoutAVideoTheErrorShowsAndContinueIsOffered) {
   quillo::SpinWheel& w = openWheel();
   w.TryAds();
