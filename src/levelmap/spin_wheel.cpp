@@ -138,6 +138,16 @@ engine::Random& SpinWheelBase::rng() {
 }
 
 void SpinWheelBase::onEnable() {
+  if (no_video_) {
+    // Back from the "no video" message: the way on, not the same offer again.
+    if (videoPrizeBtn) {
+      videoPrizeBtn->setActive(false);
+    }
+    if (continueGameBtn) {
+      continueGameBtn->setActive(true);
+    }
+    return;
+  }
   setAngle(rng().range(0.f, 360.f));
   if (prizeWheelCoin) {
     prizeWheelCoin->setActive(false);
@@ -227,7 +237,23 @@ void SpinWheelBase::GiveAward(SpinTable table) {
   spdlog::info("wheel: stopped at {:.1f} degrees, {} coins", stop, coinMount.get());
 }
 
+void SpinWheelBase::layOutButtons() {
+  // The video offer on the right, where a reader of Persian looks first, and
+  // the way on beside it; either alone stands in the middle.
+  const bool video = videoPrizeBtn && videoPrizeBtn->activeSelf();
+  const bool cont = continueGameBtn && continueGameBtn->activeSelf();
+  if (videoPrizeBtn) {
+    videoPrizeBtn->rect.anchoredPosition.x = video && cont ? 150.f : 0.f;
+    videoPrizeBtn->rect.sizeDelta.x = video && cont ? 560.f : 620.f;
+  }
+  if (continueGameBtn) {
+    continueGameBtn->rect.anchoredPosition.x = video && cont ? -300.f : 0.f;
+    continueGameBtn->rect.sizeDelta.x = video && cont ? 260.f : 480.f;
+  }
+}
+
 void SpinWheelBase::noVideo(bool show_continue) {
+  no_video_ = show_continue;
   if (DialogController* d = DialogController::instance) {
     d->ShowDialog(adsProcessError, dialogShow);
   }
@@ -256,6 +282,12 @@ void SpinWheel::onDestroy() {
 
 void SpinWheel::onEnable() {
   SpinWheelBase::onEnable();
+  if (no_video_) {
+    if (collectPrizeBtn) {
+      collectPrizeBtn->setActive(false);
+    }
+    return;
+  }
   showLabels(SpinTable::DailyFree);
   if (collectPrizeBtn) {
     collectPrizeBtn->setActive(true);
@@ -347,6 +379,9 @@ void SpinWheel_::onDestroy() {
 
 void SpinWheel_::onEnable() {
   SpinWheelBase::onEnable();
+  if (no_video_) {
+    return;
+  }
   showLabels(SpinTable::VideoWheel);
   if (videoPrizeBtn) {
     videoPrizeBtn->setActive(true);

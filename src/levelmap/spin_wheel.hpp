@@ -97,6 +97,7 @@ class SpinWheelBase : public engine::Component {
   const SpinMotion& motion() const { return motion_; }
 
   void onEnable() override;
+  void lateUpdate() override { layOutButtons(); }
   void SoundT(float speed);
 
  protected:
@@ -110,8 +111,12 @@ class SpinWheelBase : public engine::Component {
   virtual void afterAward(bool free_spin) = 0;
   virtual SpinTable tableFor(bool free_spin) const = 0;
   void noVideo(bool show_continue);
+  // Places the video offer and the way on, side by side when both show.
+  void layOutButtons();
 
   float angle_ = 0.f;
+  // No video came this time: the dialog shows the way on when it comes back.
+  bool no_video_ = false;
   SpinMotion motion_;
   RoutineId routine_ = 0;
 };
