@@ -8,6 +8,7 @@
 
 #include "ads/appodeal.hpp"
 #include "ads/networks.hpp"
+#include "ads/tapligh.hpp"
 #include "ads/video_allowance.hpp"
 #include "engine/app.hpp"
 #include "engine/node.hpp"
@@ -294,6 +295,7 @@ void RewardedVideosClock::awake() {
 
 void RewardedVideosClock::update() {
   RewardedVideos::Tick(engine::App::get().time().unscaledDeltaTime);
+  TaplighInterface::Instance().Flush();
 }
 
 void RewardedVideos::Tick(double dt) {

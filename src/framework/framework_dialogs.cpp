@@ -282,7 +282,8 @@ std::unique_ptr<engine::Node> makeUpdate() {
   auto& d = frame.root->addComponent<UpdateDialog>();
   UpdateDialog* p = &d;
   body(*frame.panel,
-       "نسخه‌ی تازه‌ای از کوئیلو آمده است.\nبرای مرحله‌ها "
+       "نسخه‌ی تازه‌ای از کوئیلو آمده است.\nبرای "
+       "مرحله‌ها "
        "و "
        "جایزه‌های "
        "تازه، "

@@ -218,3 +218,49 @@ TEST_F(RewardedFlows, AnInterstitialNeverOverADialogAndAMissingOneIsAskedFor) {
 
 }  // namespace
 }  // namespace quillo::ads
+
+#include "ads/tapligh.hpp"
+
+namespace quillo::ads {
+namespace {
+
+TEST_F(RewardedFlows, TheTaplighFacadeLoadsShowsAndReportsAFullViewOnce) {
+  TaplighInterface& t = TaplighInterface::Instance();
+  std::vector<std::string> heard;
+  t.OnLoadReadyListener(
+      [&heard](const std::string& unit, const std::string&) { heard.push_back("ready " + unit); });
+  t.OnLoadErrorListener([&heard](const std::string& unit, LoadErrorStatus s) {
+    heard.push_back("error " + unit + " " + std::to_string(static_cast<int>(s)));
+  });
+  t.OnAdListener([&heard](AdResult r, const std::string&) {
+    heard.push_back("ad " + std::to_string(static_cast<int>(r)));
+  });
+  t.OnTokenVerifyFinishedListener(
+      [&heard](TokenResult r) { heard.push_back("token " + std::to_string(static_cast<int>(r))); });
+  const std::string token = "QW7RZK2M9TXB4NV8HC3JLD6PFS5YGE";
+  t.InitializeTapligh(token);
+  ASSERT_TRUE(t.IsInitializeDone());
+  t.VerifyToken(token);
+  t.VerifyToken("not a token");
+  EXPECT_TRUE(heard.empty()) << "answers never come inside the call";
+  frames(1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"token 3", "token 0"}));
+  heard.clear();
+
+  t.LoadAd("UNIT");
+  ads().FailLoad(LoadError::NoInternet);
+  frames(1);
+  t.LoadAd("UNIT");
+  ads().Fill();
+  frames(1);
+  t.ShowAd("UNIT");
+  ads().Finish();
+  ads().Finish();
+  frames(1);
+  t.ShowAd("UNIT");  // nothing loaded any more
+  frames(1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"error UNIT 0", "ready UNIT", "ad 8", "ad 2"}));
+}
+
+}  // namespace
+}  // namespace quillo::ads
