@@ -9,6 +9,8 @@
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
+#include "wordstack/wordstack_driver.hpp"
+#include "wordstack/wordstack_scene.hpp"
 
 namespace quillo::app {
 
@@ -27,6 +29,11 @@ void registerScenes(engine::SceneManager& scenes) {
                            },
                            quillo::kMainSceneName, quillo::Music::Type::Main_0));
   quillo::RegisterPuzzleDriverCommands();
+  scenes.registerScene(
+      quillo::kLexoraScene, quillo::kLexoraSceneName,
+      quillo::withSceneFramework(quillo::wordstack::BuildWordStackScene, quillo::kLexoraSceneName,
+                                 quillo::Music::Type::WordStack));
+  quillo::wordstack::RegisterWordStackDriverCommands();
 }
 
 }  // namespace quillo::app
