@@ -107,15 +107,17 @@ void GameController_::Toast(const std::string& logical) {
     return;
   }
   setLabel(toastLabel, logical);
-  toastLabel->node().setActive(true);
+  if (engine::Node* box = toastLabel->node().parent()) {
+    box->setActive(true);
+  }
   toast_left_ = kToastSec;
 }
 
 void GameController_::update() {
   if (toast_left_ > 0.0) {
     toast_left_ -= engine::App::get().time().deltaTime;
-    if (toast_left_ <= 0.0 && toastLabel) {
-      toastLabel->node().setActive(false);
+    if (toast_left_ <= 0.0 && toastLabel && toastLabel->node().parent()) {
+      toastLabel->node().parent()->setActive(false);
     }
   }
   if (makingBoard) {
@@ -398,7 +400,7 @@ bool GameController_::ShowTileHint() {
 }
 
 bool GameController_::ApplyHint(const std::string& hintId) {
-  if (!manager || (grid && grid->IsMoving())) {
+  if (!manager) {
     return false;
   }
   if (hintId == HintInfo::kShuffle) {

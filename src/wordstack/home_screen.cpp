@@ -130,9 +130,10 @@ void HomeScreen::buildLevels() {
         [this, number, locked] {
           if (locked) {
             if (controller) {
-              controller->Toast("مرحله‌ی " + text::displayNumber(number) +
-                                " هنوز قفل است؛ مرحله‌های پیش از آن را تمام "
-                                "کن.");
+              controller->Toast(
+                  "مرحله‌ی " + text::displayNumber(number) +
+                  " هنوز قفل است؛ مرحله‌های پیش از آن را تمام "
+                  "کن.");
             }
             return;
           }

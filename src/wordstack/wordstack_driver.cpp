@@ -4,6 +4,7 @@
 
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/ui/text.hpp"
 #include "player/game_data_controller.hpp"
 #include "text/utf8.hpp"
 #include "wordstack/game_controller.hpp"
@@ -135,6 +136,10 @@ json publish() {
   s["panel"] = {{"shown", panel},
                 {"first", panel && c->completePanel->First()},
                 {"prize", panel ? c->completePanel->Prize() : 0}};
+  s["toast"] = c->toastLabel && c->toastLabel->node().parent() &&
+                       c->toastLabel->node().parent()->activeSelf()
+                   ? c->toastLabel->logicalText()
+                   : std::string();
   s["last"] = {{"word", c->LastWord()}, {"judgement", judgementName(c->LastJudgement())}};
   return s;
 }
