@@ -245,8 +245,9 @@ void GameController_::restoreTileHints() {
 
 void GameController_::refreshLabels() {
   if (extraCountLabel && manager) {
-    setLabel(extraCountLabel, text::displayNumber(manager->ExtraWordsCounter()) + " / " +
-                                  text::displayNumber(manager->extraWordsAmount));
+    setLabel(extraCountLabel,
+             "واژه‌ی اضافه: " + text::displayNumber(manager->ExtraWordsCounter()) +
+                 " / " + text::displayNumber(manager->extraWordsAmount));
   }
   if (wordList) {
     wordList->Refresh();

@@ -121,11 +121,12 @@ void GridHandler::Build(const BoardData* board) {
       engine::Node& tile = look::place(*area, "Tile", localCenter({r, c}), {face, face});
       auto& img = tile.addComponent<engine::Image>(tileSprite(false), kTileColor);
       img.raycastEnabled = false;
-      auto& mark = look::place(tile, "HintMark", {face * 0.5f, face * 0.5f}, {face, face});
-      auto& ring = mark.addComponent<engine::Image>(engine::Color{255, 196, 40, 150});
+      // Children are placed from the tile's top centre.
+      auto& mark = look::place(tile, "HintMark", {0.f, face * 0.5f}, {face * 0.84f, face * 0.84f});
+      auto& ring = mark.addComponent<engine::Image>(engine::Color{255, 196, 40, 170});
       ring.raycastEnabled = false;
       mark.setActive(false);
-      auto& t = look::addText(tile, "Letter", "", {face * 0.5f, face * 0.47f}, {face, face},
+      auto& t = look::addText(tile, "Letter", "", {0.f, face * 0.47f}, {face, face},
                               static_cast<int>(face * 0.55f), look::kInk, true);
       setPersianText(t, text::toUtf8(g.letter));
       g.letterTile = &tile;

@@ -139,7 +139,7 @@ LevelCompletePanel& buildCompletePanel(Node& screen, GameController_& controller
   p.cheer = &cheer;
   Node& progress = look::place(panel, "Progress", {0.f, 420.f}, {820.f, 160.f});
   p.progressLabel =
-      &look::addText(progress, "Text", "", {0.f, 40.f}, {800.f, 70.f}, 40, look::kInk, true);
+      &look::addText(progress, "Text", "", {0.f, 40.f}, {800.f, 70.f}, 40, look::kWhite, true);
   Node& track =
       panelBox(progress, "Bar", {0.f, 115.f}, {640.f, 36.f}, engine::Color{210, 200, 230, 255});
   Node& fill = track.addChild("Fill");
@@ -153,13 +153,13 @@ LevelCompletePanel& buildCompletePanel(Node& screen, GameController_& controller
   Node& prize = look::place(panel, "Prize", {0.f, 570.f}, {820.f, 90.f});
   look::addPicture(prize, "Coin", look::artPath("coin"), {300.f, 45.f}, {70.f, 70.f});
   p.prizeLabel =
-      &look::addText(prize, "Text", "", {-30.f, 45.f}, {620.f, 80.f}, 40, look::kInk, true);
+      &look::addText(prize, "Text", "", {-30.f, 45.f}, {620.f, 80.f}, 40, look::kGold, true);
   p.prizeRow = &prize;
   auto& next =
-      look::addButton(panel, "Next", "مرحله‌ی بعد", {0.f, 720.f}, {540.f, 150.f},
+      look::addButton(panel, "Next", "مرحله‌ی بعد", {0.f, 670.f}, {540.f, 150.f},
                       ButtonStyle::Primary, [&controller] { controller.NextLevel(); });
   p.nextLabel = next.node().getComponentInChildren<engine::Text>();
-  look::addButton(panel, "Home", "فهرست مرحله‌ها", {0.f, 860.f}, {420.f, 110.f},
+  look::addButton(panel, "Home", "فهرست مرحله‌ها", {0.f, 810.f}, {420.f, 110.f},
                   ButtonStyle::Secondary, [&controller] { controller.ShowHome(); });
   root.setActive(false);
   return p;
@@ -188,7 +188,7 @@ Node& buildGame(Node& canvas, GameManager_& manager, GameController_& controller
   making.setActive(false);
   controller.makingBoard = &making;
   controller.selectedWordLabel =
-      &look::addText(game, "Selected", "", {0.f, 1318.f}, {900.f, 70.f}, 50, look::kWhite, true);
+      &look::addText(game, "Selected", "", {0.f, 1345.f}, {900.f, 70.f}, 50, look::kWhite, true);
   Node& words = look::place(game, "Words", {0.f, 1500.f}, {1000.f, 260.f});
   controller.wordList = &words.addComponent<WordList>();
   // Hint text's copy above the words: the list's heading.
@@ -198,9 +198,9 @@ Node& buildGame(Node& canvas, GameManager_& manager, GameController_& controller
              manager);
   hintButton(hints, "LetterHint", "icon_letter_hint", "نمایش حرف", 0.f, HintInfo::kLetter, manager);
   hintButton(hints, "TileHint", "icon_tile_hint", "نشان کاشی", -330.f, HintInfo::kTile, manager);
-  controller.extraCountLabel = &look::addText(game, "ExtraWords", "", {-380.f, 235.f},
-                                              {240.f, 70.f}, 36, look::kWhite, true);
-  Node& toast = panelBox(game, "Toast", {0.f, 1230.f}, {980.f, 100.f}, engine::Color{0, 0, 0, 170});
+  controller.extraCountLabel = &look::addText(game, "ExtraWords", "", {0.f, 1290.f}, {600.f, 56.f},
+                                              32, engine::Color{220, 210, 250, 255}, false);
+  Node& toast = panelBox(game, "Toast", {0.f, 1180.f}, {980.f, 100.f}, engine::Color{0, 0, 0, 170});
   controller.toastLabel =
       &look::addText(toast, "Text", "", {0.f, 50.f}, {940.f, 90.f}, 36, look::kWhite, true);
   (void)toast;
