@@ -44,8 +44,8 @@ const std::vector<Level>& levels() {
     std::vector<Level> out;
     for (auto& pack : loadPacks(assetRoot())) {
       for (auto& data : pack.LevelDatas) {
-        out.push_back({data.levelNumber, data.Words(), preferredBoardSize(data),
-                       data.NumLettersInLevel()});
+        out.push_back(
+            {data.levelNumber, data.Words(), preferredBoardSize(data), data.NumLettersInLevel()});
       }
     }
     return out;

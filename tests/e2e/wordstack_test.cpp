@@ -67,6 +67,49 @@ TEST(WordStack, ClearsPackOneAndTheFirstLevelOfPackTwo) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(WordStack, TheHomeListsPacksAndLevelsWithTheirLocks) {
+  DriverSession session({"--no-render"});
+  auto send = [&](const json& c) {
+    json a = session.send(c);
+    EXPECT_TRUE(a.value("ok", false)) << c.dump() << " -> " << a.dump();
+    return a;
+  };
+  send({{"cmd", "wait"}, {"seconds", 0.3}});
+  send({{"cmd", "press"}, {"node", "Canvas/WordStack"}});
+  send({{"cmd", "wait"}, {"seconds", 1.0}});
+  json w = send({{"cmd", "state"}})["wordstack"];
+  ASSERT_EQ(w["screen"], "home");
+  EXPECT_EQ(w["packs"].size(), 10u);
+  EXPECT_FALSE(w["packs"][0]["locked"].get<bool>());
+  EXPECT_TRUE(w["packs"][1]["locked"].get<bool>());
+  send({{"cmd", "press"}, {"node", "Canvas/Home/Packs/Pack2"}});
+  w = send({{"cmd", "state"}})["wordstack"];
+  EXPECT_EQ(w["screen"], "home") << "a locked pack does not open";
+  EXPECT_FALSE(w["toast"].get<std::string>().empty()) << "and says why";
+  send({{"cmd", "press"}, {"node", "Canvas/Home/Packs/Pack1"}});
+  w = send({{"cmd", "state"}})["wordstack"];
+  ASSERT_EQ(w["screen"], "levels");
+  send({{"cmd", "press"}, {"node", "Canvas/Home/Levels/Level2"}});
+  w = send({{"cmd", "state"}})["wordstack"];
+  EXPECT_EQ(w["screen"], "levels") << "level 2 is locked";
+  EXPECT_NE(w["toast"].get<std::string>().find("قفل"), std::string::npos);
+  json refused = session.send({{"cmd", "ws_level"}, {"level", 2}});
+  EXPECT_FALSE(refused["ok"].get<bool>());
+  send({{"cmd", "press"}, {"node", "Canvas/Home/Levels/Level1"}});
+  w = send({{"cmd", "state"}})["wordstack"];
+  EXPECT_EQ(w["screen"], "game");
+  EXPECT_EQ(w["level"], 1);
+  // Back: to the pack's levels, to the packs, then to the intro.
+  send({{"cmd", "back"}});
+  EXPECT_EQ(send({{"cmd", "state"}})["wordstack"]["screen"], "levels");
+  send({{"cmd", "back"}});
+  EXPECT_EQ(send({{"cmd", "state"}})["wordstack"]["screen"], "home");
+  send({{"cmd", "back"}});
+  send({{"cmd", "wait"}, {"seconds", 1.0}});
+  EXPECT_EQ(send({{"cmd", "state"}})["scene"]["index"], 0);
+  EXPECT_EQ(session.quit(), 0);
+}
+
 // Kills the game twenty times at random moments of the same run and starts it
 // again: nothing the last answered frame showed may be missing afterwards, a
 // killed move may have happened or not, and no prize is paid twice.
