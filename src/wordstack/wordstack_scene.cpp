@@ -131,7 +131,7 @@ LevelCompletePanel& buildCompletePanel(Node& screen, GameController_& controller
   panel.addComponent<engine::Image>(look::artPath("panel"), look::kPaper).raycastEnabled = true;
   auto& p = root.addComponent<LevelCompletePanel>();
   p.caption =
-      &look::addText(panel, "Caption", "", {0.f, 130.f}, {820.f, 110.f}, 58, look::kInk, true);
+      &look::addText(panel, "Caption", "", {0.f, 130.f}, {820.f, 110.f}, 58, look::kWhite, true);
   Node& cheer = look::place(panel, "Cheer", {0.f, 270.f}, {300.f, 120.f});
   look::addPicture(cheer, "Star1", look::artPath("star"), {-110.f, 60.f}, {90.f, 90.f});
   look::addPicture(cheer, "Star2", look::artPath("star"), {0.f, 45.f}, {110.f, 110.f});
@@ -150,7 +150,7 @@ LevelCompletePanel& buildCompletePanel(Node& screen, GameController_& controller
   p.barFill = &fill;
   p.barWidth = 640.f;
   p.progressRow = &progress;
-  Node& prize = look::place(panel, "Prize", {0.f, 570.f}, {820.f, 90.f});
+  Node& prize = look::place(panel, "Prize", {0.f, 545.f}, {820.f, 90.f});
   look::addPicture(prize, "Coin", look::artPath("coin"), {300.f, 45.f}, {70.f, 70.f});
   p.prizeLabel =
       &look::addText(prize, "Text", "", {-30.f, 45.f}, {620.f, 80.f}, 40, look::kGold, true);
