@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -199,9 +201,56 @@ void BM_ProveTooSmallImpossible_AllLevels(benchmark::State& state) {
   state.counters["proofs"] = proofs;
 }
 
+// The harder proof: the preferred width but too few rows for the longest word
+// to stand, so every word must lie flat. A search that runs past 2 s is
+// stopped and counted, not timed.
+void BM_ProveTooFewRowsImpossible_AllLevels(benchmark::State& state) {
+  double worst_ms = 0.0;
+  int proofs = 0;
+  int stopped = 0;
+  for (auto _ : state) {
+    for (const Level& level : levels()) {
+      const auto words = search::boardWords(level.words);
+      std::size_t longest = 0;
+      for (const auto& w : words) {
+        longest = std::max(longest, w.size());
+      }
+      const int rows = static_cast<int>(longest) - 1;
+      if (rows < 1) {
+        continue;
+      }
+      Random rand(1);
+      Board board(level.size.cols, rows, rand);
+      std::stop_source stop;
+      search::WordPlacer<Board> placer(words, stop.get_token());
+      std::jthread watchdog([&stop](std::stop_token done) {
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        while (!done.stop_requested() && Clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        stop.request_stop();
+      });
+      const auto t0 = Clock::now();
+      const auto outcome = placer.place(board);
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      watchdog.request_stop();
+      if (outcome == search::Outcome::kFailed) {
+        worst_ms = std::max(worst_ms, ms);
+        ++proofs;
+      } else if (outcome == search::Outcome::kCancelled) {
+        ++stopped;
+      }
+    }
+  }
+  state.counters["worst_ms"] = worst_ms;
+  state.counters["proofs"] = proofs;
+  state.counters["stopped"] = stopped;
+}
+
 }  // namespace
 
 BENCHMARK(BM_SelectAndJudgeFrame_LargestLevel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RemovalWithGravity_LargestLevel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GeneratorWorstCase_AllLevels1000Seeds)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ProveTooSmallImpossible_AllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProveTooFewRowsImpossible_AllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);

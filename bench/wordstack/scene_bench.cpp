@@ -149,4 +149,18 @@ void BM_WordStackDragFrameSoftwareRender(benchmark::State& state) {
 }
 BENCHMARK(BM_WordStackDragFrameSoftwareRender)->Unit(benchmark::kMicrosecond);
 
+void BM_WordStackHomeFrameSoftwareRender(benchmark::State& state) {
+  WordStackScene scene(true);
+  if (!scene.app || !scene.ok) {
+    state.SkipWithError("no offscreen video or the level did not open");
+    return;
+  }
+  GameController_::instance->ShowHome();
+  scene.tick(2);
+  for (auto _ : state) {
+    scene.tick(1);
+  }
+}
+BENCHMARK(BM_WordStackHomeFrameSoftwareRender)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

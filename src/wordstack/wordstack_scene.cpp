@@ -34,8 +34,6 @@ namespace {
 using engine::Node;
 using look::ButtonStyle;
 
-constexpr engine::Color kPanelShade{20, 10, 46, 120};
-
 // The back key: from a level to the home, from the home to the intro.
 class WordStackBackKey : public engine::Component {
  public:
@@ -171,8 +169,6 @@ Node& buildGame(Node& canvas, GameManager_& manager, GameController_& controller
       &look::addText(game, "Level", "", {0.f, 235.f}, {700.f, 80.f}, 50, look::kWhite, true);
   controller.hintLabel = &look::addText(game, "Hint", "", {0.f, 310.f}, {960.f, 70.f}, 38,
                                         engine::Color{255, 236, 180, 255}, false);
-  Node& board_back = panelBox(game, "BoardPanel", {0.f, 815.f}, {1030.f, 930.f}, kPanelShade);
-  (void)board_back;
   Node& area = look::place(game, "Board", {0.f, 815.f}, {1000.f, 900.f});
   auto& grid = area.addComponent<GridHandler>();
   grid.area = &area;
