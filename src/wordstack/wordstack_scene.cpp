@@ -187,8 +187,6 @@ Node& buildGame(Node& canvas, GameManager_& manager, GameController_& controller
       &look::addText(game, "Selected", "", {0.f, 1345.f}, {900.f, 70.f}, 50, look::kWhite, true);
   Node& words = look::place(game, "Words", {0.f, 1500.f}, {1000.f, 260.f});
   controller.wordList = &words.addComponent<WordList>();
-  // Hint text's copy above the words: the list's heading.
-  controller.hintLabel2 = nullptr;
   Node& hints = look::place(game, "Hints", {0.f, 1740.f}, {1000.f, 200.f});
   hintButton(hints, "Shuffle", "icon_shuffle", "جابه‌جایی", 330.f, HintInfo::kShuffle,
              manager);
