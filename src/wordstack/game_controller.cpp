@@ -271,7 +271,7 @@ void GameController_::OnWordSelected(const std::string& word, const std::vector<
     }
     const Removal removal = removeWord(*save_->boardData, cells);
     if (grid) {
-      grid->PlayRemoval(cells, removal);
+      grid->PlayRemoval(cells, removal, word);
     }
     // The positions moved: hints must aim at where the words are now.
     refreshSelectable();

@@ -86,6 +86,10 @@ void GridHandler::Clear() {
     }
   }
   cells_.clear();
+  for (const Motion& m : flying_) {
+    m.node->destroy();
+  }
+  flying_.clear();
   motions_.clear();
   pending_shifts_.clear();
   flashes_.clear();
@@ -197,6 +201,21 @@ void GridHandler::update() {
   if (motions_.empty() && !pending_shifts_.empty()) {
     startShifts();
   }
+  for (auto it = flying_.begin(); it != flying_.end();) {
+    it->elapsed += dt;
+    const float t = std::clamp(it->elapsed / std::max(1e-3f, it->duration), 0.f, 1.f);
+    const float k = easeOut(t);
+    it->node->rect.anchoredPosition = {it->from.x + (it->to.x - it->from.x) * k,
+                                       it->from.y + (it->to.y - it->from.y) * k};
+    const float shrink = 1.f - 0.6f * k;
+    it->node->rect.localScale = {shrink, shrink};
+    if (t >= 1.f) {
+      it->node->destroy();
+      it = flying_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = flashes_.begin(); it != flashes_.end();) {
     it->left -= dt;
     if (it->left <= 0.f) {
@@ -246,10 +265,24 @@ void GridHandler::update() {
   }
 }
 
-void GridHandler::PlayRemoval(const std::vector<CellPos>& cells, const Removal& removal) {
+void GridHandler::PlayRemoval(const std::vector<CellPos>& cells, const Removal& removal,
+                              const std::string& word) {
+  std::optional<engine::Vec2> target;
+  if (flyTarget && area && !word.empty()) {
+    const engine::Rect r = area->worldRect();
+    const engine::Vec2 at = flyTarget(word);
+    target = engine::Vec2{at.x - (r.x + r.w / 2.f), at.y - r.y};
+  }
+  float delay = 0.f;
   for (CellPos p : cells) {
     if (GridCell* c = cell(p)) {
-      if (c->letterTile) {
+      if (c->letterTile && target) {
+        // One after another, as the word is read, over the tiles that stay.
+        c->letterTile->setAsLastSibling();
+        flying_.push_back(
+            {c->letterTile, c->letterTile->rect.anchoredPosition, *target, -delay, flyDuration});
+        delay += 0.05f;
+      } else if (c->letterTile) {
         c->letterTile->destroy();
       }
       c->letterTile = nullptr;
@@ -257,8 +290,16 @@ void GridHandler::PlayRemoval(const std::vector<CellPos>& cells, const Removal& 
       c->letter = 0;
     }
   }
+  // A flash never outlives its tile: flying and removed tiles keep their colour.
   flashes_.erase(std::remove_if(flashes_.begin(), flashes_.end(),
-                                [](const Flash& f) { return f.node->isDestroyed(); }),
+                                [this](const Flash& f) {
+                                  if (f.node->isDestroyed()) {
+                                    return true;
+                                  }
+                                  return std::any_of(
+                                      flying_.begin(), flying_.end(),
+                                      [&f](const Motion& m) { return m.node == f.node; });
+                                }),
                  flashes_.end());
   // Falls are listed bottom first, so a tile's landing cell is free when it moves.
   for (const TileFall& f : removal.falls) {

@@ -41,6 +41,10 @@ class GridHandler : public engine::Component {
   // While true, pointer input is ignored (a panel or dialog covers the board).
   std::function<bool()> inputBlocked;
 
+  // Where a found word's letters fly (canvas point), e.g. its place in the list.
+  std::function<engine::Vec2(const std::string&)> flyTarget;
+  float flyDuration = 0.4f;
+
   std::function<void(const std::string&)> OnSelectedWordChanged;
   std::function<void(const std::string&, const std::vector<CellPos>&)> OnWordSelected;
 
@@ -60,7 +64,8 @@ class GridHandler : public engine::Component {
 
   // Takes a found word's tiles away and replays the removal's falls, then its
   // column shifts once every tile has landed.
-  void PlayRemoval(const std::vector<CellPos>& cells, const Removal& removal);
+  void PlayRemoval(const std::vector<CellPos>& cells, const Removal& removal,
+                   const std::string& word = {});
   // Shows the hint mark on exactly these cells.
   void ShowHint(const std::set<std::pair<int, int>>& cells);
 
@@ -97,6 +102,8 @@ class GridHandler : public engine::Component {
   int cols_ = 0;
   float tile_size_ = 0.f;
   std::vector<Motion> motions_;
+  // Found letters on their way to the list; they do not hold up input.
+  std::vector<Motion> flying_;
   std::vector<ColumnShift> pending_shifts_;
   std::vector<Flash> flashes_;
   std::optional<CellPos> start_;

@@ -58,6 +58,18 @@ void WordList::Layout(LevelData& level, LevelSaveData& save) {
   Refresh();
 }
 
+engine::Vec2 WordList::WordCenter(const std::string& word) const {
+  if (level_) {
+    const auto& words = level_->Words();
+    for (std::size_t i = 0; i < words.size() && i < labels_.size(); ++i) {
+      if (words[i] == word) {
+        return labels_[i]->node().worldRect().center();
+      }
+    }
+  }
+  return node().worldRect().center();
+}
+
 void WordList::Refresh() {
   entries_.clear();
   if (!level_ || !save_) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/component.hpp"
+#include "engine/geometry.hpp"
 #include "wordstack/level_data.hpp"
 #include "wordstack/mode_save.hpp"
 
@@ -26,6 +27,8 @@ class WordList : public engine::Component {
   void Layout(LevelData& level, LevelSaveData& save);
   void Refresh();
   const std::vector<Entry>& Entries() const { return entries_; }
+  // The canvas centre of a word's place in the list (the list's when absent).
+  engine::Vec2 WordCenter(const std::string& word) const;
 
   // What the list shows for a word with `revealed` letters known.
   static std::string maskedWord(const std::string& word, int revealed);

@@ -187,6 +187,9 @@ Node& buildGame(Node& canvas, GameManager_& manager, GameController_& controller
       &look::addText(game, "Selected", "", {0.f, 1345.f}, {900.f, 70.f}, 50, look::kWhite, true);
   Node& words = look::place(game, "Words", {0.f, 1500.f}, {1000.f, 260.f});
   controller.wordList = &words.addComponent<WordList>();
+  grid.flyTarget = [list = controller.wordList](const std::string& w) {
+    return list->WordCenter(w);
+  };
   Node& hints = look::place(game, "Hints", {0.f, 1740.f}, {1000.f, 200.f});
   hintButton(hints, "Shuffle", "icon_shuffle", "جابه‌جایی", 330.f, HintInfo::kShuffle,
              manager);
