@@ -1,6 +1,6 @@
-// Board generation over every committed word-stack level: the game's search
-// with undo records beside the same search on a board that copies itself for
-// each trial. Both must give the same boards; the benchmark stops if not.
+// Board generation over every committed word-stack level with the game's
+// search and its undo records. The same search on a board that copies itself
+// for each trial must give the same boards; the benchmark stops if not.
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,28 +111,16 @@ void runLevels(benchmark::State& state, const std::vector<Level>& set) {
 void BM_AllLevels_Undo(benchmark::State& state) {
   runLevels<Board>(state, levels());
 }
-void BM_AllLevels_CopyBaseline(benchmark::State& state) {
-  runLevels<wordstackbench::CopyBoard>(state, levels());
-}
 void BM_LargestLevels_Undo(benchmark::State& state) {
   runLevels<Board>(state, largest());
-}
-void BM_LargestLevels_CopyBaseline(benchmark::State& state) {
-  runLevels<wordstackbench::CopyBoard>(state, largest());
 }
 
 void BM_Backtracking_Undo(benchmark::State& state) {
   runLevels<Board>(state, largestOneRowLess());
 }
-void BM_Backtracking_CopyBaseline(benchmark::State& state) {
-  runLevels<wordstackbench::CopyBoard>(state, largestOneRowLess());
-}
 
 BENCHMARK(BM_AllLevels_Undo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllLevels_CopyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargestLevels_Undo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargestLevels_CopyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backtracking_Undo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Backtracking_CopyBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

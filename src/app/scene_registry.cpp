@@ -11,6 +11,8 @@
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
+#include "wordstack/wordstack_driver.hpp"
+#include "wordstack/wordstack_scene.hpp"
 
 namespace quillo::app {
 
@@ -31,6 +33,11 @@ void registerScenes(engine::SceneManager& scenes) {
                            },
                            quillo::kMainSceneName, quillo::Music::Type::Main_0));
   quillo::RegisterPuzzleDriverCommands();
+  scenes.registerScene(
+      quillo::kLexoraScene, quillo::kLexoraSceneName,
+      quillo::withSceneFramework(quillo::wordstack::BuildWordStackScene, quillo::kLexoraSceneName,
+                                 quillo::Music::Type::WordStack));
+  quillo::wordstack::RegisterWordStackDriverCommands();
 }
 
 }  // namespace quillo::app
