@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ads/interstitials.hpp"
 #include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
 #include "engine/node.hpp"
@@ -447,6 +448,8 @@ void GameController_::OfferVideoHint(const std::string& hintId) {
 }
 
 void GameController_::NextLevel() {
+  // Between two levels: a moment for an interstitial (paced, never over a dialog).
+  ads::Interstitials::OfferMoment();
   const int n = LevelNumber();
   if (manager && manager->Level(n + 1) && manager->StartLevel(n + 1)) {
     return;
