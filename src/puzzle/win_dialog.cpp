@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ads/rewarded_videos.hpp"
 #include "engine/animator.hpp"
 #include "engine/app.hpp"
 #include "engine/path.hpp"
@@ -20,6 +21,7 @@
 #include "framework/scene_loading.hpp"
 #include "framework/scene_table.hpp"
 #include "framework/sound.hpp"
+#include "player/currency_controller.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/level_completion.hpp"
@@ -84,6 +86,21 @@ void WinDialog::start() {
   setNumber(levelFindedExtraWordNumber, "0", text::displayNumber(0));
   setNumber(prizeText, "0", text::displayNumber(0));
   CheckUnlock();
+}
+
+void WinDialog::WatchVideo() {
+  PlayButton();
+  if (videoBtn) {
+    videoBtn->setActive(false);
+  }
+  ads::RewardedVideos::Show(ads::kWinPlacement, [] {
+    if (CurrencyController::GrantCoins(kVideoPrize)) {
+      Sound::Effect(Sound::Others::prizeCoin);
+      if (GameDataController* g = GameDataController::instance) {
+        g->Save();
+      }
+    }
+  });
 }
 
 void WinDialog::onDestroy() {
@@ -214,6 +231,11 @@ engine::Routine WinDialog::Counts() {
   if (playButton) {
     playButton->setActive(true);
   }
+  // The extra prize for a video, while today's videos last.
+  if (videoBtn && ads::RewardedVideos::NetworkName() != "none" &&
+      ads::RewardedVideos::AllowanceLeft() > 0) {
+    videoBtn->setActive(true);
+  }
   sequenceDone = true;
   for (float v = 0.1f; v <= 1.f; v += 0.005f) {
     setMusicVolume(v);
@@ -288,8 +310,8 @@ std::unique_ptr<engine::Node> makeWinDialog() {
   auto& play = look::addButton(panel, "Play", "ادامه", {0.f, 1040.f}, {420.f, 140.f},
                                look::ButtonStyle::Primary, [p] { p->NextClick(); });
   d.playButton = &play.node();
-  auto& video = look::addButton(panel, "Video", "سکه‌ی بیشتر", {0.f, 1180.f},
-                                {360.f, 110.f}, look::ButtonStyle::Accent, nullptr);
+  auto& video = look::addButton(panel, "Video", "ویدیو و ۱۵ سکه", {0.f, 1180.f}, {360.f, 110.f},
+                                look::ButtonStyle::Accent, [p] { p->WatchVideo(); });
   d.videoBtn = &video.node();
   // Hidden from the first frame: the counts show them one after another.
   for (engine::Node* n : {d.prize, d.extraWords, d.totalScore, d.playButton, d.videoBtn}) {

@@ -37,7 +37,10 @@ class WinDialog : public Dialog {
   engine::Node* extraWords = nullptr;
   engine::Node* totalScore = nullptr;
   engine::Node* playButton = nullptr;
+  // A video for kVideoPrize more coins, shown once the counts are done.
   engine::Node* videoBtn = nullptr;
+  static constexpr int kVideoPrize = 15;
+  void WatchVideo();
   engine::Node* claimTr = nullptr;
   engine::Node* coinLayer = nullptr;
   engine::Text* prizeText = nullptr;
