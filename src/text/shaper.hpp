@@ -16,7 +16,7 @@ inline constexpr std::string_view kArabicYeh = "\u064A";   // "ي"
 // left, and is put in left-to-right visual order on its own. A line takes its
 // direction from its first strong letter and is right to left when it has none.
 // With `keepDiacritics` false the Arabic-script marks are removed; with
-// `arabicIndicDigits` the digits 0-9 become U+0660-U+0669. Invisible format
+// `arabicIndicDigits` the digits 0-9 become the Persian U+06F0-U+06F9. Invisible format
 // characters (ZWNJ, ZWJ, direction marks) steer joining and direction and are
 // then left out. Invalid UTF-8 is logged and shown as U+FFFD. A "\r\n" counts as
 // one line break.

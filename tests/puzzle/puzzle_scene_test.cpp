@@ -142,7 +142,7 @@ TEST_F(PuzzleScene, FirstLevelShowsBoardWheelAndLabel) {
   ASSERT_NE(MainController::instance, nullptr);
   EXPECT_TRUE(MainController::instance->levelLoaded);
   EXPECT_EQ(MainController::instance->lettersNumber, 3);
-  EXPECT_EQ(MainController::instance->levelNumText->text(), "LEVEL \u0661");
+  EXPECT_EQ(MainController::instance->levelNumText->text(), "LEVEL \u06F1");
 
   auto s = state();
   ASSERT_EQ(s["board"].size(), 2u) << s.dump();

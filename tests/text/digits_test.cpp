@@ -11,9 +11,9 @@ TEST(Digits, AsciiDigitsBecomeDisplayDigitsAndNothingElseChanges) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"level label", "LEVEL 12", "LEVEL \u0661\u0662"},
-      {"all ten", "0123456789", "\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669"},
-      {"Persian text around digits", "سطح 7 از 420", "سطح \u0667 از \u0664\u0662\u0660"},
+      {"level label", "LEVEL 12", "LEVEL \u06F1\u06F2"},
+      {"all ten", "0123456789", "\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9"},
+      {"Persian text around digits", "سطح 7 از 420", "سطح \u06F7 از \u06F4\u06F2\u06F0"},
       {"no digits", "بدون عدد", "بدون عدد"},
       {"empty", "", ""},
   };
@@ -24,9 +24,9 @@ TEST(Digits, AsciiDigitsBecomeDisplayDigitsAndNothingElseChanges) {
 }
 
 TEST(Digits, NumbersAreWrittenInDisplayDigits) {
-  EXPECT_EQ(displayNumber(0), "\u0660");
-  EXPECT_EQ(displayNumber(305), "\u0663\u0660\u0665");
-  EXPECT_EQ(displayNumber(-42), "-\u0664\u0662");
+  EXPECT_EQ(displayNumber(0), "\u06F0");
+  EXPECT_EQ(displayNumber(305), "\u06F3\u06F0\u06F5");
+  EXPECT_EQ(displayNumber(-42), "-\u06F4\u06F2");
 }
 
 }  // namespace

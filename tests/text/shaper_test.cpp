@@ -150,21 +150,21 @@ TEST(Shaper, LamAlefBecomesOneLigature) {
   }
 }
 
-TEST(Shaper, DigitsBecomeArabicIndicAndKeepTheirOrder) {
+TEST(Shaper, DigitsBecomePersianAndKeepTheirOrder) {
   struct Case {
     const char* name;
     const char* logical;
     std::u32string visual;
   } cases[] = {
-      {"one two three", "123", {0x0661, 0x0662, 0x0663}},
+      {"one two three", "123", {0x06F1, 0x06F2, 0x06F3}},
       {"all ten",
        "0123456789",
-       {0x0660, 0x0661, 0x0662, 0x0663, 0x0664, 0x0665, 0x0666, 0x0667, 0x0668, 0x0669}},
-      {"number after a Persian word", "سطح 12", {0x0661, 0x0662, U' ', 0xFEA2, 0xFEC4, 0xFEB3}},
+       {0x06F0, 0x06F1, 0x06F2, 0x06F3, 0x06F4, 0x06F5, 0x06F6, 0x06F7, 0x06F8, 0x06F9}},
+      {"number after a Persian word", "سطح 12", {0x06F1, 0x06F2, U' ', 0xFEA2, 0xFEC4, 0xFEB3}},
       {"a date stays one run",
        "1403/05/12",
-       {0x0661, 0x0664, 0x0660, 0x0663, U'/', 0x0660, 0x0665, U'/', 0x0661, 0x0662}},
-      {"separate numbers read right to left", "1 2 3", {0x0663, U' ', 0x0662, U' ', 0x0661}},
+       {0x06F1, 0x06F4, 0x06F0, 0x06F3, U'/', 0x06F0, 0x06F5, U'/', 0x06F1, 0x06F2}},
+      {"separate numbers read right to left", "1 2 3", {0x06F3, U' ', 0x06F2, U' ', 0x06F1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,7 +189,7 @@ TEST(Shaper, MixedDirectionLinesKeepEachRunReadable) {
       {"Latin-only line stays left to right", "Hello!", {U'H', U'e', U'l', U'l', U'o', U'!'}},
       {"line starting in Latin reads left to right",
        "Level 5 است",
-       {U'L', U'e', U'v', U'e', U'l', U' ', 0x0665, U' ', 0xFE96, 0xFEB3, 0xFE8D}},
+       {U'L', U'e', U'v', U'e', U'l', U' ', 0x06F5, U' ', 0xFE96, 0xFEB3, 0xFE8D}},
       {"brackets are mirrored in right-to-left text",
        "(سلام)",
        {U'(', 0xFEE1, 0xFEFC, 0xFEB3, U')'}},
@@ -263,7 +263,7 @@ TEST(Shaper, BaseLetterUndoesPresentationForms) {
   }
   EXPECT_EQ(baseLetter(0xFEFB), U'\u0644');
   EXPECT_EQ(baseLetter(U'a'), U'a');
-  EXPECT_EQ(baseLetter(0x0661), 0x0661U);
+  EXPECT_EQ(baseLetter(0x06F1), 0x06F1U);
 }
 
 }  // namespace
