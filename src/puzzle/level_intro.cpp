@@ -8,8 +8,10 @@
 #include "engine/tween.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/sound.hpp"
+#include "levels/game_level.hpp"
 #include "player/game_state.hpp"
 #include "puzzle/extra_word.hpp"
+#include "puzzle/main_controller.hpp"
 #include "puzzle/pan.hpp"
 #include "puzzle/puzzle_dialogs.hpp"
 
@@ -93,7 +95,9 @@ void TutorialController::awake() {
     instance = this;
   }
   token_ = engine::Inspector::shared().addStateProvider([this](nlohmann::json& state) {
-    state["tutorial"] = {{"shown", shown_}, {"running", HandTutorialController::running}};
+    state["tutorial"] = {{"shown", shown_},
+                         {"running", HandTutorialController::running},
+                         {"traced", HandTutorialController::traced}};
   });
 }
 
@@ -127,19 +131,48 @@ void HandTutorialController::onDestroy() {
   }
 }
 
+std::vector<engine::Vec2> HandTutorialController::tracePath() const {
+  const Pan& pan = *Pan::instance;
+  std::vector<engine::Vec2> path;
+  if (MainController::instance) {
+    const auto answers = MainController::instance->gameLevel.AnswerList();
+    if (!answers.empty()) {
+      std::vector<std::string> shown = pan.SlotLetters();
+      for (const std::string& letter : SplitCharacters(answers.front())) {
+        for (std::size_t k = 0; k < shown.size() && k < pan.letterPositions.size(); ++k) {
+          if (shown[k] == letter) {
+            path.push_back(pan.letterPositions[k]);
+            shown[k].clear();
+            break;
+          }
+        }
+      }
+      if (path.size() == SplitCharacters(answers.front()).size()) {
+        traced = answers.front();
+        return path;
+      }
+    }
+  }
+  traced.clear();
+  for (const std::string& letter : pan.SlotLetters()) {
+    traced += letter;
+  }
+  return {pan.letterPositions.begin(), pan.letterPositions.end()};
+}
+
 engine::Routine HandTutorialController::Run() {
   for (engine::Node* n : bg) {
     if (n) {
       n->setActive(false);
     }
   }
-  // The hand traces the wheel slots in order: on the first level the wheel
-  // always shows the same order, so the trace spells the same word each visit.
+  // The hand spells a real board word on the wheel, so a player who copies it
+  // finds a word; without one it traces the slots in order.
+  co_await engine::nextFrame();
   if (hand && Pan::instance && !Pan::instance->letterPositions.empty()) {
-    const auto& slots = Pan::instance->letterPositions;
+    std::vector<engine::Vec2> path = tracePath();
     auto& tw = engine::Tweener::of(*hand);
-    hand->setWorldPosition(slots.front());
-    std::vector<engine::Vec2> path(slots.begin(), slots.end());
+    hand->setWorldPosition(path.front());
     tw.moveAlong(engine::Path(path), handAnimSec, engine::MoveSpace::World)
         .loops(-1, engine::LoopMode::Restart)
         .unscaled();

@@ -77,11 +77,15 @@ class HandTutorialController : public engine::Component {
   double handAnimSec = 1.2;
 
   static inline bool running = false;
+  // The letters the hand spells (the driver shows them).
+  static inline std::string traced;
   void start() override;
   void onDestroy() override;
 
  private:
   engine::Routine Run();
+  // The wheel slots that spell the level's first board word.
+  std::vector<engine::Vec2> tracePath() const;
 };
 
 }  // namespace quillo

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,41 @@ TEST(PuzzleWheel, ShuffleMovesTheLettersAndTheOrderOutlivesAQuit) {
   EXPECT_EQ(again.quit(), 0);
   std::error_code ec;
   std::filesystem::remove_all(data, ec);
+}
+
+}  // namespace
+
+namespace {
+
+// A new player copies the tutorial's hand on level 1 and finds a word.
+TEST(PuzzleWheel, TheFirstLevelsHandTracesABoardWordThatThePlayerCanCopy) {
+  e2e::DriverSession game({"--no-render"});
+  game.send({{"cmd", "open_level"}, {"level", 1}});
+  nlohmann::json s;
+  for (int i = 0; i < 40; ++i) {  // the hand comes after the level's intro panel
+    game.send({{"cmd", "wait"}, {"seconds", 0.25}});
+    s = game.send({{"cmd", "state"}});
+    if (s["tutorial"]["running"].get<bool>()) {
+      break;
+    }
+  }
+  ASSERT_TRUE(s["tutorial"]["running"].get<bool>()) << s["tutorial"].dump();
+  game.send({{"cmd", "wait"}, {"seconds", 0.1}});
+  s = game.send({{"cmd", "state"}});
+  const std::string traced = s["tutorial"]["traced"].get<std::string>();
+  const Level level = readLevel(1);
+  ASSERT_NE(std::find(level.answers.begin(), level.answers.end(), traced), level.answers.end())
+      << "the hand spells \"" << traced << "\"";
+  game.send({{"cmd", "wait"}, {"seconds", 3.0}});  // the hand goes away by itself
+  game.send({{"cmd", "spell"}, {"word", traced}});
+  game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+  s = game.send({{"cmd", "state"}});
+  bool found = false;
+  for (const auto& row : s["board"]) {
+    found = found || (row["found"].get<bool>() && row["shown"] == traced);
+  }
+  EXPECT_TRUE(found) << s["board"].dump();
+  EXPECT_EQ(game.quit(), 0);
 }
 
 }  // namespace
