@@ -461,6 +461,7 @@ void App::render() {
   SDL_Renderer* r = render_.renderer;
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
+  resources_->beginFrame();
   render_.alpha = 1.f;
   render_.clips.clear();
   std::function<void(const Node&, const Affine&, const Rect&)> draw =
