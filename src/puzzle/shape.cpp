@@ -76,9 +76,9 @@ void Shape::renderLayer(engine::RenderContext& ctx, const engine::DrawInfo& info
   // Turned or resizing: a picture of a fixed size for the node's own shape,
   // scaled as it is drawn.
   const float base = std::max(r.w, r.h);
-  const int side = resizing ? engine::Resources::ladderSize(static_cast<int>(
-                                  std::ceil(base * std::max(sx, sy))))
-                            : static_cast<int>(std::ceil(base * std::max(sx, sy)));
+  const int side =
+      resizing ? engine::Resources::ladderSize(static_cast<int>(std::ceil(base * std::max(sx, sy))))
+               : static_cast<int>(std::ceil(base * std::max(sx, sy)));
   const float k = static_cast<float>(side) / base;
   spec.width_px = std::max(1, static_cast<int>(std::lround(r.w * k)));
   spec.height_px = std::max(1, static_cast<int>(std::lround(r.h * k)));

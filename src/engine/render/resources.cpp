@@ -212,13 +212,13 @@ std::optional<std::pair<float, float>> svgSize(const std::string& head) {
   if (w && h) {
     return std::pair{*w, *h};
   }
-  const std::string needle = " viewBox=\"";
+  const std::string needle = " viewBox=";
   const std::size_t at = tag.find(needle);
-  if (at == std::string::npos) {
+  if (at == std::string::npos || at + needle.size() >= tag.size()) {
     return std::nullopt;
   }
   float x = 0.f, y = 0.f, vw = 0.f, vh = 0.f;
-  std::string box = tag.substr(at + needle.size());
+  std::string box = tag.substr(at + needle.size() + 1);
   std::replace(box.begin(), box.end(), ',', ' ');
   if (std::sscanf(box.c_str(), "%f %f %f %f", &x, &y, &vw, &vh) != 4 || !(vw > 0.f) ||
       !(vh > 0.f)) {
@@ -244,9 +244,9 @@ const Resources::SourceInfo* Resources::source(const std::string& path) {
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
     if (auto size = svgSize(head)) {
-      info = SourceInfo{true, size->first / size->second,
-                        static_cast<int>(std::lround(size->first)),
-                        static_cast<int>(std::lround(size->second))};
+      info =
+          SourceInfo{true, size->first / size->second, static_cast<int>(std::lround(size->first)),
+                     static_cast<int>(std::lround(size->second))};
     } else {
       // No plain size in the tag: the rasteriser knows it (one side 0 keeps the aspect).
       SurfacePtr probe;
@@ -326,8 +326,8 @@ void Resources::evictOverBudget() {
   }
 }
 
-const Sprite* Resources::rasterise(const std::string& path, const SourceInfo& info,
-                                   std::string key, int width_px, int height_px) {
+const Sprite* Resources::rasterise(const std::string& path, const SourceInfo& info, std::string key,
+                                   int width_px, int height_px) {
   std::string full = fullPath(path);
   SurfacePtr surface;
   if (info.svg) {
@@ -408,14 +408,13 @@ const Sprite* Resources::shape(const ShapeSpec& spec) {
   entry.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                         SDL_TEXTUREACCESS_STATIC, pixels.width_px,
                                         pixels.height_px));
-  if (entry.texture &&
-      SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(), pixels.width_px * 4) ==
-          0) {
+  if (entry.texture && SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(),
+                                         pixels.width_px * 4) == 0) {
     SDL_SetTextureBlendMode(entry.texture.get(),
                             pixels.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    entry.sprite = Sprite{entry.texture.get(), pixels.width_px, pixels.height_px,
-                          static_cast<float>(pixels.width_px) /
-                              static_cast<float>(pixels.height_px)};
+    entry.sprite =
+        Sprite{entry.texture.get(), pixels.width_px, pixels.height_px,
+               static_cast<float>(pixels.width_px) / static_cast<float>(pixels.height_px)};
     entry.bytes = pixels.argb.size() * 4;
   } else {
     entry.texture.reset();

@@ -80,9 +80,10 @@ ShapePixels rasterShape(const ShapeSpec& spec) {
       row_cov[static_cast<std::size_t>(x)] = cov;
       row_cov[static_cast<std::size_t>(w - 1 - x)] = cov;
     }
-    std::uint32_t* row = out.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-    const std::uint32_t rgb = (static_cast<std::uint32_t>(c.r) << 16) |
-                              (static_cast<std::uint32_t>(c.g) << 8) | c.b;
+    std::uint32_t* row =
+        out.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    const std::uint32_t rgb =
+        (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | c.b;
     for (int x = 0; x < w; ++x) {
       const auto alpha = static_cast<std::uint32_t>(
           std::lround(static_cast<float>(c.a) * row_cov[static_cast<std::size_t>(x)]));
