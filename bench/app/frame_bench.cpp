@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include "app/headless_driver.hpp"
 #include "app/scene_registry.hpp"
@@ -172,6 +174,45 @@ void BM_OpenFirstLevelWorstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenFirstLevelWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+double residentMb() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// Memory after 30 levels and two flings over the whole map: the texture
+// cache stays inside its budget, so the process does not grow with the map.
+void BM_MemoryAfterThirtyLevelsAndTwoMapScrolls(benchmark::State& state) {
+  for (auto _ : state) {
+    Game game;
+    game.startIn(0);
+    for (int level = 1; level <= 30; ++level) {
+      game.run({{"cmd", "open_level"}, {"level", level}});
+      game.wait(1.0);
+    }
+    game.startIn(1);
+    quillo::LevelsMap& map = *quillo::LevelsMap::_instance;
+    const float top = quillo::LevelMapLayout::kContentHeight - map.viewHeight();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (float o = top; o > 0.f; o -= 60.f) {
+        map.setScrollOffset(o);
+        game.tick();
+      }
+      for (float o = 0.f; o < top; o += 60.f) {
+        map.setScrollOffset(o);
+        game.tick();
+      }
+    }
+    const engine::Resources& res = game.app->resources();
+    state.counters["rss_mb"] = residentMb();
+    state.counters["cache_peak_mb"] = static_cast<double>(res.peakTextureBytes()) / (1 << 20);
+    state.counters["cache_budget_mb"] = static_cast<double>(res.textureBudget()) / (1 << 20);
+    state.counters["textures"] = static_cast<double>(res.spriteTextureCount());
+  }
+}
+BENCHMARK(BM_MemoryAfterThirtyLevelsAndTwoMapScrolls)->Unit(benchmark::kSecond)->Iterations(1);
 
 // From nothing to the first intro frame drawn: SDL, the window, the stores,
 // the scene build and its first render.

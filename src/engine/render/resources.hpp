@@ -94,7 +94,7 @@ class Resources {
   // when the budget is exceeded, least recently drawn first.
   void beginFrame() { ++frame_; }
   // Bytes of sprite and shape pixels held at most (glyphs and scratch aside).
-  static constexpr std::size_t kDefaultTextureBudget = std::size_t{64} << 20;
+  static constexpr std::size_t kDefaultTextureBudget = std::size_t{48} << 20;
   void setTextureBudget(std::size_t bytes);
   std::size_t textureBudget() const { return budget_bytes_; }
   std::size_t textureBytes() const { return texture_bytes_; }
