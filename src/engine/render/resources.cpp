@@ -340,6 +340,13 @@ const Sprite* Resources::rasterise(const std::string& path, const SourceInfo& in
     surface.reset(IMG_Load(full.c_str()));
   }
   SpriteEntry entry;
+  const bool opaque = surface && isOpaque(surface.get());
+  if (opaque) {
+    // In the window's own format an opaque picture copies as plain rows.
+    if (SurfacePtr rows{SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB888, 0)}) {
+      surface = std::move(rows);
+    }
+  }
   if (surface) {
     entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
   }
@@ -348,7 +355,7 @@ const Sprite* Resources::rasterise(const std::string& path, const SourceInfo& in
     // blending, which the software renderer otherwise pays for per pixel; the
     // draw helpers turn blending back on when a fade needs it.
     SDL_SetTextureBlendMode(entry.texture.get(),
-                            isOpaque(surface.get()) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                            opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     entry.sprite = Sprite{entry.texture.get(), surface->w, surface->h, info.aspect};
     entry.bytes = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
   } else {
@@ -396,31 +403,42 @@ const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, i
 }
 
 const Sprite* Resources::shape(const ShapeSpec& spec) {
-  if (!renderer_ || spec.width_px <= 0 || spec.height_px <= 0) {
+  if (spec.width_px <= 0 || spec.height_px <= 0) {
     return nullptr;
   }
-  std::string key = spec.key();
+  return picture(spec.key(), [&spec] { return rasterShape(spec); });
+}
+
+const Sprite* Resources::picture(const std::string& key,
+                                 const std::function<ShapePixels()>& make) {
+  if (!renderer_) {
+    return nullptr;
+  }
   if (sprites_.count(key)) {
     return lookup(key);
   }
-  ShapePixels pixels = rasterShape(spec);
+  ShapePixels pixels = make();
   SpriteEntry entry;
-  entry.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STATIC, pixels.width_px,
-                                        pixels.height_px));
-  if (entry.texture && SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(),
-                                         pixels.width_px * 4) == 0) {
+  if (pixels.width_px > 0 && pixels.height_px > 0) {
+    // Opaque pictures in the window's own format copy as plain rows.
+    entry.texture.reset(SDL_CreateTexture(
+        renderer_, pixels.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+        SDL_TEXTUREACCESS_STATIC, pixels.width_px, pixels.height_px));
+  }
+  if (entry.texture &&
+      SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(), pixels.width_px * 4) ==
+          0) {
     SDL_SetTextureBlendMode(entry.texture.get(),
                             pixels.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    entry.sprite =
-        Sprite{entry.texture.get(), pixels.width_px, pixels.height_px,
-               static_cast<float>(pixels.width_px) / static_cast<float>(pixels.height_px)};
+    entry.sprite = Sprite{entry.texture.get(), pixels.width_px, pixels.height_px,
+                          static_cast<float>(pixels.width_px) /
+                              static_cast<float>(pixels.height_px)};
     entry.bytes = pixels.argb.size() * 4;
   } else {
     entry.texture.reset();
     reportOnce(key, "cannot make a texture of");
   }
-  return keep(std::move(key), std::move(entry));
+  return keep(key, std::move(entry));
 }
 
 bool Resources::ensureTtf() {

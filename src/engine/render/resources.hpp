@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,9 @@ class Resources {
   std::optional<float> spriteAspect(std::string_view path);
   // Returns a rasterised shape (null without a renderer or for an empty size).
   const Sprite* shape(const ShapeSpec& spec);
+  // Returns the picture kept under a key, made by make() the first time (or
+  // again after the budget freed it); null without a renderer.
+  const Sprite* picture(const std::string& key, const std::function<ShapePixels()>& make);
 
   // The next step of the size ladder at or above size_px, for pictures whose
   // size changes while they animate.

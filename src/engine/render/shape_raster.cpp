@@ -95,4 +95,36 @@ ShapePixels rasterShape(const ShapeSpec& spec) {
   return out;
 }
 
+void drawOver(ShapePixels& dst, const ShapePixels& src, int x, int y) {
+  const int x0 = std::max(0, x);
+  const int y0 = std::max(0, y);
+  const int x1 = std::min(dst.width_px, x + src.width_px);
+  const int y1 = std::min(dst.height_px, y + src.height_px);
+  bool opaque = dst.opaque;
+  for (int py = y0; py < y1; ++py) {
+    std::uint32_t* d = dst.argb.data() + static_cast<std::size_t>(py) * dst.width_px;
+    const std::uint32_t* s =
+        src.argb.data() + static_cast<std::size_t>(py - y) * src.width_px - x;
+    for (int px = x0; px < x1; ++px) {
+      const std::uint32_t sp = s[px];
+      const std::uint32_t sa = sp >> 24;
+      if (sa == 0) {
+        continue;
+      }
+      const std::uint32_t dp = d[px];
+      const std::uint32_t da = dp >> 24;
+      // out = src + dst * (1 - src alpha), in straight alpha.
+      const std::uint32_t oa = sa + da * (255 - sa) / 255;
+      auto mix = [&](int shift) {
+        const std::uint32_t sc = (sp >> shift) & 0xFFu;
+        const std::uint32_t dc = (dp >> shift) & 0xFFu;
+        return (sc * sa * 255 + dc * da * (255 - sa) + oa * 255 / 2) / (oa * 255);
+      };
+      d[px] = (oa << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+      opaque = opaque && oa == 255u;
+    }
+  }
+  dst.opaque = opaque;
+}
+
 }  // namespace engine

@@ -36,4 +36,8 @@ struct ShapePixels {
 
 ShapePixels rasterShape(const ShapeSpec& spec);
 
+// Lays src over dst with its top-left at (x, y) (src-over, straight alpha);
+// what falls outside dst is cut off.
+void drawOver(ShapePixels& dst, const ShapePixels& src, int x, int y);
+
 }  // namespace engine
