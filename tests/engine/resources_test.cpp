@@ -1,8 +1,10 @@
 #include "engine/render/resources.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -165,4 +167,31 @@ TEST_F(ResourcesTest, TheBudgetFreesTheLeastRecentlyDrawnFirst) {
   res().setTextureBudget(1);
   EXPECT_EQ(res().spriteTextureCount(), 0u);
   EXPECT_EQ(res().textureBytes(), 0u);
+}
+
+TEST_F(ResourcesTest, PrefetchedPicturesAreMadeOnAWorkerAndFoundReady) {
+  res().prefetchExact("art/wide.svg", 400, 200);
+  res().prefetchExact("art/wide.svg", 400, 200);
+  EXPECT_LE(res().pendingPrefetches(), 1u) << "one job per picture and size";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (res().pendingPrefetches() > 0 && std::chrono::steady_clock::now() < deadline) {
+    res().beginFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(res().pendingPrefetches(), 0u);
+  EXPECT_EQ(res().spriteTextureCount(), 1u) << "the texture is made at the frame's start";
+  const engine::Sprite* s = res().spriteExact("art/wide.svg", 400, 200);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->width_px, 400);
+  EXPECT_EQ(res().spriteTextureCount(), 1u) << "found, not made again";
+  // Asked for while the worker still runs: waited for, not rasterised twice.
+  res().prefetchExact("art/wide.svg", 300, 150);
+  const engine::Sprite* t = res().spriteExact("art/wide.svg", 300, 150);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width_px, 300);
+  EXPECT_EQ(res().pendingPrefetches(), 0u);
+  EXPECT_EQ(res().spriteTextureCount(), 2u);
+  // Missing files and PNGs are not sent to a worker.
+  res().prefetchExact("art/none.svg", 10, 10);
+  EXPECT_EQ(res().pendingPrefetches(), 0u);
 }

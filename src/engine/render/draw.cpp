@@ -60,11 +60,10 @@ bool isAxisAligned(const Affine& world) {
 
 PixelRect pixelRect(RenderContext& ctx, const Affine& world, const Rect& r) {
   Rect p = ctx.toPixels(bounds(world, r));
-  const int x0 = static_cast<int>(std::lround(p.x));
-  const int y0 = static_cast<int>(std::lround(p.y));
-  const int x1 = static_cast<int>(std::lround(p.x + p.w));
-  const int y1 = static_cast<int>(std::lround(p.y + p.h));
-  return {x0, y0, x1 - x0, y1 - y0};
+  // The size is rounded on its own, so that a picture moving by fractions of
+  // a pixel keeps its size (and its cached texture).
+  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+          static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
 }
 
 void copy(RenderContext& ctx, SDL_Texture* tex, const PixelRect& dst, Color c) {

@@ -30,8 +30,9 @@ struct PixelRect {
 
 // True when the transform only moves and scales (no rotation, no mirror).
 bool isAxisAligned(const Affine& world);
-// Returns the window pixels a rect of the node's space covers, each edge
-// rounded to the nearest pixel boundary, so that neighbours share edges.
+// Returns the window pixels a rect of the node's space covers: its corner and
+// its size each rounded to whole pixels (pictures of whole-pixel sizes placed
+// side by side stay seamless).
 PixelRect pixelRect(RenderContext& ctx, const Affine& world, const Rect& r);
 // Copies a whole texture into a pixel rect; unscaled when the sizes match.
 void copy(RenderContext& ctx, SDL_Texture* tex, const PixelRect& dst, Color c);

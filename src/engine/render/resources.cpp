@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 #include <spdlog/spdlog.h>
 
 namespace engine {
@@ -115,6 +117,7 @@ void Resources::setRenderer(SDL_Renderer* renderer) {
   if (renderer == renderer_) {
     return;
   }
+  collectPrefetched(true);
   scratch_.reset();
   sprites_.clear();
   texture_bytes_ = 0;
@@ -125,6 +128,7 @@ void Resources::setRenderer(SDL_Renderer* renderer) {
 }
 
 void Resources::clear() {
+  collectPrefetched(true);
   scratch_.reset();
   sprites_.clear();
   texture_bytes_ = 0;
@@ -309,6 +313,7 @@ void Resources::setTextureBudget(std::size_t bytes) {
 }
 
 void Resources::evictOverBudget() {
+  bool freed = false;
   while (texture_bytes_ > budget_bytes_) {
     // Textures drawn this frame stay: their pictures are still being copied.
     auto oldest = sprites_.end();
@@ -319,26 +324,45 @@ void Resources::evictOverBudget() {
       }
     }
     if (oldest == sprites_.end()) {
-      return;
+      break;
     }
     texture_bytes_ -= oldest->second.bytes;
     sprites_.erase(oldest);
+    freed = true;
+  }
+  if (freed) {
+    // Freed pictures are megabytes each; hand their pages back to the system
+    // rather than keep them in the allocator's free lists.
+    malloc_trim(0);
   }
 }
 
+namespace {
+
+// Reads a picture at a size (0, 0: its own); safe on any thread.
+SDL_Surface* loadSurface(const std::string& full, bool svg, int width_px, int height_px) {
+  if (!svg) {
+    return IMG_Load(full.c_str());
+  }
+  SDL_Surface* out = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
+    out = (width_px > 0 || height_px > 0) ? IMG_LoadSizedSVG_RW(rw, width_px, height_px)
+                                          : IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+  }
+  return out;
+}
+
+}  // namespace
+
 const Sprite* Resources::rasterise(const std::string& path, const SourceInfo& info, std::string key,
                                    int width_px, int height_px) {
-  std::string full = fullPath(path);
-  SurfacePtr surface;
-  if (info.svg) {
-    if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
-      surface.reset((width_px > 0 || height_px > 0) ? IMG_LoadSizedSVG_RW(rw, width_px, height_px)
-                                                    : IMG_LoadSVG_RW(rw));
-      SDL_RWclose(rw);
-    }
-  } else {
-    surface.reset(IMG_Load(full.c_str()));
-  }
+  return store(std::move(key), info.aspect,
+               loadSurface(fullPath(path), info.svg, width_px, height_px));
+}
+
+const Sprite* Resources::store(std::string key, float aspect, SDL_Surface* loaded) {
+  SurfacePtr surface(loaded);
   SpriteEntry entry;
   const bool opaque = surface && isOpaque(surface.get());
   if (opaque) {
@@ -354,14 +378,58 @@ const Sprite* Resources::rasterise(const std::string& path, const SourceInfo& in
     // Fully opaque pictures (backgrounds, map parts) are copied without
     // blending, which the software renderer otherwise pays for per pixel; the
     // draw helpers turn blending back on when a fade needs it.
-    SDL_SetTextureBlendMode(entry.texture.get(),
-                            opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    entry.sprite = Sprite{entry.texture.get(), surface->w, surface->h, info.aspect};
+    SDL_SetTextureBlendMode(entry.texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    entry.sprite = Sprite{entry.texture.get(), surface->w, surface->h, aspect};
     entry.bytes = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
   } else {
     reportOnce(key, "cannot make a texture of");
   }
   return keep(std::move(key), std::move(entry));
+}
+
+std::string Resources::exactKey(const std::string& path, int width_px, int height_px) {
+  return path + "@" + std::to_string(width_px) + "x" + std::to_string(height_px);
+}
+
+void Resources::prefetchExact(std::string_view path_view, int width_px, int height_px) {
+  std::string path(path_view);
+  const SourceInfo* info = source(path);
+  if (!info || !info->svg || !renderer_ || width_px <= 0 || height_px <= 0) {
+    return;
+  }
+  std::string key = exactKey(path, width_px, height_px);
+  if (sprites_.count(key) || pending_.count(key)) {
+    return;
+  }
+  Pending job;
+  job.aspect = info->aspect;
+  job.surface =
+      std::async(std::launch::async, loadSurface, fullPath(path), true, width_px, height_px);
+  pending_.emplace(std::move(key), std::move(job));
+}
+
+void Resources::collectPrefetched(bool wait) {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (!wait &&
+        it->second.surface.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    SDL_Surface* surface = it->second.surface.get();
+    if (renderer_) {
+      store(it->first, it->second.aspect, surface);
+    } else {
+      SDL_FreeSurface(surface);
+    }
+    it = pending_.erase(it);
+  }
+}
+
+void Resources::beginFrame() {
+  ++frame_;
+  if (!pending_.empty()) {
+    collectPrefetched(false);
+  }
 }
 
 const Sprite* Resources::sprite(std::string_view path_view, int size_px) {
@@ -395,7 +463,14 @@ const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, i
   if (!info->svg || width_px <= 0 || height_px <= 0) {
     return sprite(path_view, 0);
   }
-  std::string key = path + "@" + std::to_string(width_px) + "x" + std::to_string(height_px);
+  std::string key = exactKey(path, width_px, height_px);
+  if (auto it = pending_.find(key); it != pending_.end()) {
+    // Asked for before the worker is done: wait for it rather than raster twice.
+    SDL_Surface* surface = it->second.surface.get();
+    const float aspect = it->second.aspect;
+    pending_.erase(it);
+    return store(std::move(key), aspect, surface);
+  }
   if (sprites_.count(key)) {
     return lookup(key);
   }
@@ -409,8 +484,7 @@ const Sprite* Resources::shape(const ShapeSpec& spec) {
   return picture(spec.key(), [&spec] { return rasterShape(spec); });
 }
 
-const Sprite* Resources::picture(const std::string& key,
-                                 const std::function<ShapePixels()>& make) {
+const Sprite* Resources::picture(const std::string& key, const std::function<ShapePixels()>& make) {
   if (!renderer_) {
     return nullptr;
   }
@@ -425,14 +499,13 @@ const Sprite* Resources::picture(const std::string& key,
         renderer_, pixels.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
         SDL_TEXTUREACCESS_STATIC, pixels.width_px, pixels.height_px));
   }
-  if (entry.texture &&
-      SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(), pixels.width_px * 4) ==
-          0) {
+  if (entry.texture && SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(),
+                                         pixels.width_px * 4) == 0) {
     SDL_SetTextureBlendMode(entry.texture.get(),
                             pixels.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    entry.sprite = Sprite{entry.texture.get(), pixels.width_px, pixels.height_px,
-                          static_cast<float>(pixels.width_px) /
-                              static_cast<float>(pixels.height_px)};
+    entry.sprite =
+        Sprite{entry.texture.get(), pixels.width_px, pixels.height_px,
+               static_cast<float>(pixels.width_px) / static_cast<float>(pixels.height_px)};
     entry.bytes = pixels.argb.size() * 4;
   } else {
     entry.texture.reset();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -96,7 +98,12 @@ class Resources {
 
   // Starts a frame: textures not drawn since an earlier frame may be freed
   // when the budget is exceeded, least recently drawn first.
-  void beginFrame() { ++frame_; }
+  // Pictures rasterised ahead on a worker are turned into textures here.
+  void beginFrame();
+  // Starts rasterising an SVG at exactly this pixel size on a worker, so that
+  // spriteExact finds it ready (large pictures about to scroll into view).
+  void prefetchExact(std::string_view path, int width_px, int height_px);
+  std::size_t pendingPrefetches() const { return pending_.size(); }
   // Bytes of sprite and shape pixels held at most (glyphs and scratch aside).
   static constexpr std::size_t kDefaultTextureBudget = std::size_t{48} << 20;
   void setTextureBudget(std::size_t bytes);
@@ -170,6 +177,15 @@ class Resources {
   const Sprite* keep(std::string key, SpriteEntry entry);
   const Sprite* rasterise(const std::string& path, const SourceInfo& info, std::string key,
                           int width_px, int height_px);
+  // Makes a texture of a loaded picture (owning it) and keeps it.
+  const Sprite* store(std::string key, float aspect, SDL_Surface* surface);
+  static std::string exactKey(const std::string& path, int width_px, int height_px);
+  // Turns finished worker rasters into textures; wait: all of them.
+  void collectPrefetched(bool wait);
+  struct Pending {
+    std::future<SDL_Surface*> surface;
+    float aspect = 1.f;
+  };
   void evictOverBudget();
 
   std::string asset_dir_;
@@ -182,6 +198,7 @@ class Resources {
   std::unordered_map<std::string, std::optional<FontFile>> font_files_;
   std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
   std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> json_;
+  std::unordered_map<std::string, Pending> pending_;
   std::uint64_t frame_ = 1;
   std::size_t budget_bytes_ = kDefaultTextureBudget;
   std::size_t texture_bytes_ = 0;

@@ -103,8 +103,7 @@ void drawOver(ShapePixels& dst, const ShapePixels& src, int x, int y) {
   bool opaque = dst.opaque;
   for (int py = y0; py < y1; ++py) {
     std::uint32_t* d = dst.argb.data() + static_cast<std::size_t>(py) * dst.width_px;
-    const std::uint32_t* s =
-        src.argb.data() + static_cast<std::size_t>(py - y) * src.width_px - x;
+    const std::uint32_t* s = src.argb.data() + static_cast<std::size_t>(py - y) * src.width_px - x;
     for (int px = x0; px < x1; ++px) {
       const std::uint32_t sp = s[px];
       const std::uint32_t sa = sp >> 24;
