@@ -418,6 +418,7 @@ void Resources::collectPrefetched(bool wait) {
     SDL_Surface* surface = it->second.surface.get();
     if (renderer_) {
       store(it->first, it->second.aspect, surface);
+      ++prefetched_;
     } else {
       SDL_FreeSurface(surface);
     }

@@ -104,6 +104,8 @@ class Resources {
   // spriteExact finds it ready (large pictures about to scroll into view).
   void prefetchExact(std::string_view path, int width_px, int height_px);
   std::size_t pendingPrefetches() const { return pending_.size(); }
+  // Pictures made ahead on a worker so far.
+  std::size_t prefetchedCount() const { return prefetched_; }
   // Bytes of sprite and shape pixels held at most (glyphs and scratch aside).
   static constexpr std::size_t kDefaultTextureBudget = std::size_t{48} << 20;
   void setTextureBudget(std::size_t bytes);
@@ -199,6 +201,7 @@ class Resources {
   std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
   std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> json_;
   std::unordered_map<std::string, Pending> pending_;
+  std::size_t prefetched_ = 0;
   std::uint64_t frame_ = 1;
   std::size_t budget_bytes_ = kDefaultTextureBudget;
   std::size_t texture_bytes_ = 0;
