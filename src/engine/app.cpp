@@ -156,6 +156,15 @@ bool App::init() {
   }
   SDL_SetRenderDrawBlendMode(render_.renderer, SDL_BLENDMODE_BLEND);
   resources_->setRenderer(render_.renderer);
+  // The picture cache, for the driver's state: it stays inside its budget.
+  render_state_ = Inspector::shared().addStateProvider([this](nlohmann::json& state) {
+    const Resources& r = *resources_;
+    state["render"] = {{"textures", r.spriteTextureCount()},
+                       {"texture_bytes", r.textureBytes()},
+                       {"texture_peak", r.peakTextureBytes()},
+                       {"texture_budget", r.textureBudget()},
+                       {"prefetched", r.prefetchedCount()}};
+  });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   updateCanvasScale();
   return true;
@@ -473,6 +482,7 @@ void App::render() {
   SDL_Renderer* r = render_.renderer;
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
+  resources_->beginFrame();
   render_.alpha = 1.f;
   render_.clips.clear();
   std::function<void(const Node&, const Affine&, const Rect&)> draw =

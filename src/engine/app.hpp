@@ -9,6 +9,7 @@
 
 #include "engine/frame_band.hpp"
 #include "engine/input.hpp"
+#include "engine/inspector.hpp"
 #include "engine/render/resources.hpp"
 #include "engine/render_context.hpp"
 #include "engine/scene_manager.hpp"
@@ -120,6 +121,7 @@ class App {
   RenderContext render_;
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<Audio> audio_;
+  Inspector::Token render_state_;
   SDL_Window* window_ = nullptr;
   bool sdl_video_ = false;
   bool render_enabled_ = true;

@@ -588,6 +588,26 @@ void LevelsMap::Cull() {
   refreshParts();
 }
 
+void LevelsMap::prefetchNeighbourParts(const std::vector<int>& visible) {
+  engine::App* app = engine::App::instance();
+  if (!app || visible.empty() || !app->renderEnabled()) {
+    return;
+  }
+  // The parts just above and below the view are rasterised on a worker while
+  // the player scrolls, so that none is made on the game thread as it shows.
+  const float scale = app->renderContext().scale;
+  const int w = static_cast<int>(std::lround(LevelMapLayout::kPartWidth * scale));
+  const int h = static_cast<int>(std::lround(LevelMapLayout::kPartHeight * scale));
+  for (int part : {visible.front() - 1, visible.back() + 1}) {
+    if (part >= 1 && part <= static_cast<int>(mapParts.size())) {
+      if (auto* image =
+              mapParts[static_cast<std::size_t>(part - 1)]->getComponent<engine::Image>()) {
+        app->resources().prefetchExact(image->sprite, w, h);
+      }
+    }
+  }
+}
+
 void LevelsMap::refreshParts() {
   const auto parts = LevelMapLayout::visibleParts(scrollOffset(), viewHeight());
   for (std::size_t i = 0; i < mapParts.size(); ++i) {
@@ -596,6 +616,7 @@ void LevelsMap::refreshParts() {
       mapParts[i]->setActive(on);
     }
   }
+  prefetchNeighbourParts(parts);
   const int part = LevelMapLayout::partAt(scrollOffset(), viewHeight());
   if (part != shown_part_ && landName) {
     shown_part_ = part;

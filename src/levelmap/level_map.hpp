@@ -158,6 +158,7 @@ class LevelsMap : public engine::Component {
   void placeCharacter(int number);
   void followCharacter();
   void refreshParts();
+  void prefetchNeighbourParts(const std::vector<int>& visible);
   nlohmann::json driverPlay(const nlohmann::json& request);
 
   std::vector<MapLevel*> buttons_;

@@ -66,7 +66,7 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
   }
   // The data must be on the disk before the rename makes it the file; otherwise a
   // power cut can leave a renamed but empty file.
-  if (::fsync(fd.get()) != 0) {
+  if (mode != Mode::BackedUp && ::fsync(fd.get()) != 0) {
     std::string error = errnoText("cannot flush", temp);
     ::unlink(temp.c_str());
     return error;

@@ -13,7 +13,11 @@ namespace platform {
 class AtomicFile {
  public:
   // Permission bits of a new file: private files (keys, secrets) use 0600.
-  enum class Mode { Normal, Private };
+  // Normal: the data is flushed before the rename. Private: the rename is
+  // flushed too (keys, secrets). BackedUp: no flush at all, for a file whose
+  // every write is already durable elsewhere (the save file and its settings
+  // backup): a power cut can then leave it old or torn, never lost.
+  enum class Mode { Normal, Private, BackedUp };
 
   // Writes bytes to path atomically; returns an error text on failure (the old file stays).
   static std::optional<std::string> write(const std::filesystem::path& path, std::string_view bytes,

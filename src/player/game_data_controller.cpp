@@ -295,7 +295,10 @@ bool GameDataController::writeAfterCommit() {
   if (!platform::DataPaths::ensureDir(options_.data_dir)) {
     return false;
   }
-  if (auto error = platform::AtomicFile::write(saveFilePath(), *pending_image_)) {
+  // The settings transaction just made the same record durable in the backup,
+  // which also wins over a torn file at the next start; one sync is enough.
+  if (auto error = platform::AtomicFile::write(saveFilePath(), *pending_image_,
+                                               platform::AtomicFile::Mode::BackedUp)) {
     if (!write_failed_) {
       spdlog::error(
           "player: cannot write the save file: {}; the backup in the settings holds the "

@@ -17,6 +17,7 @@
 #include "levels/level_files.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_state.hpp"
+#include "puzzle/backdrop.hpp"
 #include "puzzle/coin_counter.hpp"
 #include "puzzle/line_drawer.hpp"
 #include "puzzle/main_controller.hpp"
@@ -155,7 +156,7 @@ void buildTopBar(Node& canvas, MainController& controller) {
 void BuildPuzzleScene(engine::Scene& scene) {
   Node& canvas = scene.root().addChild("Canvas");
   canvas.rect.stretch();
-  shape(canvas, kTopBg, 0.f, kBottomBg);
+  auto& backdrop = canvas.addComponent<Backdrop>(kTopBg, kBottomBg);
   auto& utils = canvas.addComponent<MonoUtils>();
   auto& controller = canvas.addComponent<MainController>();
 
@@ -163,17 +164,16 @@ void BuildPuzzleScene(engine::Scene& scene) {
   for (const auto& [pos, size, alpha] :
        {std::tuple{Vec2{60.f, 1080.f}, 260.f, 12}, std::tuple{Vec2{1030.f, 1000.f}, 200.f, 10},
         std::tuple{Vec2{120.f, 1820.f}, 300.f, 10}, std::tuple{Vec2{980.f, 1760.f}, 340.f, 12}}) {
-    Node& blob = place(canvas, "Glow", pos, {size, size});
-    shape(blob, Color{255, 255, 255, static_cast<unsigned char>(alpha)}, 0.5f);
+    backdrop.addLayer({pos.x - size / 2.f, pos.y - size / 2.f, size, size},
+                      Color{255, 255, 255, static_cast<unsigned char>(alpha)}, 0.5f);
   }
+  // A faint panel behind the board, a little larger: one-column boards reach
+  // a tenth of a cell above their rectangle.
+  backdrop.addLayer({kBoardX - 15.f, kBoardY - 22.f, kBoardW + 30.f, kBoardH + 44.f},
+                    Color{255, 255, 255, 16}, 0.06f);
 
   buildTopBar(canvas, controller);
 
-  // The board and a faint panel behind it, a little larger: one-column boards
-  // reach a tenth of a cell above their rectangle.
-  Node& panel = place(canvas, "BoardPanel", {kBoardX + kBoardW / 2.f, kBoardY + kBoardH / 2.f},
-                      {kBoardW + 30.f, kBoardH + 44.f});
-  shape(panel, Color{255, 255, 255, 16}, 0.06f);
   Node& board = canvas.addChild("Board");
   board.rect.anchorMin = board.rect.anchorMax = {0.f, 0.f};
   board.rect.pivot = {0.f, 0.f};

@@ -6,22 +6,11 @@
 #include <vector>
 
 #include "engine/render/draw.hpp"
+#include "engine/render/resources.hpp"
 #include "engine/render_context.hpp"
 #include "engine/ui/canvas_group.hpp"
 
 namespace quillo {
-namespace {
-
-engine::Color mix(engine::Color a, engine::Color b, float t) {
-  auto m = [t](unsigned char x, unsigned char y) {
-    const float from = x;
-    const float to = y;
-    return static_cast<unsigned char>(std::lround(from + (to - from) * t));
-  };
-  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
-}
-
-}  // namespace
 
 std::vector<engine::Vec2> Shape::Outline(const engine::Rect& r, float radius, int arc_steps) {
   std::vector<engine::Vec2> out;
@@ -45,8 +34,63 @@ std::vector<engine::Vec2> Shape::Outline(const engine::Rect& r, float radius, in
   return out;
 }
 
+void Shape::renderPolygon(engine::RenderContext& ctx, const engine::DrawInfo& info,
+                          float alpha) const {
+  const engine::Rect& r = info.rect;
+  const engine::Color col = engine::draw::withAlpha(color, alpha);
+  std::vector<engine::draw::Vertex> v;
+  auto at = [&](engine::Vec2 f) { return info.world.apply({r.x + f.x * r.w, r.y + f.y * r.h}); };
+  for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
+    v.push_back({at(polygon[0]), {}, col});
+    v.push_back({at(polygon[i]), {}, col});
+    v.push_back({at(polygon[i + 1]), {}, col});
+  }
+  engine::draw::triangles(ctx, nullptr, v);
+}
+
+void Shape::renderLayer(engine::RenderContext& ctx, const engine::DrawInfo& info, float dy,
+                        engine::Color top, engine::Color bottom, float ring, bool resizing,
+                        float alpha) const {
+  const engine::Rect& r = info.rect;
+  const engine::Rect box{r.x, r.y + dy, r.w, r.h};
+  const float sx = info.world.scaleX() * ctx.scale;
+  const float sy = info.world.scaleY() * ctx.scale;
+  const float corner = cornerRadius * std::min(r.w, r.h);
+  const engine::Color tint = engine::draw::withAlpha({255, 255, 255, 255}, alpha);
+  engine::ShapeSpec spec;
+  spec.top = top;
+  spec.bottom = bottom;
+  const bool aligned = engine::draw::isAxisAligned(info.world);
+  if (aligned && !resizing) {
+    // Still and upright: made at exactly its pixels and copied unscaled.
+    const engine::draw::PixelRect px = engine::draw::pixelRect(ctx, info.world, box);
+    spec.width_px = px.w;
+    spec.height_px = px.h;
+    spec.radius_px = corner * sy;
+    spec.ring_px = ring * sy;
+    if (const engine::Sprite* s = ctx.resources->shape(spec)) {
+      engine::draw::copy(ctx, s->texture, px, tint);
+    }
+    return;
+  }
+  // Turned or resizing: a picture of a fixed size for the node's own shape,
+  // scaled as it is drawn.
+  const float base = std::max(r.w, r.h);
+  const int side =
+      resizing ? engine::Resources::ladderSize(static_cast<int>(std::ceil(base * std::max(sx, sy))))
+               : static_cast<int>(std::ceil(base * std::max(sx, sy)));
+  const float k = static_cast<float>(side) / base;
+  spec.width_px = std::max(1, static_cast<int>(std::lround(r.w * k)));
+  spec.height_px = std::max(1, static_cast<int>(std::lround(r.h * k)));
+  spec.radius_px = corner * k;
+  spec.ring_px = ring * k;
+  if (const engine::Sprite* s = ctx.resources->shape(spec)) {
+    engine::draw::texture(ctx, s->texture, {0.f, 0.f, 1.f, 1.f}, info.world, box, tint);
+  }
+}
+
 void Shape::render(engine::RenderContext& ctx, const engine::DrawInfo& info) const {
-  if (!ctx.renderer) {
+  if (!ctx.renderer || !ctx.resources) {
     return;
   }
   const float alpha = engine::CanvasGroup::drawAlpha(ctx, *this);
@@ -54,74 +98,27 @@ void Shape::render(engine::RenderContext& ctx, const engine::DrawInfo& info) con
   if (r.w <= 0.f || r.h <= 0.f || alpha <= 0.f) {
     return;
   }
-  const float radius = cornerRadius * std::min(r.w, r.h);
-  // More arc steps for shapes that are large on screen.
-  const float px = radius * info.world.scaleY() * ctx.scale;
-  const int steps = std::clamp(static_cast<int>(px / 3.f), 3, 24);
-  const bool gradient = bottomColor.a > 0;
-
-  auto fill = [&](const engine::Rect& box, engine::Color top, engine::Color bottom) {
-    const std::vector<engine::Vec2> outline = Outline(box, radius, steps);
-    const engine::Vec2 centre = box.center();
-    auto colourAt = [&](engine::Vec2 p) {
-      const float t = std::clamp((p.y - box.y) / box.h, 0.f, 1.f);
-      return engine::draw::withAlpha(gradient ? mix(top, bottom, t) : top, alpha);
-    };
-    std::vector<engine::draw::Vertex> v;
-    v.reserve(outline.size() * 3);
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-      const engine::Vec2 a = outline[i];
-      const engine::Vec2 b = outline[(i + 1) % outline.size()];
-      v.push_back({info.world.apply(centre), {}, colourAt(centre)});
-      v.push_back({info.world.apply(a), {}, colourAt(a)});
-      v.push_back({info.world.apply(b), {}, colourAt(b)});
-    }
-    engine::draw::triangles(ctx, nullptr, v);
-  };
-
-  auto ring = [&](const engine::Rect& box, engine::Color c) {
-    const std::vector<engine::Vec2> outer = Outline(box, radius, steps);
-    const float w = std::min(ringWidth, std::min(box.w, box.h) * 0.5f);
-    const engine::Rect inner_box{box.x + w, box.y + w, box.w - 2 * w, box.h - 2 * w};
-    const std::vector<engine::Vec2> inner = Outline(inner_box, std::max(0.f, radius - w), steps);
-    if (inner.size() != outer.size()) {
-      return;
-    }
-    const engine::Color col = engine::draw::withAlpha(c, alpha);
-    std::vector<engine::draw::Vertex> v;
-    for (std::size_t i = 0; i < outer.size(); ++i) {
-      const std::size_t j = (i + 1) % outer.size();
-      const engine::Vec2 o0 = info.world.apply(outer[i]), o1 = info.world.apply(outer[j]);
-      const engine::Vec2 i0 = info.world.apply(inner[i]), i1 = info.world.apply(inner[j]);
-      v.push_back({o0, {}, col});
-      v.push_back({o1, {}, col});
-      v.push_back({i1, {}, col});
-      v.push_back({o0, {}, col});
-      v.push_back({i1, {}, col});
-      v.push_back({i0, {}, col});
-    }
-    engine::draw::triangles(ctx, nullptr, v);
-  };
-
   if (!polygon.empty()) {
-    const engine::Color col = engine::draw::withAlpha(color, alpha);
-    std::vector<engine::draw::Vertex> v;
-    auto at = [&](engine::Vec2 f) { return info.world.apply({r.x + f.x * r.w, r.y + f.y * r.h}); };
-    for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
-      v.push_back({at(polygon[0]), {}, col});
-      v.push_back({at(polygon[i]), {}, col});
-      v.push_back({at(polygon[i + 1]), {}, col});
-    }
-    engine::draw::triangles(ctx, nullptr, v);
+    renderPolygon(ctx, info, alpha);
     return;
   }
+  const engine::draw::PixelRect px = engine::draw::pixelRect(ctx, info.world, r);
+  if (px.w != last_w_px_ || px.h != last_h_px_) {
+    steady_frames_ = last_w_px_ == 0 ? 2 : 0;
+    last_w_px_ = px.w;
+    last_h_px_ = px.h;
+  } else if (steady_frames_ < 2) {
+    ++steady_frames_;
+  }
+  const bool resizing = steady_frames_ < 2;
   if (lipDepth > 0.f) {
-    fill({r.x, r.y + lipDepth, r.w, r.h}, lipColor, lipColor);
+    renderLayer(ctx, info, lipDepth, lipColor, {0, 0, 0, 0}, 0.f, resizing, alpha);
   }
   if (ringWidth > 0.f) {
-    ring(r, color);
+    const float w = std::min(ringWidth, std::min(r.w, r.h) * 0.5f);
+    renderLayer(ctx, info, 0.f, color, {0, 0, 0, 0}, w, resizing, alpha);
   } else {
-    fill(r, color, bottomColor);
+    renderLayer(ctx, info, 0.f, color, bottomColor, 0.f, resizing, alpha);
   }
 }
 

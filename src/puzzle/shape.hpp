@@ -11,6 +11,9 @@ namespace quillo {
 // when the corners are half the side), optionally with a vertical gradient, a
 // darker lip under it and a ring instead of a fill. It stands in for picture
 // art in the puzzle scene, so the board and the wheel stay crisp at any size.
+// Each look is rasterised once at the pixel size it is drawn at and copied
+// from then on; while its size changes (a tween) it is drawn from a step of
+// the size ladder instead, so an animation makes no picture per frame.
 class Shape : public engine::Component {
  public:
   Shape() = default;
@@ -35,6 +38,18 @@ class Shape : public engine::Component {
 
   // Returns the outline of a rounded rect, clockwise from the top-left corner's arc.
   static std::vector<engine::Vec2> Outline(const engine::Rect& r, float radius, int arc_steps);
+
+ private:
+  void renderPolygon(engine::RenderContext& ctx, const engine::DrawInfo& info, float alpha) const;
+  // Draws one layer (the face or its lip) offset by dy node units.
+  void renderLayer(engine::RenderContext& ctx, const engine::DrawInfo& info, float dy,
+                   engine::Color top, engine::Color bottom, float ring, bool resizing,
+                   float alpha) const;
+
+  // The pixel size of the last frame and how many frames it has held.
+  mutable int last_w_px_ = 0;
+  mutable int last_h_px_ = 0;
+  mutable int steady_frames_ = 0;
 };
 
 }  // namespace quillo

@@ -40,9 +40,17 @@ std::vector<std::string> characters(const std::string& text) {
   return out;
 }
 
+// The environment's asset folder, else the one the build was made with (the
+// benchmarks run without the test environment).
 std::string assetDir() {
-  const char* dir = std::getenv("QUILLO_ASSET_DIR");
-  return dir ? dir : "assets";
+  if (const char* dir = std::getenv("QUILLO_ASSET_DIR"); dir && *dir) {
+    return dir;
+  }
+#ifdef QUILLO_ASSET_DIR
+  return QUILLO_ASSET_DIR;
+#else
+  return "assets";
+#endif
 }
 
 bool contains(const std::vector<std::string>& v, const std::string& w) {

@@ -49,6 +49,18 @@ class Journey {
     }
     return pred(state());
   }
+  // Waits, up to a real-time limit, for the intro's sign-in to bring the
+  // server's time: the answer comes in real time however fast frames run.
+  bool waitForServerTime() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (state()["online"].value("server_time", std::int64_t{0}) > 0) {
+        return true;
+      }
+      wait(0.1);
+    }
+    return false;
+  }
   int quit() { return game_.quit(); }
 
  private:
@@ -70,6 +82,7 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
   {
     Journey j(server.url(), dir);
     j.wait(2.5);  // the intro's sign-in fetches the server time
+    ASSERT_TRUE(j.waitForServerTime());
     j.press("Canvas/Play");
     j.wait(1.0);
     json s = j.state();

@@ -1,8 +1,10 @@
 #include "engine/render/resources.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -107,4 +109,89 @@ TEST_F(ResourcesTest, WithoutRendererTexturesAreNullButMetricsWork) {
   ASSERT_NE(f, nullptr);
   EXPECT_GT(res().advance(*f, U'\uFEE1'), 0) << "a Persian presentation form has width";
   EXPECT_EQ(res().glyph(*f, U'a'), nullptr) << "no texture without a renderer";
+}
+
+TEST_F(ResourcesTest, SvgAspectComesFromItsTagWithoutARaster) {
+  std::ofstream(dir_ / "art" / "box.svg")
+      << "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg'\n viewBox='0 0 300 100'>"
+         "<rect width='300' height='100' fill='#00ff00'/></svg>";
+  std::ofstream(dir_ / "art" / "px.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' width=\"90px\" height=\"30px\"></svg>";
+  res().setRenderer(nullptr);
+  EXPECT_FLOAT_EQ(res().spriteAspect("art/box.svg").value_or(0.f), 3.f) << "from the viewBox";
+  EXPECT_FLOAT_EQ(res().spriteAspect("art/px.svg").value_or(0.f), 3.f) << "px lengths";
+  EXPECT_FLOAT_EQ(res().spriteAspect("art/wide.svg").value_or(0.f), 2.f);
+  EXPECT_EQ(res().spriteTextureCount(), 0u) << "no picture made to learn a size";
+}
+
+TEST_F(ResourcesTest, ExactSpritesHaveTheAskedPixels) {
+  const engine::Sprite* s = res().spriteExact("art/wide.svg", 333, 167);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->width_px, 333);
+  EXPECT_GE(s->height_px, 166);
+  EXPECT_LE(s->height_px, 167);
+  EXPECT_EQ(res().spriteExact("art/wide.svg", 333, 167), s) << "cached";
+}
+
+TEST_F(ResourcesTest, TheBudgetFreesTheLeastRecentlyDrawnFirst) {
+  // Three 100x100 shapes are 40000 bytes each; the budget holds two.
+  res().setTextureBudget(100000);
+  auto spec = [](unsigned char r) {
+    engine::ShapeSpec s;
+    s.width_px = 100;
+    s.height_px = 100;
+    s.top = {r, 0, 0, 255};
+    return s;
+  };
+  res().beginFrame();
+  ASSERT_NE(res().shape(spec(1)), nullptr);
+  res().beginFrame();
+  ASSERT_NE(res().shape(spec(2)), nullptr);
+  res().beginFrame();
+  ASSERT_NE(res().shape(spec(1)), nullptr) << "drawn again: now the newer of the two";
+  res().beginFrame();
+  ASSERT_NE(res().shape(spec(3)), nullptr);
+  EXPECT_EQ(res().spriteTextureCount(), 2u);
+  EXPECT_LE(res().textureBytes(), 100000u);
+  EXPECT_EQ(res().peakTextureBytes(), 80000u) << "never above the budget";
+  // Shape 2 went: asking for it makes a new one and frees shape 1 (older than 3).
+  res().beginFrame();
+  ASSERT_NE(res().shape(spec(2)), nullptr);
+  res().beginFrame();
+  res().shape(spec(3));
+  EXPECT_EQ(res().spriteTextureCount(), 2u);
+  // What was drawn this frame stays even above the budget.
+  res().setTextureBudget(1);
+  EXPECT_EQ(res().spriteTextureCount(), 1u) << "shape 3, drawn this frame";
+  res().beginFrame();
+  res().setTextureBudget(1);
+  EXPECT_EQ(res().spriteTextureCount(), 0u);
+  EXPECT_EQ(res().textureBytes(), 0u);
+}
+
+TEST_F(ResourcesTest, PrefetchedPicturesAreMadeOnAWorkerAndFoundReady) {
+  res().prefetchExact("art/wide.svg", 400, 200);
+  res().prefetchExact("art/wide.svg", 400, 200);
+  EXPECT_LE(res().pendingPrefetches(), 1u) << "one job per picture and size";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (res().pendingPrefetches() > 0 && std::chrono::steady_clock::now() < deadline) {
+    res().beginFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(res().pendingPrefetches(), 0u);
+  EXPECT_EQ(res().spriteTextureCount(), 1u) << "the texture is made at the frame's start";
+  const engine::Sprite* s = res().spriteExact("art/wide.svg", 400, 200);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->width_px, 400);
+  EXPECT_EQ(res().spriteTextureCount(), 1u) << "found, not made again";
+  // Asked for while the worker still runs: waited for, not rasterised twice.
+  res().prefetchExact("art/wide.svg", 300, 150);
+  const engine::Sprite* t = res().spriteExact("art/wide.svg", 300, 150);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width_px, 300);
+  EXPECT_EQ(res().pendingPrefetches(), 0u);
+  EXPECT_EQ(res().spriteTextureCount(), 2u);
+  // Missing files and PNGs are not sent to a worker.
+  res().prefetchExact("art/none.svg", 10, 10);
+  EXPECT_EQ(res().pendingPrefetches(), 0u);
 }

@@ -27,10 +27,13 @@ mode_t modeOf(const std::filesystem::path& path) {
 
 TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNoTemporary) {
   testsupport::TempDataDir dir;
-  const auto path = dir.path() / "f.dat";
-  ASSERT_FALSE(AtomicFile::write(path, std::string(10000, 'a')));
-  ASSERT_FALSE(AtomicFile::write(path, "short"));
-  EXPECT_EQ(AtomicFile::read(path), "short");
+  // Also without the flush, for files backed up elsewhere: still atomic.
+  for (const auto mode : {AtomicFile::Mode::Normal, AtomicFile::Mode::BackedUp}) {
+    const auto path = dir.path() / (mode == AtomicFile::Mode::Normal ? "f.dat" : "g.dat");
+    ASSERT_FALSE(AtomicFile::write(path, std::string(10000, 'a'), mode));
+    ASSERT_FALSE(AtomicFile::write(path, "short", mode));
+    EXPECT_EQ(AtomicFile::read(path), "short");
+  }
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     ++files;

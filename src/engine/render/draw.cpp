@@ -12,6 +12,24 @@ bool axisAligned(const Affine& m) {
   return std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f && m.a > 0.f && m.d > 0.f;
 }
 
+// Copies src of a texture with a colour and alpha mod; an opaque picture drawn
+// see-through needs blending for this copy only.
+void copyRect(RenderContext& ctx, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
+              Color c) {
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(tex, &mode);
+  bool fade = mode == SDL_BLENDMODE_NONE && c.a < 255;
+  if (fade) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  SDL_RenderCopy(ctx.renderer, tex, &src, &dst);
+  if (fade) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  }
+}
+
 SDL_Color sdlColor(Color c) {
   return SDL_Color{c.r, c.g, c.b, c.a};
 }
@@ -35,6 +53,27 @@ void applyClip(RenderContext& ctx) {
 }
 
 }  // namespace
+
+bool isAxisAligned(const Affine& world) {
+  return axisAligned(world);
+}
+
+PixelRect pixelRect(RenderContext& ctx, const Affine& world, const Rect& r) {
+  Rect p = ctx.toPixels(bounds(world, r));
+  // The size is rounded on its own, so that a picture moving by fractions of
+  // a pixel keeps its size (and its cached texture).
+  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+          static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
+}
+
+void copy(RenderContext& ctx, SDL_Texture* tex, const PixelRect& dst, Color c) {
+  if (!ctx.renderer || !tex || c.a == 0 || dst.w <= 0 || dst.h <= 0) {
+    return;
+  }
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  copyRect(ctx, tex, SDL_Rect{0, 0, tw, th}, SDL_Rect{dst.x, dst.y, dst.w, dst.h}, c);
+}
 
 Color withAlpha(Color c, float alpha) {
   float a = static_cast<float>(c.a) * std::clamp(alpha, 0.f, 1.f);
@@ -84,28 +123,16 @@ void texture(RenderContext& ctx, SDL_Texture* tex, const Rect& uv, const Affine&
   if (tex && axisAligned(world)) {
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    Rect p = ctx.toPixels(bounds(world, r));
-    SDL_FRect dst{p.x, p.y, p.w, p.h};
+    const PixelRect p = pixelRect(ctx, world, r);
     SDL_Rect src{static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
                  static_cast<int>(std::lround(uv.y * static_cast<float>(th))),
                  static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
                  static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
-    if (src.w <= 0 || src.h <= 0) {
+    if (src.w <= 0 || src.h <= 0 || p.w <= 0 || p.h <= 0) {
       return;
     }
-    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex, c.a);
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(tex, &mode);
-    // An opaque picture drawn see-through needs blending for this copy only.
-    bool fade = mode == SDL_BLENDMODE_NONE && c.a < 255;
-    if (fade) {
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    }
-    SDL_RenderCopyF(ctx.renderer, tex, &src, &dst);
-    if (fade) {
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    }
+    // Whole-pixel rects: a picture made at its drawn size is copied unscaled.
+    copyRect(ctx, tex, src, SDL_Rect{p.x, p.y, p.w, p.h}, c);
     return;
   }
   Vec2 p0 = world.apply({r.x, r.y});

@@ -20,6 +20,23 @@ struct Vertex {
   Color color;
 };
 
+// A rect of whole window pixels.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// True when the transform only moves and scales (no rotation, no mirror).
+bool isAxisAligned(const Affine& world);
+// Returns the window pixels a rect of the node's space covers: its corner and
+// its size each rounded to whole pixels (pictures of whole-pixel sizes placed
+// side by side stay seamless).
+PixelRect pixelRect(RenderContext& ctx, const Affine& world, const Rect& r);
+// Copies a whole texture into a pixel rect; unscaled when the sizes match.
+void copy(RenderContext& ctx, SDL_Texture* tex, const PixelRect& dst, Color c);
+
 // Multiplies a colour's alpha by a group alpha.
 Color withAlpha(Color c, float alpha);
 

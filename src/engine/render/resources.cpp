@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 #include <spdlog/spdlog.h>
 
 namespace engine {
@@ -112,8 +117,10 @@ void Resources::setRenderer(SDL_Renderer* renderer) {
   if (renderer == renderer_) {
     return;
   }
+  collectPrefetched(true);
   scratch_.reset();
   sprites_.clear();
+  texture_bytes_ = 0;
   for (auto& [key, entry] : fonts_) {
     entry->glyphs.clear();
   }
@@ -121,8 +128,10 @@ void Resources::setRenderer(SDL_Renderer* renderer) {
 }
 
 void Resources::clear() {
+  collectPrefetched(true);
   scratch_.reset();
   sprites_.clear();
+  texture_bytes_ = 0;
   for (auto& [key, entry] : fonts_) {
     entry->glyphs.clear();
     if (entry->ttf) {
@@ -158,29 +167,110 @@ std::optional<std::string> Resources::text(std::string_view path) const {
   return ss.str();
 }
 
+namespace {
+
+// Reads a length attribute of the <svg> tag ("256", "256px", "256.5").
+std::optional<float> svgLength(const std::string& tag, const std::string& name) {
+  const std::string needle = " " + name + "=";
+  std::size_t at = tag.find(needle);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  at += needle.size();
+  if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) {
+    return std::nullopt;
+  }
+  const char quote = tag[at];
+  const std::size_t close = tag.find(quote, at + 1);
+  if (close == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string value = tag.substr(at + 1, close - at - 1);
+  char* end = nullptr;
+  const float v = std::strtof(value.c_str(), &end);
+  if (end == value.c_str() || !(v > 0.f) || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  const std::string unit(end);
+  if (!unit.empty() && unit != "px") {
+    return std::nullopt;  // percentages and print units: leave it to a raster
+  }
+  return v;
+}
+
+// The picture's own size from its <svg> tag: width and height, or the viewBox.
+std::optional<std::pair<float, float>> svgSize(const std::string& head) {
+  const std::size_t open = head.find("<svg");
+  if (open == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::size_t close = head.find('>', open);
+  if (close == std::string::npos) {
+    return std::nullopt;
+  }
+  std::string tag = head.substr(open, close - open);
+  std::replace_if(
+      tag.begin(), tag.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+  auto w = svgLength(tag, "width");
+  auto h = svgLength(tag, "height");
+  if (w && h) {
+    return std::pair{*w, *h};
+  }
+  const std::string needle = " viewBox=";
+  const std::size_t at = tag.find(needle);
+  if (at == std::string::npos || at + needle.size() >= tag.size()) {
+    return std::nullopt;
+  }
+  float x = 0.f, y = 0.f, vw = 0.f, vh = 0.f;
+  std::string box = tag.substr(at + needle.size() + 1);
+  std::replace(box.begin(), box.end(), ',', ' ');
+  if (std::sscanf(box.c_str(), "%f %f %f %f", &x, &y, &vw, &vh) != 4 || !(vw > 0.f) ||
+      !(vh > 0.f)) {
+    return std::nullopt;
+  }
+  return std::pair{vw, vh};
+}
+
+}  // namespace
+
 const Resources::SourceInfo* Resources::source(const std::string& path) {
   if (auto it = sources_.find(path); it != sources_.end()) {
     return it->second ? &*it->second : nullptr;
   }
   std::optional<SourceInfo> info;
   std::string full = fullPath(path);
-  SurfacePtr probe;
   bool svg = endsWithSvg(path);
   if (!exists(path)) {
     reportOnce(path, "missing file");
   } else if (svg) {
-    // The rasteriser keeps the aspect when one side is 0.
-    if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
-      probe.reset(IMG_LoadSizedSVG_RW(rw, 256, 0));
-      SDL_RWclose(rw);
+    std::ifstream in(full, std::ios::binary);
+    std::string head(8192, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    if (auto size = svgSize(head)) {
+      info =
+          SourceInfo{true, size->first / size->second, static_cast<int>(std::lround(size->first)),
+                     static_cast<int>(std::lround(size->second))};
+    } else {
+      // No plain size in the tag: the rasteriser knows it (one side 0 keeps the aspect).
+      SurfacePtr probe;
+      if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
+        probe.reset(IMG_LoadSizedSVG_RW(rw, 256, 0));
+        SDL_RWclose(rw);
+      }
+      if (probe && probe->w > 0 && probe->h > 0) {
+        info = SourceInfo{true, static_cast<float>(probe->w) / static_cast<float>(probe->h),
+                          probe->w, probe->h};
+      }
     }
   } else {
-    probe.reset(IMG_Load(full.c_str()));
+    SurfacePtr probe(IMG_Load(full.c_str()));
+    if (probe && probe->w > 0 && probe->h > 0) {
+      info = SourceInfo{false, static_cast<float>(probe->w) / static_cast<float>(probe->h),
+                        probe->w, probe->h};
+    }
   }
-  if (probe && probe->w > 0 && probe->h > 0) {
-    info = SourceInfo{svg, static_cast<float>(probe->w) / static_cast<float>(probe->h), probe->w,
-                      probe->h};
-  } else if (exists(path)) {
+  if (!info && exists(path)) {
     reportOnce(path, "cannot read picture");
   }
   auto [it, inserted] = sources_.emplace(path, info);
@@ -195,6 +285,154 @@ std::optional<float> Resources::spriteAspect(std::string_view path) {
   return info->aspect;
 }
 
+int Resources::ladderSize(int size_px) {
+  return sizeStep(size_px);
+}
+
+const Sprite* Resources::lookup(const std::string& key) {
+  auto it = sprites_.find(key);
+  if (it == sprites_.end()) {
+    return nullptr;
+  }
+  it->second.last_frame = frame_;
+  return it->second.texture ? &it->second.sprite : nullptr;
+}
+
+const Sprite* Resources::keep(std::string key, SpriteEntry entry) {
+  entry.last_frame = frame_;
+  texture_bytes_ += entry.bytes;
+  auto [it, inserted] = sprites_.insert_or_assign(std::move(key), std::move(entry));
+  evictOverBudget();
+  peak_texture_bytes_ = std::max(peak_texture_bytes_, texture_bytes_);
+  return it->second.texture ? &it->second.sprite : nullptr;
+}
+
+void Resources::setTextureBudget(std::size_t bytes) {
+  budget_bytes_ = bytes;
+  evictOverBudget();
+}
+
+void Resources::evictOverBudget() {
+  bool freed = false;
+  while (texture_bytes_ > budget_bytes_) {
+    // Textures drawn this frame stay: their pictures are still being copied.
+    auto oldest = sprites_.end();
+    for (auto it = sprites_.begin(); it != sprites_.end(); ++it) {
+      if (it->second.bytes > 0 && it->second.last_frame < frame_ &&
+          (oldest == sprites_.end() || it->second.last_frame < oldest->second.last_frame)) {
+        oldest = it;
+      }
+    }
+    if (oldest == sprites_.end()) {
+      break;
+    }
+    texture_bytes_ -= oldest->second.bytes;
+    sprites_.erase(oldest);
+    freed = true;
+  }
+  if (freed) {
+    // Freed pictures are megabytes each; hand their pages back to the system
+    // rather than keep them in the allocator's free lists.
+    malloc_trim(0);
+  }
+}
+
+namespace {
+
+// Reads a picture at a size (0, 0: its own); safe on any thread.
+SDL_Surface* loadSurface(const std::string& full, bool svg, int width_px, int height_px) {
+  if (!svg) {
+    return IMG_Load(full.c_str());
+  }
+  SDL_Surface* out = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
+    out = (width_px > 0 || height_px > 0) ? IMG_LoadSizedSVG_RW(rw, width_px, height_px)
+                                          : IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+  }
+  return out;
+}
+
+}  // namespace
+
+const Sprite* Resources::rasterise(const std::string& path, const SourceInfo& info, std::string key,
+                                   int width_px, int height_px) {
+  return store(std::move(key), info.aspect,
+               loadSurface(fullPath(path), info.svg, width_px, height_px));
+}
+
+const Sprite* Resources::store(std::string key, float aspect, SDL_Surface* loaded) {
+  SurfacePtr surface(loaded);
+  SpriteEntry entry;
+  const bool opaque = surface && isOpaque(surface.get());
+  if (opaque) {
+    // In the window's own format an opaque picture copies as plain rows.
+    if (SurfacePtr rows{SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB888, 0)}) {
+      surface = std::move(rows);
+    }
+  }
+  if (surface) {
+    entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+  }
+  if (entry.texture) {
+    // Fully opaque pictures (backgrounds, map parts) are copied without
+    // blending, which the software renderer otherwise pays for per pixel; the
+    // draw helpers turn blending back on when a fade needs it.
+    SDL_SetTextureBlendMode(entry.texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    entry.sprite = Sprite{entry.texture.get(), surface->w, surface->h, aspect};
+    entry.bytes = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
+  } else {
+    reportOnce(key, "cannot make a texture of");
+  }
+  return keep(std::move(key), std::move(entry));
+}
+
+std::string Resources::exactKey(const std::string& path, int width_px, int height_px) {
+  return path + "@" + std::to_string(width_px) + "x" + std::to_string(height_px);
+}
+
+void Resources::prefetchExact(std::string_view path_view, int width_px, int height_px) {
+  std::string path(path_view);
+  const SourceInfo* info = source(path);
+  if (!info || !info->svg || !renderer_ || width_px <= 0 || height_px <= 0) {
+    return;
+  }
+  std::string key = exactKey(path, width_px, height_px);
+  if (sprites_.count(key) || pending_.count(key)) {
+    return;
+  }
+  Pending job;
+  job.aspect = info->aspect;
+  job.surface =
+      std::async(std::launch::async, loadSurface, fullPath(path), true, width_px, height_px);
+  pending_.emplace(std::move(key), std::move(job));
+}
+
+void Resources::collectPrefetched(bool wait) {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (!wait &&
+        it->second.surface.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    SDL_Surface* surface = it->second.surface.get();
+    if (renderer_) {
+      store(it->first, it->second.aspect, surface);
+      ++prefetched_;
+    } else {
+      SDL_FreeSurface(surface);
+    }
+    it = pending_.erase(it);
+  }
+}
+
+void Resources::beginFrame() {
+  ++frame_;
+  if (!pending_.empty()) {
+    collectPrefetched(false);
+  }
+}
+
 const Sprite* Resources::sprite(std::string_view path_view, int size_px) {
   std::string path(path_view);
   const SourceInfo* info = source(path);
@@ -203,43 +441,78 @@ const Sprite* Resources::sprite(std::string_view path_view, int size_px) {
   }
   int step = (info->svg && size_px > 0) ? sizeStep(size_px) : 0;
   std::string key = path + "#" + std::to_string(step);
-  if (auto it = sprites_.find(key); it != sprites_.end()) {
-    return it->second.texture ? &it->second.sprite : nullptr;
+  if (sprites_.count(key)) {
+    return lookup(key);
   }
-  std::string full = fullPath(path);
-  SurfacePtr surface;
-  if (info->svg) {
-    int w = 0, h = 0;
-    if (step > 0) {
-      if (info->aspect >= 1.f) {
-        w = step;
-      } else {
-        h = step;
-      }
+  int w = 0, h = 0;
+  if (step > 0) {
+    if (info->aspect >= 1.f) {
+      w = step;
+    } else {
+      h = step;
     }
-    if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
-      surface.reset(step > 0 ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw));
-      SDL_RWclose(rw);
-    }
-  } else {
-    surface.reset(IMG_Load(full.c_str()));
   }
+  return rasterise(path, *info, std::move(key), w, h);
+}
+
+const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, int height_px) {
+  std::string path(path_view);
+  const SourceInfo* info = source(path);
+  if (!info || !renderer_) {
+    return nullptr;
+  }
+  if (!info->svg || width_px <= 0 || height_px <= 0) {
+    return sprite(path_view, 0);
+  }
+  std::string key = exactKey(path, width_px, height_px);
+  if (auto it = pending_.find(key); it != pending_.end()) {
+    // Asked for before the worker is done: wait for it rather than raster twice.
+    SDL_Surface* surface = it->second.surface.get();
+    const float aspect = it->second.aspect;
+    pending_.erase(it);
+    return store(std::move(key), aspect, surface);
+  }
+  if (sprites_.count(key)) {
+    return lookup(key);
+  }
+  return rasterise(path, *info, std::move(key), width_px, height_px);
+}
+
+const Sprite* Resources::shape(const ShapeSpec& spec) {
+  if (spec.width_px <= 0 || spec.height_px <= 0) {
+    return nullptr;
+  }
+  return picture(spec.key(), [&spec] { return rasterShape(spec); });
+}
+
+const Sprite* Resources::picture(const std::string& key, const std::function<ShapePixels()>& make) {
+  if (!renderer_) {
+    return nullptr;
+  }
+  if (sprites_.count(key)) {
+    return lookup(key);
+  }
+  ShapePixels pixels = make();
   SpriteEntry entry;
-  if (surface) {
-    entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+  if (pixels.width_px > 0 && pixels.height_px > 0) {
+    // Opaque pictures in the window's own format copy as plain rows.
+    entry.texture.reset(SDL_CreateTexture(
+        renderer_, pixels.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+        SDL_TEXTUREACCESS_STATIC, pixels.width_px, pixels.height_px));
   }
-  if (entry.texture) {
-    // Fully opaque pictures (backgrounds, map parts) are copied without
-    // blending, which the software renderer otherwise pays for per pixel; the
-    // draw helpers turn blending back on when a fade needs it.
+  if (entry.texture && SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(),
+                                         pixels.width_px * 4) == 0) {
     SDL_SetTextureBlendMode(entry.texture.get(),
-                            isOpaque(surface.get()) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    entry.sprite = Sprite{entry.texture.get(), surface->w, surface->h, info->aspect};
+                            pixels.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    entry.sprite =
+        Sprite{entry.texture.get(), pixels.width_px, pixels.height_px,
+               static_cast<float>(pixels.width_px) / static_cast<float>(pixels.height_px)};
+    entry.bytes = pixels.argb.size() * 4;
   } else {
+    entry.texture.reset();
     reportOnce(key, "cannot make a texture of");
   }
-  auto [it, inserted] = sprites_.emplace(std::move(key), std::move(entry));
-  return it->second.texture ? &it->second.sprite : nullptr;
+  return keep(key, std::move(entry));
 }
 
 bool Resources::ensureTtf() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/shape_raster.hpp"
+
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -75,8 +80,38 @@ class Resources {
   // Returns the sprite at a path, rasterised so that its larger side is about
   // size_px (0: the file's own size). Null when missing or without a renderer.
   const Sprite* sprite(std::string_view path, int size_px = 0);
-  // Returns the picture's own width/height, also without a renderer.
+  // Returns the sprite rasterised at exactly this pixel size, for pictures
+  // drawn still and unscaled (PNGs come at their own size).
+  const Sprite* spriteExact(std::string_view path, int width_px, int height_px);
+  // Returns the picture's own width/height, also without a renderer; for SVG
+  // read from the file's own size, without rasterising it.
   std::optional<float> spriteAspect(std::string_view path);
+  // Returns a rasterised shape (null without a renderer or for an empty size).
+  const Sprite* shape(const ShapeSpec& spec);
+  // Returns the picture kept under a key, made by make() the first time (or
+  // again after the budget freed it); null without a renderer.
+  const Sprite* picture(const std::string& key, const std::function<ShapePixels()>& make);
+
+  // The next step of the size ladder at or above size_px, for pictures whose
+  // size changes while they animate.
+  static int ladderSize(int size_px);
+
+  // Starts a frame: textures not drawn since an earlier frame may be freed
+  // when the budget is exceeded, least recently drawn first.
+  // Pictures rasterised ahead on a worker are turned into textures here.
+  void beginFrame();
+  // Starts rasterising an SVG at exactly this pixel size on a worker, so that
+  // spriteExact finds it ready (large pictures about to scroll into view).
+  void prefetchExact(std::string_view path, int width_px, int height_px);
+  std::size_t pendingPrefetches() const { return pending_.size(); }
+  // Pictures made ahead on a worker so far.
+  std::size_t prefetchedCount() const { return prefetched_; }
+  // Bytes of sprite and shape pixels held at most (glyphs and scratch aside).
+  static constexpr std::size_t kDefaultTextureBudget = std::size_t{48} << 20;
+  void setTextureBudget(std::size_t bytes);
+  std::size_t textureBudget() const { return budget_bytes_; }
+  std::size_t textureBytes() const { return texture_bytes_; }
+  std::size_t peakTextureBytes() const { return peak_texture_bytes_; }
 
   // Returns the font at a pixel size; a missing font falls back to the default
   // font, and null when that is missing too.
@@ -112,6 +147,8 @@ class Resources {
   struct SpriteEntry {
     TexturePtr texture;
     Sprite sprite;
+    std::size_t bytes = 0;
+    std::uint64_t last_frame = 0;
   };
   struct FontFile {
     std::vector<std::uint8_t> data;  // opened fonts read from this buffer
@@ -136,6 +173,22 @@ class Resources {
   // Logs a missing or broken file once.
   void reportOnce(const std::string& path, const std::string& what);
   const SourceInfo* source(const std::string& path);
+  // Returns the cached entry's sprite (marking it drawn this frame), or null.
+  const Sprite* lookup(const std::string& key);
+  // Keeps a new entry, freeing old ones over the budget; returns its sprite.
+  const Sprite* keep(std::string key, SpriteEntry entry);
+  const Sprite* rasterise(const std::string& path, const SourceInfo& info, std::string key,
+                          int width_px, int height_px);
+  // Makes a texture of a loaded picture (owning it) and keeps it.
+  const Sprite* store(std::string key, float aspect, SDL_Surface* surface);
+  static std::string exactKey(const std::string& path, int width_px, int height_px);
+  // Turns finished worker rasters into textures; wait: all of them.
+  void collectPrefetched(bool wait);
+  struct Pending {
+    std::future<SDL_Surface*> surface;
+    float aspect = 1.f;
+  };
+  void evictOverBudget();
 
   std::string asset_dir_;
   SDL_Renderer* renderer_ = nullptr;
@@ -147,6 +200,12 @@ class Resources {
   std::unordered_map<std::string, std::optional<FontFile>> font_files_;
   std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
   std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> json_;
+  std::unordered_map<std::string, Pending> pending_;
+  std::size_t prefetched_ = 0;
+  std::uint64_t frame_ = 1;
+  std::size_t budget_bytes_ = kDefaultTextureBudget;
+  std::size_t texture_bytes_ = 0;
+  std::size_t peak_texture_bytes_ = 0;
   TexturePtr scratch_;
   int scratch_w_ = 0;
   int scratch_h_ = 0;

@@ -76,15 +76,29 @@ void Image::render(RenderContext& ctx, const DrawInfo& info) const {
   const Sprite* s = nullptr;
   Rect r = info.rect;
   if (!sprite.empty() && ctx.resources) {
-    float px_w = r.w * info.world.scaleX() * ctx.scale;
-    float px_h = r.h * info.world.scaleY() * ctx.scale;
-    // Rasterise so that both sides have the pixels they are drawn at, also
-    // when the picture is stretched away from its own aspect.
-    float aspect = ctx.resources->spriteAspect(sprite).value_or(1.f);
-    float need = aspect >= 1.f ? std::max(px_w, px_h * aspect) : std::max(px_h, px_w / aspect);
-    s = ctx.resources->sprite(sprite, static_cast<int>(std::ceil(need)));
+    const float aspect = ctx.resources->spriteAspect(sprite).value_or(1.f);
+    const Rect pic = pictureRect(r, aspect);
+    const draw::PixelRect px = draw::pixelRect(ctx, info.world, pic);
+    if (px.w != last_w_px_ || px.h != last_h_px_) {
+      steady_frames_ = last_w_px_ == 0 ? 2 : 0;
+      last_w_px_ = px.w;
+      last_h_px_ = px.h;
+    } else if (steady_frames_ < 2) {
+      ++steady_frames_;
+    }
+    if (steady_frames_ >= 2 && draw::isAxisAligned(info.world)) {
+      // Still and upright: rasterised at exactly the pixels it covers.
+      s = ctx.resources->spriteExact(sprite, px.w, px.h);
+    } else {
+      // Resizing or turned: a step of the size ladder, so that a tween makes
+      // no picture per frame; both sides get the pixels they are drawn at.
+      float px_w = r.w * info.world.scaleX() * ctx.scale;
+      float px_h = r.h * info.world.scaleY() * ctx.scale;
+      float need = aspect >= 1.f ? std::max(px_w, px_h * aspect) : std::max(px_h, px_w / aspect);
+      s = ctx.resources->sprite(sprite, static_cast<int>(std::ceil(need)));
+    }
     if (s) {
-      r = pictureRect(r, s->aspect);
+      r = pic;
     }
   }
   if (fillMethod == FillMethod::Radial360 && amount < 1.f) {

@@ -48,6 +48,11 @@ class Image : public Component {
  private:
   void drawRadial(RenderContext& ctx, const DrawInfo& info, const Rect& r, const Sprite* s,
                   Color c) const;
+
+  // The pixel size of the last frame and how many frames it has held.
+  mutable int last_w_px_ = 0;
+  mutable int last_h_px_ = 0;
+  mutable int steady_frames_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,234 @@
+// Frames of the whole game drawn by the software renderer on SDL's offscreen
+// driver, as on a machine without a GPU: the puzzle at levels 1 and 420, a
+// dialog over it, the intro, the map while it scrolls (target under 8 ms
+// each); the worst frame while scrolling the whole map and while opening the
+// first level (target under 33 ms); cold start to the first intro frame
+// (target under 150 ms).
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include "app/headless_driver.hpp"
+#include "app/scene_registry.hpp"
+#include "engine/app.hpp"
+#include "levelmap/level_map.hpp"
+#include "levelmap/level_map_layout.hpp"
+#include "player/game_data_controller.hpp"
+#include "player/game_state.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The game in this process, window at canvas size, on a fresh profile.
+struct Game {
+  Game() {
+    spdlog::set_level(spdlog::level::off);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    quillo::GameState::Reset();
+    data = std::make_unique<testsupport::TempDataDir>();
+    player = std::make_unique<quillo::GameDataController>(
+        quillo::GameDataController::Options{.data_dir = data->path()});
+    engine::AppConfig cfg;
+    cfg.headless = true;
+    cfg.asset_dir = QUILLO_ASSET_DIR;
+    app = std::make_unique<engine::App>(cfg);
+    ok = app->init();
+    quillo::app::registerScenes(app->scenes());
+    driver = std::make_unique<quillo::app::HeadlessDriver>(*app);
+  }
+  ~Game() {
+    driver.reset();
+    app.reset();
+    player.reset();
+    data.reset();
+  }
+  nlohmann::json run(const nlohmann::json& cmd) { return driver->handleLine(cmd.dump()); }
+  void wait(double seconds) { run({{"cmd", "wait"}, {"seconds", seconds}}); }
+  // Runs one frame and returns its time in ms.
+  double tick() {
+    const auto t0 = std::chrono::steady_clock::now();
+    app->tick(kFrame);
+    return msSince(t0);
+  }
+  void startIn(int scene) {
+    app->scenes().loadScene(scene);
+    app->scenes().processPendingLoads();
+    wait(2.0);
+  }
+
+  std::unique_ptr<testsupport::TempDataDir> data;
+  std::unique_ptr<quillo::GameDataController> player;
+  std::unique_ptr<engine::App> app;
+  std::unique_ptr<quillo::app::HeadlessDriver> driver;
+  bool ok = false;
+};
+
+void steadyFrames(benchmark::State& state, Game& game) {
+  if (!game.ok) {
+    state.SkipWithError("no offscreen video");
+    return;
+  }
+  double worst = 0.0;
+  for (auto _ : state) {
+    worst = std::max(worst, game.tick());
+  }
+  state.counters["worst_ms"] = worst;
+}
+
+void BM_PuzzleFrame(benchmark::State& state) {
+  Game game;
+  game.startIn(0);
+  game.run({{"cmd", "open_level"}, {"level", state.range(0)}});
+  game.wait(3.0);
+  steadyFrames(state, game);
+}
+BENCHMARK(BM_PuzzleFrame)->Arg(1)->Arg(420)->Unit(benchmark::kMillisecond);
+
+void BM_DialogOverPuzzle(benchmark::State& state) {
+  Game game;
+  game.startIn(0);
+  game.run({{"cmd", "open_level"}, {"level", 420}});
+  game.wait(3.0);
+  game.run({{"cmd", "show_dialog"}, {"type", "Settings"}});
+  game.wait(2.0);
+  steadyFrames(state, game);
+}
+BENCHMARK(BM_DialogOverPuzzle)->Unit(benchmark::kMillisecond);
+
+void BM_IntroFrame(benchmark::State& state) {
+  Game game;
+  game.startIn(0);
+  steadyFrames(state, game);
+}
+BENCHMARK(BM_IntroFrame)->Unit(benchmark::kMillisecond);
+
+// The map scrolled up and down, 60 canvas units a frame: a steady fling.
+void BM_MapScrollFrame(benchmark::State& state) {
+  Game game;
+  game.startIn(1);
+  quillo::LevelsMap& map = *quillo::LevelsMap::_instance;
+  const float top = quillo::LevelMapLayout::kContentHeight - map.viewHeight();
+  float offset = map.scrollOffset();
+  float step = -60.f;
+  double worst = 0.0;
+  for (auto _ : state) {
+    offset += step;
+    if (offset <= 0.f || offset >= top) {
+      step = -step;
+      offset = std::clamp(offset, 0.f, top);
+    }
+    map.setScrollOffset(offset);
+    worst = std::max(worst, game.tick());
+  }
+  state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_MapScrollFrame)->Unit(benchmark::kMillisecond);
+
+// One fling over the whole map from level 1 to 420 on a fresh start, every
+// part seen for the first time: the worst frame is the hitch a player sees.
+void BM_MapWholeScrollWorstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    Game game;
+    game.startIn(1);
+    quillo::LevelsMap& map = *quillo::LevelsMap::_instance;
+    const float bottom = map.scrollOffset();
+    double worst = 0.0;
+    int frames = 0;
+    for (float o = bottom; o > 0.f; o -= 60.f, ++frames) {
+      map.setScrollOffset(o);
+      worst = std::max(worst, game.tick());
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["frames"] = frames;
+  }
+}
+BENCHMARK(BM_MapWholeScrollWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// From the map into level 1 as the play button does: the fade, the scene
+// load and the level's opening animation.
+void BM_OpenFirstLevelWorstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    Game game;
+    game.startIn(1);
+    game.run({{"cmd", "play"}, {"level", 1}});
+    double worst = 0.0;
+    for (int i = 0; i < 180; ++i) {
+      worst = std::max(worst, game.tick());
+    }
+    state.counters["worst_ms"] = worst;
+  }
+}
+BENCHMARK(BM_OpenFirstLevelWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+double residentMb() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// Memory after 30 levels and two flings over the whole map: the texture
+// cache stays inside its budget, so the process does not grow with the map.
+void BM_MemoryAfterThirtyLevelsAndTwoMapScrolls(benchmark::State& state) {
+  for (auto _ : state) {
+    Game game;
+    game.startIn(0);
+    for (int level = 1; level <= 30; ++level) {
+      game.run({{"cmd", "open_level"}, {"level", level}});
+      game.wait(1.0);
+    }
+    game.startIn(1);
+    quillo::LevelsMap& map = *quillo::LevelsMap::_instance;
+    const float top = quillo::LevelMapLayout::kContentHeight - map.viewHeight();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (float o = top; o > 0.f; o -= 60.f) {
+        map.setScrollOffset(o);
+        game.tick();
+      }
+      for (float o = 0.f; o < top; o += 60.f) {
+        map.setScrollOffset(o);
+        game.tick();
+      }
+    }
+    const engine::Resources& res = game.app->resources();
+    state.counters["rss_mb"] = residentMb();
+    state.counters["cache_peak_mb"] = static_cast<double>(res.peakTextureBytes()) / (1 << 20);
+    state.counters["cache_budget_mb"] = static_cast<double>(res.textureBudget()) / (1 << 20);
+    state.counters["textures"] = static_cast<double>(res.spriteTextureCount());
+  }
+}
+BENCHMARK(BM_MemoryAfterThirtyLevelsAndTwoMapScrolls)->Unit(benchmark::kSecond)->Iterations(1);
+
+// From nothing to the first intro frame drawn: SDL, the window, the stores,
+// the scene build and its first render.
+void BM_ColdStartToFirstIntroFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Game game;
+    game.app->scenes().loadScene(0);
+    game.app->scenes().processPendingLoads();
+    game.app->tick(kFrame);
+    state.SetIterationTime(msSince(t0) / 1000.0);
+  }
+}
+BENCHMARK(BM_ColdStartToFirstIntroFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
