@@ -779,7 +779,8 @@ void LevelInfo::start() {
     part = LevelsMap::_instance->layout.stop(number).part;
   }
   if (landNameTxt) {
-    setPersianText(*landNameTxt, "سرزمین " + std::string(landName(part)));
+    // The land's own name: "سرزمین برف" already says it is a land.
+    setPersianText(*landNameTxt, std::string(landName(part)));
   }
   const int stars = MapProgress::StarsToShow(number, c ? c->starsCount : 0);
   std::array<engine::Node*, 3> s{Star1, Star2, Star3};

@@ -19,8 +19,9 @@ namespace quillo {
 class NotificationController : public engine::Component {
  public:
   static constexpr std::array<double, 8> kDelaysDays{1.0, 2.0, 4.0, 7.0, 14.0, 30.0, 90.0, 180.0};
-  static constexpr const char* kTitle = "❤️️ Zuror Needs Help! ❤️️";
-  static constexpr const char* kMessage = "The daily prize is ready. Let's go . . .";
+  static constexpr const char* kTitle = "❤️ زرور به کمک شما نیاز دارد! ❤️";
+  static constexpr const char* kMessage =
+      "جایزه‌ی روزانه‌ی شما آماده است. بیایید برویم…";
   static constexpr const char* kOutGameAction = "out_game";
 
   static inline NotificationController* instance = nullptr;

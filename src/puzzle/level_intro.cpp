@@ -14,28 +14,29 @@
 #include "puzzle/main_controller.hpp"
 #include "puzzle/pan.hpp"
 #include "puzzle/puzzle_dialogs.hpp"
+#include "text/shaper.hpp"
 
 namespace quillo {
 namespace {
 
 void setLine(engine::Text* t, const std::string& logical) {
   if (t) {
-    t->setText(logical, logical);
+    t->setText(text::persianDisplayFix(logical), logical);
   }
 }
 
 }  // namespace
 
 std::string PreLevelInfo::WordsLine(int boardWords) {
-  return "Words : " + std::to_string(boardWords);
+  return "واژه‌ها: " + std::to_string(boardWords);
 }
 
 std::string PreLevelInfo::ExtraWordsLine(int extraWords) {
-  return "Extra Words : " + std::to_string(extraWords);
+  return "واژه‌های اضافه: " + std::to_string(extraWords);
 }
 
 std::string PreLevelInfo::LevelLine(int levelIndex) {
-  return "Level : " + std::to_string(levelIndex + 1);
+  return "مرحله‌ی " + std::to_string(levelIndex + 1);
 }
 
 void PreLevelInfo::onEnable() {

@@ -16,11 +16,12 @@
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/word_region.hpp"
 #include "text/digits.hpp"
+#include "text/shaper.hpp"
 
 namespace quillo {
 
 std::string MainController::LevelLabel(int levelIndex) {
-  return "LEVEL " + text::displayNumber(levelIndex + 1);
+  return "مرحله " + std::to_string(levelIndex + 1);
 }
 
 void MainController::awake() {
@@ -73,7 +74,7 @@ bool MainController::StartLevel() {
   }
   if (levelNumText) {
     const std::string label = LevelLabel(level);
-    levelNumText->setText(label, label);
+    levelNumText->setText(text::persianDisplayFix(label), label);
   }
   SceneStatus::isGameLoadAfterWinLevel = false;
   SceneStatus::isGameLoadAfterPause = false;

@@ -187,7 +187,9 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
   const double days[] = {1, 2, 4, 7, 14, 30, 90, 180};
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_NEAR(reminders[i]["in_days"].get<double>(), days[i], 0.01) << i;
-    EXPECT_EQ(reminders[i]["body"], "The daily prize is ready. Let's go . . .");
+    EXPECT_EQ(
+        reminders[i]["body"],
+        "جایزه‌ی روزانه‌ی شما آماده است. بیایید برویم…");
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

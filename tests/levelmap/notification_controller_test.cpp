@@ -41,8 +41,8 @@ TEST_F(NotificationTest, PauseSchedulesTheLadderAndResumeCancelsIt) {
   const double days[] = {1, 2, 4, 7, 14, 30, 90, 180};
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_DOUBLE_EQ(items[i].fire_at_utc, 1'800'000'000.0 + days[i] * 86400.0) << i;
-    EXPECT_EQ(items[i].title, "❤️️ Zuror Needs Help! ❤️️");
-    EXPECT_EQ(items[i].body, "The daily prize is ready. Let's go . . .");
+    EXPECT_EQ(items[i].title, NotificationController::kTitle);
+    EXPECT_EQ(items[i].body, NotificationController::kMessage);
     EXPECT_GE(items[i].id, 0);
   }
   EXPECT_FALSE(NotificationController::instance->ingame);

@@ -142,7 +142,9 @@ TEST_F(PuzzleScene, FirstLevelShowsBoardWheelAndLabel) {
   ASSERT_NE(MainController::instance, nullptr);
   EXPECT_TRUE(MainController::instance->levelLoaded);
   EXPECT_EQ(MainController::instance->lettersNumber, 3);
-  EXPECT_EQ(MainController::instance->levelNumText->text(), "LEVEL \u06F1");
+  EXPECT_EQ(MainController::instance->levelNumText->logicalText(), "مرحله 1");
+  EXPECT_NE(MainController::instance->levelNumText->text().find("\u06F1"), std::string::npos)
+      << "shown in Persian digits";
 
   auto s = state();
   ASSERT_EQ(s["board"].size(), 2u) << s.dump();
