@@ -5,22 +5,14 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/headless_video.hpp"
+
 namespace platform {
 namespace {
 
 std::unique_ptr<UrlOpener>& installed() {
   static std::unique_ptr<UrlOpener> opener;
   return opener;
-}
-
-bool headlessVideo() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver) {
-    const char* hint = SDL_getenv("SDL_VIDEODRIVER");
-    driver = hint ? hint : "";
-  }
-  std::string_view d = driver;
-  return d == "offscreen" || d == "dummy";
 }
 
 }  // namespace
