@@ -5,6 +5,7 @@
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/dialog_controller.hpp"
 #include "framework/scene_loading.hpp"
 #include "framework/scene_table.hpp"
 #include "framework/sound.hpp"
@@ -40,8 +41,20 @@ void MainController::start() {
 
 bool MainController::StartLevel() {
   if (!CurrencyHandler::Alert()) {
-    spdlog::warn("puzzle: the coin check failed; no level is loaded");
-    return false;
+    // The check has done its part on the coins; the level still opens, and the
+    // player is told why the balance changed.
+    spdlog::warn("puzzle: the coin check failed; the coins were reset, the level opens");
+    invoke(
+        "CoinCheckNotice",
+        [] {
+          if (DialogController* d = DialogController::instance) {
+            d->ShowOkDialog("سکه‌ها",
+                            "شمار سکه‌های شما با سابقه‌اش نمی‌خواند، پس سکه‌ها از نو شمرده "
+                            "شدند.",
+                            nullptr, DialogShow::STACK);
+          }
+        },
+        0.5);
   }
   world = GameState::currentWorld.get();
   subWorld = GameState::currentSubWorld.get();

@@ -17,6 +17,7 @@
 #include "framework/scene_framework.hpp"
 #include "framework/scene_table.hpp"
 #include "framework/sound.hpp"
+#include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/prefs.hpp"
@@ -470,6 +471,22 @@ TEST_F(PuzzleSceneRender, AFoundRowTurnsItsSquaresGoldAndTheOthersStayEmpty) {
     const engine::Color c = pixel(probe(*cell));
     EXPECT_LT(c.r, 200) << "hidden squares stay see-through";
   }
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+TEST_F(PuzzleScene, AFailedCoinCheckStillOpensTheLevelAndSaysWhy) {
+  CurrencyHandler::SetCurrencyHandler(CurrencyHandler::GetCurrencyHandler() + 999);
+  open(0);
+  EXPECT_EQ(player_->coins.get(), 0) << "the check's reset stands";
+  EXPECT_TRUE(MainController::instance->levelLoaded);
+  EXPECT_FALSE(WordRegion::instance->lines.empty()) << "the board is there to play";
+  frames(40);
+  EXPECT_EQ(dialogs(), std::vector<std::string>{"Ok"});
 }
 
 }  // namespace
