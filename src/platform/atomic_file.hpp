@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace platform {
 
@@ -19,7 +20,16 @@ class AtomicFile {
   static std::optional<std::string> write(const std::filesystem::path& path, std::string_view bytes,
                                           Mode mode = Mode::Normal);
 
-  // Returns the whole file, or nullopt when it does not exist or cannot be read.
+  // Why a read gave no bytes: the file is not there, or it is there but cannot
+  // be read (a directory in its place, an I/O error, no permission).
+  struct ReadError {
+    bool missing = false;
+    std::string text;
+  };
+  // Returns the whole file or why it cannot be had; never throws.
+  static std::variant<std::string, ReadError> load(const std::filesystem::path& path);
+  // Returns the whole file, or nullopt when it does not exist or cannot be read
+  // (the second is logged).
   static std::optional<std::string> read(const std::filesystem::path& path);
 };
 
