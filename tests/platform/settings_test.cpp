@@ -1,5 +1,8 @@
 #include "platform/settings.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -293,6 +296,100 @@ TEST(SettingsStores, ADamagedDatabaseIsKeptAsideAndANewOneStarted) {
   EXPECT_TRUE(settings->commitPending());
   EXPECT_TRUE(log.contains("is damaged; it is kept as settings.db.damaged"));
   EXPECT_EQ(platform::AtomicFile::read(db.string() + ".damaged"), std::string(8192, 'x'));
+}
+
+namespace damage {
+
+std::string keyOf(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "k%03d", i);
+  return buf;
+}
+
+// Fills the plain table over many pages and folds the log into the database file.
+void fillAndCheckpoint(const std::filesystem::path& dir, int rows) {
+  {
+    auto settings = Settings::openFolder(dir);
+    ASSERT_TRUE(settings);
+    for (int i = 0; i < rows; ++i) {
+      settings->plain().setString(keyOf(i), std::string(200, static_cast<char>('a' + i % 26)));
+    }
+    settings->obscured().setInt("coins", 345);
+    ASSERT_TRUE(settings->commitPending());
+  }
+  RawDb raw(dir);
+  raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+}  // namespace damage
+
+TEST(SettingsStores, ADamagedPageIsFoundOnOpenAndTheReadableRowsAreKept) {
+  testsupport::TempDataDir dir;
+  platform::Settings::uninstall();
+  damage::fillAndCheckpoint(dir.path(), 400);
+  const auto db = dir.path() / Settings::kDatabaseFile;
+  ASSERT_GT(std::filesystem::file_size(db), 20u * 4096u);
+  {
+    // Garbage over one page in the middle of the plain table.
+    std::string bytes = *platform::AtomicFile::read(db);
+    std::fill(bytes.begin() + 8 * 4096, bytes.begin() + 9 * 4096, '\x5a');
+    ASSERT_FALSE(platform::AtomicFile::write(db, bytes));
+  }
+  testsupport::LogCapture log;
+  {
+    auto settings = Settings::openFolder(dir.path());
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(log.contains("integrity check"));
+    EXPECT_TRUE(log.contains("kept as settings.db.damaged"));
+    EXPECT_TRUE(std::filesystem::exists(db.string() + ".damaged"));
+    int kept = 0;
+    for (int i = 0; i < 400; ++i) {
+      kept += settings->plain().has(damage::keyOf(i)) ? 1 : 0;
+    }
+    // Only the rows of the damaged page are gone, those beyond it come back.
+    EXPECT_GT(kept, 360);
+    EXPECT_LT(kept, 400);
+    EXPECT_TRUE(settings->plain().has(damage::keyOf(399)));
+    EXPECT_EQ(settings->obscured().getInt("coins"), 345);
+    settings->plain().setInt("after", 1);
+    EXPECT_TRUE(settings->commitPending());
+  }
+  testsupport::LogCapture again;
+  auto settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  EXPECT_FALSE(again.contains("damaged"));
+  EXPECT_EQ(settings->plain().getInt("after"), 1);
+  EXPECT_EQ(settings->obscured().getInt("coins"), 345);
+}
+
+TEST(SettingsStores, ACommitThatMeetsDamageMovesEverythingToANewDatabase) {
+  testsupport::TempDataDir dir;
+  platform::Settings::uninstall();
+  auto settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  settings->plain().setInt("level", 7);
+  settings->obscured().setInt("coins", 345);
+  ASSERT_TRUE(settings->commitPending());
+  {
+    // Damage as the running game meets it: the table now points at a page
+    // the file does not have.
+    RawDb raw(dir.path());
+    raw.exec("PRAGMA writable_schema=ON");
+    raw.exec("UPDATE sqlite_master SET rootpage=9999 WHERE name='plain'");
+    raw.exec("PRAGMA schema_version=1000");
+  }
+  testsupport::LogCapture log;
+  settings->plain().setInt("level", 8);
+  EXPECT_TRUE(settings->commitPending());
+  EXPECT_TRUE(log.contains("kept as settings.db.damaged"));
+  settings->plain().setInt("later", 1);
+  EXPECT_TRUE(settings->commitPending());
+  settings.reset();
+  settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->plain().getInt("level"), 8);
+  EXPECT_EQ(settings->plain().getInt("later"), 1);
+  EXPECT_EQ(settings->obscured().getInt("coins"), 345);
 }
 
 TEST(SettingsStores, AnUnusableFolderFallsBackToMemory) {
