@@ -8,6 +8,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/settings.hpp"
+#include "player/coin_limits.hpp"
 #include "player/game_backup_data_controller.hpp"
 #include "player/game_data.hpp"
 #include "player/game_data_controller.hpp"
@@ -263,12 +264,14 @@ std::optional<ImportPlan> checkImport(const std::string& text, std::string& why)
     why = "the file is not JSON";
     return std::nullopt;
   }
-  if (doc.value("format", "") != kExportFormat) {
+  if (!doc.contains("format") || !doc["format"].is_string() ||
+      doc["format"].get<std::string>() != kExportFormat) {
     why = "the file is not an exported profile";
     return std::nullopt;
   }
+  // Compared whole: a narrowing read would take 4294967297 for 1.
   if (!doc.contains("version") || !doc["version"].is_number_integer() ||
-      doc["version"].get<int>() != kExportVersion) {
+      doc["version"].get<std::int64_t>() != kExportVersion) {
     why = "the file has a profile format version this game cannot read";
     return std::nullopt;
   }
@@ -281,6 +284,10 @@ std::optional<ImportPlan> checkImport(const std::string& text, std::string& why)
   auto record = GameData::FromJson(doc["record"], record_why);
   if (!record) {
     why = "the player record is invalid: " + record_why;
+    return std::nullopt;
+  }
+  if (record->coins < 0 || record->coins > kMaxCoins) {
+    why = "the player record's coins are out of range (0 to " + std::to_string(kMaxCoins) + ")";
     return std::nullopt;
   }
   plan.record = std::move(*record);
