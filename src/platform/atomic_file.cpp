@@ -45,7 +45,7 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
   // never share a temporary.
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(::getpid());
-  const mode_t perms = mode == Mode::Private ? 0600 : 0644;
+  const mode_t perms = mode == Mode::Normal ? 0644 : 0600;
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, perms));
   if (fd.get() < 0) {
     return errnoText("cannot create", temp);

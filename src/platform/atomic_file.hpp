@@ -13,8 +13,9 @@ namespace platform {
 // target, so a reader sees either the old file or the new one, never a mix.
 class AtomicFile {
  public:
-  // Permission bits of a new file: private files (keys, secrets) use 0600.
-  enum class Mode { Normal, Private };
+  // Permission bits of a new file: Normal 0644; PlayerData 0600 (the player's
+  // own files); Private 0600 with the rename made durable (keys, secrets).
+  enum class Mode { Normal, PlayerData, Private };
 
   // Writes bytes to path atomically; returns an error text on failure (the old file stays).
   static std::optional<std::string> write(const std::filesystem::path& path, std::string_view bytes,

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/atomic_file.hpp"
 #include "platform/crypto.hpp"
@@ -534,6 +537,7 @@ std::unique_ptr<Settings> Settings::openFolder(const std::filesystem::path& dir)
   if (!DataPaths::ensureDir(dir)) {
     return nullptr;
   }
+  DataPaths::makePrivate(dir);
   auto key = loadOrCreateInstallKey(dir);
   if (!key) {
     return nullptr;
@@ -612,6 +616,18 @@ bool Settings::startNewDatabase() {
 }
 
 bool Settings::openDatabase(const std::string& path) {
+  // The player's files are the player's alone: a new database starts owner-only
+  // (SQLite gives its log the same bits), an existing one is tightened.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    if (*suffix == '\0') {
+      const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+    ::chmod(file.c_str(), 0600);
+  }
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
     spdlog::error("settings: cannot open {}: {}", path,
@@ -626,8 +642,9 @@ bool Settings::openDatabase(const std::string& path) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // FULL makes each frame's commit durable across a power cut, which keeps the
   // database from ever being older than the save file written after it.
-  return exec(db_, "PRAGMA journal_mode=WAL") && exec(db_, "PRAGMA synchronous=FULL") &&
-         exec(db_, "PRAGMA journal_size_limit=1048576") &&
+  // Deleted rows are overwritten, not left readable in free space.
+  return exec(db_, "PRAGMA secure_delete=ON") && exec(db_, "PRAGMA journal_mode=WAL") &&
+         exec(db_, "PRAGMA synchronous=FULL") && exec(db_, "PRAGMA journal_size_limit=1048576") &&
          exec(db_,
               "CREATE TABLE IF NOT EXISTS plain(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)") &&
          exec(db_,
@@ -862,6 +879,18 @@ bool Settings::writePending() {
   noteDamage();
   exec(db_, "ROLLBACK");
   return false;
+}
+
+bool Settings::commitAndScrub() {
+  if (!commitPending()) {
+    return false;
+  }
+  if (db_ == nullptr) {
+    return true;
+  }
+  // The log still holds the pages as they were before the delete; folding it
+  // into the database and truncating it leaves no old copy behind.
+  return exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 bool Settings::commitPending() {

@@ -173,6 +173,9 @@ class Settings {
   // write; returns false (changes kept for the next call) when the database
   // refuses. Does nothing when nothing changed.
   bool commitPending();
+  // Commits, then folds the log into the database and truncates it, so a
+  // removed value (a secret moved elsewhere) is left in no file.
+  bool commitAndScrub();
   // Returns true when commitPending() has something to write.
   bool hasPending() const;
   // Forgets the held changes of the database, as a crash would (tests); the

@@ -222,7 +222,8 @@ void runExport(const std::filesystem::path& dir, const std::string& file, const 
     }
     text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
   }
-  if (auto error = platform::AtomicFile::write(file, text)) {
+  if (auto error =
+          platform::AtomicFile::write(file, text, platform::AtomicFile::Mode::PlayerData)) {
     fail(s, "cannot write " + file + ": " + *error);
   }
   s.out << "exported " << dir.string() << " to " << file << "\n";
@@ -377,7 +378,8 @@ void runImport(const std::filesystem::path& dir, const std::string& file, const 
   }
   // Settings first, then the file, as every save does.
   if (auto error = platform::AtomicFile::write(dir / GameDataController::kSaveFileName,
-                                               SaveFileFormat::Encode(r, sequence))) {
+                                               SaveFileFormat::Encode(r, sequence),
+                                               platform::AtomicFile::Mode::PlayerData)) {
     s.err << "quillo data: cannot write the save file (" << *error
           << "); the game restores the imported record from its backup\n";
   }

@@ -344,7 +344,8 @@ bool GameDataController::writeAfterCommit() {
   if (!platform::DataPaths::ensureDir(options_.data_dir)) {
     return false;
   }
-  if (auto error = platform::AtomicFile::write(saveFilePath(), *pending_image_)) {
+  if (auto error = platform::AtomicFile::write(saveFilePath(), *pending_image_,
+                                               platform::AtomicFile::Mode::PlayerData)) {
     if (!write_failed_) {
       spdlog::error(
           "player: cannot write the save file: {}; the backup in the settings holds the "
@@ -408,7 +409,8 @@ void GameDataController::KeepUnreadableCopy(const std::string& bytes) const {
   // or a repair tool could still get out of it.
   std::filesystem::path aside = saveFilePath();
   aside += ".unreadable";
-  if (auto error = platform::AtomicFile::write(aside, bytes)) {
+  if (auto error =
+          platform::AtomicFile::write(aside, bytes, platform::AtomicFile::Mode::PlayerData)) {
     spdlog::warn("player: cannot keep a copy of the unreadable save file: {}", *error);
   } else {
     spdlog::info("player: a copy of the unreadable save file is kept at {}", aside.string());

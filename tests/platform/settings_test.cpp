@@ -392,6 +392,66 @@ TEST(SettingsStores, ACommitThatMeetsDamageMovesEverythingToANewDatabase) {
   EXPECT_EQ(settings->obscured().getInt("coins"), 345);
 }
 
+// Returns the files of the folder whose bytes hold the text.
+std::vector<std::string> filesHolding(const std::filesystem::path& dir, const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      const auto bytes = platform::AtomicFile::read(entry.path());
+      if (bytes && bytes->find(text) != std::string::npos) {
+        found.push_back(entry.path().filename().string());
+      }
+    }
+  }
+  return found;
+}
+
+TEST(SettingsStores, AScrubbedRemovalLeavesTheValueInNoFile) {
+  testsupport::TempDataDir dir;
+  const std::string secret = "hunter2-plain-password";
+  for (int i = 0; i < 50; ++i) {
+    dir.settings().plain().setString("filler" + std::to_string(i), std::string(100, 'f'));
+  }
+  dir.settings().plain().setString("PASSWORD", secret);
+  ASSERT_TRUE(dir.settings().commitPending());
+  ASSERT_FALSE(filesHolding(dir.path(), secret).empty());
+  dir.settings().plain().remove("PASSWORD");
+  ASSERT_TRUE(dir.settings().commitAndScrub());
+  EXPECT_EQ(filesHolding(dir.path(), secret), std::vector<std::string>{});
+  platform::Settings::uninstall();
+  EXPECT_EQ(filesHolding(dir.path(), secret), std::vector<std::string>{});
+}
+
+TEST(SettingsStores, PlayerFilesAreOwnerOnlyAndTheDataFolderIsTightened) {
+  testsupport::TempDataDir dir;
+  platform::Settings::uninstall();
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"}) {
+    std::filesystem::remove(dir.path() / name);
+  }
+  auto settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  settings->plain().setInt("a", 1);
+  ASSERT_TRUE(settings->commitPending());
+  auto bits = [](const std::filesystem::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+  };
+  EXPECT_EQ(bits(dir.path()), 0700u);
+  for (const char* name : {"settings.db", "settings.db-wal", "settings.key"}) {
+    EXPECT_EQ(bits(dir.path() / name), 0600u) << name;
+  }
+  // An existing database made with looser bits is tightened too.
+  settings.reset();
+  ::chmod((dir.path() / "settings.db").c_str(), 0644);
+  settings = Settings::openFolder(dir.path());
+  EXPECT_EQ(bits(dir.path() / "settings.db"), 0600u);
+  ASSERT_FALSE(platform::AtomicFile::write(dir.path() / "save", "x",
+                                           platform::AtomicFile::Mode::PlayerData));
+  EXPECT_EQ(bits(dir.path() / "save"), 0600u);
+}
+
 TEST(SettingsStores, AnUnusableFolderFallsBackToMemory) {
   testsupport::TempDataDir dir;
   ASSERT_FALSE(platform::AtomicFile::write(dir.path() / "file", "x"));
