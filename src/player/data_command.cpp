@@ -2,11 +2,14 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.hpp"
 #include "platform/data_paths.hpp"
+#include "platform/instance_lock.hpp"
 #include "platform/settings.hpp"
 #include "player/coin_limits.hpp"
 #include "player/game_backup_data_controller.hpp"
@@ -40,9 +43,19 @@ bool hasProfile(const std::filesystem::path& dir) {
 
 // Installs the profile's stores for the life of the object; committed and
 // closed at the end.
+// A running game would overwrite whatever a command writes, and the other way round.
+platform::InstanceLock holdFolder(const std::filesystem::path& dir, const Streams& s) {
+  auto lock = platform::InstanceLock::acquire(dir);
+  if (const auto* why = std::get_if<std::string>(&lock)) {
+    fail(s, *why + "; close the game first");
+  }
+  return std::move(std::get<platform::InstanceLock>(lock));
+}
+
 class OpenStores {
  public:
   OpenStores(const std::filesystem::path& dir, const Streams& s) {
+    lock_.emplace(holdFolder(dir, s));
     auto settings = platform::Settings::openFolder(dir);
     if (!settings) {
       fail(s, "cannot open the settings in " + dir.string());
@@ -51,6 +64,7 @@ class OpenStores {
     platform::Settings::install(std::move(settings));
   }
   ~OpenStores() {
+    // The stores close (committing) before the hold on the folder goes.
     platform::Settings::uninstall();
     if (previous_) {
       platform::Settings::install(std::move(previous_));
@@ -60,6 +74,7 @@ class OpenStores {
   OpenStores& operator=(const OpenStores&) = delete;
 
  private:
+  std::optional<platform::InstanceLock> lock_;
   std::unique_ptr<platform::Settings> previous_;
 };
 
@@ -400,6 +415,7 @@ void runReset(const std::filesystem::path& dir, bool yes, const Streams& s) {
           << " (the device id and stored secrets stay); run again with --yes to do it\n";
     throw CLI::RuntimeError(1);
   }
+  const platform::InstanceLock lock = holdFolder(dir, s);
   int removed = 0;
   for (const auto& name : names) {
     std::error_code ec;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/atomic_file.hpp"
+#include "platform/instance_lock.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
 #include "player/prefs.hpp"
@@ -164,6 +165,25 @@ TEST_F(DataCommandTest, ABadImportIsRefusedAndTouchesNothing) {
   EXPECT_NE(folder.err.find("cannot read"), std::string::npos) << folder.err;
   EXPECT_EQ(showJson(), before);
   EXPECT_EQ(*platform::AtomicFile::read(saveFile()), save_before);
+}
+
+TEST_F(DataCommandTest, AProfileInUseByTheGameIsLeftAlone) {
+  const std::string before = showJson();
+  {
+    auto held = platform::InstanceLock::acquire(dir.path());
+    ASSERT_TRUE(std::holds_alternative<platform::InstanceLock>(held));
+    const auto again = platform::InstanceLock::acquire(dir.path());
+    EXPECT_TRUE(std::holds_alternative<std::string>(again)) << "one hold at a time";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"data", "show"}, {"data", "reset", "--yes"}}) {
+      std::vector<std::string> full = args;
+      full.insert(full.end(), {"--data-dir", dir.path().string()});
+      const Result r = run(full);
+      EXPECT_EQ(r.code, 1) << args[1];
+      EXPECT_NE(r.err.find("in use by another copy of the game"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(showJson(), before);
 }
 
 TEST_F(DataCommandTest, ResetNeedsYesAndThenStartsOver) {
