@@ -185,8 +185,9 @@ TEST_F(BackendTest, ExpiredTicketsAreSweptOnATimerWhateverTheirNumber) {
   EXPECT_GE(backend->ticketCount(), 50u);
   // Waits, up to a real-time limit, for the sweep after the tickets expired.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (backend->ticketCount() > 1 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  while (backend->ticketCount() > 2 && std::chrono::steady_clock::now() < deadline) {
+    // Longer than a ticket lives, so only the newest ticket is still valid.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     device("sweep-late");
   }
   EXPECT_LE(backend->ticketCount(), 2u);
