@@ -65,9 +65,11 @@ TEST(Soak, DISABLED_AllLevelsWithKills) {
     } else {
       bot.killAt.reset();
     }
+    const bool kill_planned = bot.killAt.has_value();
     auto err = bot.playLevel(level);
     if (err) {
-      ASSERT_EQ(*err, "killed") << "level " << level;
+      // A kill between levels reads as the game dying on the map.
+      ASSERT_TRUE(kill_planned) << "level " << level << ": " << *err;
       ++kills;
       session = std::make_unique<DriverSession>(std::vector<std::string>{"--no-render"}, dir);
       bot.attach(*session);
