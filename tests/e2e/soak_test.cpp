@@ -67,9 +67,11 @@ TEST(Soak, DISABLED_AllLevelsWithKills) {
     }
     const bool kill_planned = bot.killAt.has_value();
     auto err = bot.playLevel(level);
-    if (err) {
-      // A kill between levels reads as the game dying on the map.
-      ASSERT_TRUE(kill_planned) << "level " << level << ": " << *err;
+    // The planned kill may land in the level, between levels (the game then
+    // reads as dying on the map) or in the state read after it.
+    nlohmann::json s = err ? nlohmann::json() : bot.state();
+    if (err || s.is_null()) {
+      ASSERT_TRUE(kill_planned) << "level " << level << ": " << err.value_or("no state");
       ++kills;
       session = std::make_unique<DriverSession>(std::vector<std::string>{"--no-render"}, dir);
       bot.attach(*session);
@@ -79,7 +81,6 @@ TEST(Soak, DISABLED_AllLevelsWithKills) {
       level = after["level"]["unlocked"].get<int>();
       continue;
     }
-    const nlohmann::json s = bot.state();
     ASSERT_EQ(s["level"]["unlocked"].get<int>(), std::min(level + 1, kAllLevels))
         << "after level " << level;
     if (level == kKilledHalf + 1) {
