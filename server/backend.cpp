@@ -319,10 +319,7 @@ std::string Backend::issueTicket(const PlayerRow& player) {
   std::string ticket = player.playfab_id + "-" + randomHex(24);
   std::lock_guard lock(mutex_);
   auto now = std::chrono::steady_clock::now();
-  // Drop expired tickets now and then so the table cannot grow without bound.
-  if (sessions_.size() > 10000) {
-    std::erase_if(sessions_, [&](const auto& kv) { return kv.second.expires < now; });
-  }
+  sweepExpiredTickets(now);
   sessions_[ticket] =
       Session{player.row, player.playfab_id,
               now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -330,8 +327,26 @@ std::string Backend::issueTicket(const PlayerRow& player) {
   return ticket;
 }
 
+void Backend::sweepExpiredTickets(std::chrono::steady_clock::time_point now) {
+  // Expired tickets go on a timer, whatever their number, so the table holds
+  // at most the tickets of one lifetime plus one sweep interval.
+  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(std::clamp(options_.ticket_lifetime_sec, 1.0, 60.0)));
+  if (now - last_sweep_ < interval) {
+    return;
+  }
+  last_sweep_ = now;
+  std::erase_if(sessions_, [&](const auto& kv) { return kv.second.expires < now; });
+}
+
+std::size_t Backend::ticketCount() {
+  std::lock_guard lock(mutex_);
+  return sessions_.size();
+}
+
 std::optional<Backend::Session> Backend::checkTicket(std::string_view ticket) {
   std::lock_guard lock(mutex_);
+  sweepExpiredTickets(std::chrono::steady_clock::now());
   auto it = sessions_.find(std::string(ticket));
   if (it == sessions_.end()) {
     return std::nullopt;
@@ -406,14 +421,23 @@ json Backend::loginWithCustomId(const json& req, const Session*) {
   return loginResult(*player, true);
 }
 
+const std::string& Backend::standInPasswordRecord() {
+  std::call_once(stand_in_once_, [this] { stand_in_record_ = hasher_.hash(randomHex(16)); });
+  return stand_in_record_;
+}
+
 json Backend::loginWithEmailAddress(const json& req, const Session*) {
   checkTitle(req);
   std::string email = reqString(req, "Email");
   std::string password = reqString(req, "Password");
   auto player = store_.playerByEmail(email);
-  // Unknown address and wrong password answer alike, so addresses cannot be probed.
-  if (!player || player->password_record.empty() ||
-      !PasswordHasher::verify(password, player->password_record)) {
+  // Unknown address and wrong password answer alike, in words and in time: an
+  // unknown address is checked against a stand-in record of the same cost, so
+  // addresses cannot be probed by the clock either.
+  const bool known = player && !player->password_record.empty();
+  const bool matches =
+      PasswordHasher::verify(password, known ? player->password_record : standInPasswordRecord());
+  if (!known || !matches) {
     fail("InvalidEmailOrPassword", 1142, "Invalid email address or password");
   }
   return loginResult(*player, false);

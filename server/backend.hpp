@@ -56,6 +56,8 @@ class Backend {
                             std::string_view message, bool report_error_as_success);
 
   Store& store() { return store_; }
+  // Returns how many tickets the table holds (expired ones not yet swept included).
+  std::size_t ticketCount();
   void setTitleData(std::map<std::string, std::string> data);
 
  private:
@@ -94,12 +96,17 @@ class Backend {
   nlohmann::json leaderboardJson(const std::vector<LeaderRow>& rows, const nlohmann::json& req,
                                  std::string_view statistic);
   double nowUtcSec() const;
+  void sweepExpiredTickets(std::chrono::steady_clock::time_point now);
+  const std::string& standInPasswordRecord();
 
   Store& store_;
   BackendOptions options_;
   PasswordHasher hasher_;
   std::mutex mutex_;  // tickets and title data
   std::unordered_map<std::string, Session> sessions_;
+  std::chrono::steady_clock::time_point last_sweep_{};
+  std::once_flag stand_in_once_;
+  std::string stand_in_record_;
   std::unordered_map<std::string, std::pair<bool, Handler>> handlers_;
 };
 

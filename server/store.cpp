@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "password.hpp"
 
@@ -96,6 +99,17 @@ std::string newPlayFabId() {
 
 std::unique_ptr<Store> Store::open(const std::string& path, std::string& error) {
   std::unique_ptr<Store> store(new Store());
+  if (path != ":memory:" && !path.empty()) {
+    // Accounts and password records are for this server alone: owner-only,
+    // and an existing database made with looser bits is tightened.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      ::chmod((path + suffix).c_str(), 0600);
+    }
+  }
   if (sqlite3_open_v2(path.c_str(), &store->db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include <spdlog/spdlog.h>
 
@@ -13,6 +14,7 @@
 #include "ads/rewarded_videos.hpp"
 #include "ads/test_ad_network.hpp"
 #include "ads/video_allowance.hpp"
+#include "app/folder_in_use.hpp"
 #include "app/headless_driver.hpp"
 #include "app/scene_registry.hpp"
 #include "engine/app.hpp"
@@ -28,6 +30,7 @@
 #include "online/update_check.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/http_transport.hpp"
+#include "platform/instance_lock.hpp"
 #include "platform/settings.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
@@ -119,6 +122,21 @@ int runGame(const AppOptions& options) {
     app.setRenderEnabled(false);
   }
 
+  if (!options.data_dir.empty()) {
+    platform::DataPaths::setDataDir(options.data_dir);
+  }
+  // Two copies on one profile would each overwrite the other's progress.
+  auto lock = platform::InstanceLock::acquire(platform::DataPaths::dataDir());
+  if (const auto* why = std::get_if<std::string>(&lock)) {
+    spdlog::error("app: {}; this copy exits without opening or writing the profile", *why);
+    if (options.headless) {
+      app.shutdown();
+      return kFolderInUseExit;
+    }
+    const int code = showFolderInUse(app);
+    app.shutdown();
+    return code;
+  }
   openStores(options);
   online::configureFromCommandLine(
       platform::DataPaths::dataDir(), std::nullopt,

@@ -34,6 +34,7 @@
 #include "framework/scene_table.hpp"
 #include "framework/sound.hpp"
 #include "framework/stand_in_scenes.hpp"
+#include "levelmap/missing_stars.hpp"
 #include "levelmap/notification_controller.hpp"
 #include "levelmap/prize.hpp"
 #include "levelmap/spin_wheel.hpp"
@@ -247,6 +248,9 @@ void LevelsMap::Reset() {
 }
 
 void LevelsMap::UpdateMapLevels() {
+  if (const auto* g = GameDataController::instance) {
+    RebuildMissingStars(*g);
+  }
   const int latest = GetLastestReachedLevel();
   for (MapLevel* b : buttons_) {
     if (b) {

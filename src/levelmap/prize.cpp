@@ -20,6 +20,7 @@
 #include "framework/scene_loading.hpp"
 #include "framework/scene_table.hpp"
 #include "framework/sound.hpp"
+#include "player/coin_limits.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
@@ -81,7 +82,7 @@ bool UpdatePrizeController::Check() {
   }
   const int amount = CurrencyHandler::GetUpdatePrizeMount();
   CurrencyController::CurrencyCoinManageIncrease(amount);
-  CurrencyHandler::SetCurrencyHandler(CurrencyHandler::GetCurrencyHandler() + amount);
+  CurrencyHandler::SetCurrencyHandler(AddCoins(CurrencyHandler::GetCurrencyHandler(), amount));
   g->curAppVersion = running;
   g->Save();
   spdlog::info("prize: update to {} paid {} coins", running, amount);

@@ -17,6 +17,7 @@
 #include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
 #include "levelmap/level_map.hpp"
+#include "player/coin_limits.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
 
@@ -232,7 +233,8 @@ void SpinWheelBase::GiveAward(SpinTable table) {
   Sound::Effect(Sound::Others::prizeCoin);
   // The tamper check ran before the spin; here the coins and their record move.
   CurrencyController::CurrencyCoinManageIncrease(coinMount.get());
-  CurrencyHandler::SetCurrencyHandler(CurrencyHandler::GetCurrencyHandler() + coinMount.get());
+  CurrencyHandler::SetCurrencyHandler(
+      AddCoins(CurrencyHandler::GetCurrencyHandler(), coinMount.get()));
   ++spinsPaid;
   spdlog::info("wheel: stopped at {:.1f} degrees, {} coins", stop, coinMount.get());
 }

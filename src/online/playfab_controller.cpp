@@ -44,6 +44,10 @@ void PlayFabController::migrateLegacyPassword() {
   // The plain copy goes only once the secure copy is safely written.
   if (legacy.empty() || secrets_->set(kPasswordSecret, legacy)) {
     plain.remove(kLegacyPasswordKey);
+    // The old plain copy must not stay readable in the settings' log.
+    if (!platform::Settings::current().commitAndScrub()) {
+      spdlog::warn("online: the settings log could not be cleared of the old password yet");
+    }
     spdlog::info("online: stored password moved to secure storage");
   } else {
     spdlog::error("online: could not move the stored password to secure storage; kept for now");

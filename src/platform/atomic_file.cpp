@@ -2,10 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <fcntl.h>
+#include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +45,7 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
   // never share a temporary.
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(::getpid());
-  const mode_t perms = mode == Mode::Private ? 0600 : 0644;
+  const mode_t perms = mode == Mode::Normal ? 0644 : 0600;
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, perms));
   if (fd.get() < 0) {
     return errnoText("cannot create", temp);
@@ -94,16 +93,50 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
   return std::nullopt;
 }
 
-std::optional<std::string> AtomicFile::read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
+std::variant<std::string, AtomicFile::ReadError> AtomicFile::load(
+    const std::filesystem::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    return ReadError{errno == ENOENT || errno == ENOTDIR, errnoText("cannot open", path)};
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    return ReadError{false, errnoText("cannot inspect", path)};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return ReadError{false, "cannot read " + path.string() + ": not a regular file"};
+  }
+  std::string bytes;
+  if (st.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) {
+      break;
+    }
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return ReadError{false, errnoText("cannot read", path)};
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
+}
+
+std::optional<std::string> AtomicFile::read(const std::filesystem::path& path) {
+  auto loaded = load(path);
+  if (auto* bytes = std::get_if<std::string>(&loaded)) {
+    return std::move(*bytes);
+  }
+  const auto& error = std::get<ReadError>(loaded);
+  if (!error.missing) {
+    spdlog::warn("file: {}", error.text);
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -179,7 +179,9 @@ void CurlHttpClient::poll() {
   // Early failures next; a callback may send again, so work on a moved-out list.
   auto failures = std::move(early_failures_);
   early_failures_.clear();
-  for (auto& [id, response] : failures) {
+  for (auto& failure : failures) {
+    const auto& id = failure.first;
+    const auto& response = failure.second;
     auto cb = early_callbacks_.find(id);
     if (cb == early_callbacks_.end()) {
       continue;  // cancelled

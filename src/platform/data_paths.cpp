@@ -84,6 +84,24 @@ std::filesystem::path DataPaths::cacheDir() {
   return homeDir() / ".cache" / "quillo";
 }
 
+void DataPaths::makePrivate(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const auto bits = std::filesystem::status(dir, ec).permissions();
+  if (ec) {
+    return;
+  }
+  using std::filesystem::perms;
+  if ((bits & (perms::group_all | perms::others_all)) == perms::none) {
+    return;
+  }
+  std::filesystem::permissions(dir, perms::owner_all, std::filesystem::perm_options::replace, ec);
+  if (ec) {
+    spdlog::warn("platform: cannot make {} private: {}", dir.string(), ec.message());
+  } else {
+    spdlog::info("platform: the data folder {} is now private to its owner", dir.string());
+  }
+}
+
 bool DataPaths::ensureDir(const std::filesystem::path& dir) {
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec)) {

@@ -25,6 +25,8 @@ class DataPaths {
   static std::filesystem::path cacheDir();
 
   // Creates the folder (and parents) private to the user; returns false and logs on failure.
+  // Takes group and other permissions off an existing folder (the data folder).
+  static void makePrivate(const std::filesystem::path& dir);
   static bool ensureDir(const std::filesystem::path& dir);
 };
 

@@ -72,7 +72,7 @@ bool DesktopNotifications::write(const std::vector<Item>& items) const {
   }
   nlohmann::json doc = {{"notifications", list}};
   DataPaths::ensureDir(file_.parent_path());
-  if (auto err = AtomicFile::write(file_, doc.dump(1))) {
+  if (auto err = AtomicFile::write(file_, doc.dump(1), AtomicFile::Mode::PlayerData)) {
     spdlog::warn("notifications: cannot write {}: {}", file_.string(), *err);
     return false;
   }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/atomic_file.hpp"
 #include "platform/crypto.hpp"
@@ -165,7 +168,20 @@ bool stepDone(sqlite3* db, sqlite3_stmt* stmt) {
 
 std::optional<Bytes> loadOrCreateInstallKey(const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / Settings::kKeyFile;
-  if (auto text = AtomicFile::read(path)) {
+  auto loaded = AtomicFile::load(path);
+  if (const auto* error = std::get_if<AtomicFile::ReadError>(&loaded); error && !error->missing) {
+    // Something unreadable stands where the key belongs: keep it aside and
+    // start a new key, as for a damaged one.
+    std::error_code ec;
+    std::filesystem::path aside = path;
+    aside += ".damaged";
+    std::filesystem::rename(path, aside, ec);
+    spdlog::error(
+        "settings: the integrity key cannot be read ({}); a new key is made and protected "
+        "values written with the old one will read as absent",
+        error->text);
+  }
+  if (auto* text = std::get_if<std::string>(&loaded)) {
     Bytes key;
     std::string_view trimmed(*text);
     while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) {
@@ -521,38 +537,97 @@ std::unique_ptr<Settings> Settings::openFolder(const std::filesystem::path& dir)
   if (!DataPaths::ensureDir(dir)) {
     return nullptr;
   }
+  DataPaths::makePrivate(dir);
   auto key = loadOrCreateInstallKey(dir);
   if (!key) {
     return nullptr;
   }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::unique_ptr<Settings> settings(new Settings());
-    settings->folder_ = dir;
-    settings->deriveKeys(*key);
-    if (settings->openDatabase((dir / kDatabaseFile).string()) && settings->loadRows()) {
-      return settings;
-    }
-    const int code = settings->db_ != nullptr ? (sqlite3_errcode(settings->db_) & 0xFF) : 0;
-    settings.reset();
-    if (attempt > 0 || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) {
-      return nullptr;
-    }
-    // A damaged database is kept for a maintainer and a new one is started, so
-    // the game keeps saving instead of running in memory from now on.
-    spdlog::error(
-        "settings: the settings database in {} is damaged; it is kept as {}.damaged and a "
-        "new one is started",
-        dir.string(), kDatabaseFile);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-      std::error_code ec;
-      const std::filesystem::path file = dir / (std::string(kDatabaseFile) + suffix);
-      std::filesystem::rename(file, std::filesystem::path(file.string() + ".damaged"), ec);
-    }
+  std::unique_ptr<Settings> settings(new Settings());
+  settings->folder_ = dir;
+  settings->deriveKeys(*key);
+  if (settings->openDatabase((dir / kDatabaseFile).string()) && settings->loadRows()) {
+    return settings;
   }
-  return nullptr;
+  settings->noteDamage();
+  if (!settings->damaged_) {
+    return nullptr;
+  }
+  // Whatever rows could be read before the damage are written into the new
+  // database, so only what sat on the damaged pages is lost.
+  settings->plain_.values_.clear();
+  settings->obscured_.values_.clear();
+  settings->salvageRows();
+  if (!settings->startNewDatabase()) {
+    return nullptr;
+  }
+  return settings;
+}
+
+void Settings::salvageRows() {
+  if (db_ == nullptr) {
+    return;
+  }
+  // A scan stops at a damaged page; a second one from the other end gets the
+  // rows beyond it, so only the rows on the damaged pages are lost.
+  loadRows(false);
+  loadRows(true);
+  damaged_ = true;
+}
+
+bool Settings::startNewDatabase() {
+  // A damaged database is kept for a maintainer and a new one is started, so
+  // the game keeps saving instead of running in memory from now on.
+  spdlog::error(
+      "settings: the settings database in {} is damaged; it is kept as {}.damaged and a new "
+      "one is started with the {} readable value(s)",
+      folder_.string(), kDatabaseFile, plain_.values_.size() + obscured_.values_.size());
+  if (db_ != nullptr) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::error_code ec;
+    const std::filesystem::path file = folder_ / (std::string(kDatabaseFile) + suffix);
+    std::filesystem::rename(file, std::filesystem::path(file.string() + ".damaged"), ec);
+  }
+  damaged_ = false;
+  if (!openDatabase((folder_ / kDatabaseFile).string())) {
+    if (db_ != nullptr) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+    return false;
+  }
+  clear_plain_ = false;
+  clear_obscured_ = false;
+  for (const auto& [key, value] : plain_.values_) {
+    markPlain(key);
+  }
+  for (const auto& [key, value] : obscured_.values_) {
+    markObscured(key);
+  }
+  if (!writePending()) {
+    spdlog::error("settings: cannot write the readable values into the new database");
+    return false;
+  }
+  dirty_plain_.clear();
+  dirty_obscured_.clear();
+  return true;
 }
 
 bool Settings::openDatabase(const std::string& path) {
+  // The player's files are the player's alone: a new database starts owner-only
+  // (SQLite gives its log the same bits), an existing one is tightened.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    if (*suffix == '\0') {
+      const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+    ::chmod(file.c_str(), 0600);
+  }
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
     spdlog::error("settings: cannot open {}: {}", path,
@@ -567,22 +642,61 @@ bool Settings::openDatabase(const std::string& path) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // FULL makes each frame's commit durable across a power cut, which keeps the
   // database from ever being older than the save file written after it.
-  return exec(db_, "PRAGMA journal_mode=WAL") && exec(db_, "PRAGMA synchronous=FULL") &&
-         exec(db_, "PRAGMA journal_size_limit=1048576") &&
+  // Deleted rows are overwritten, not left readable in free space.
+  return exec(db_, "PRAGMA secure_delete=ON") && exec(db_, "PRAGMA journal_mode=WAL") &&
+         exec(db_, "PRAGMA synchronous=FULL") && exec(db_, "PRAGMA journal_size_limit=1048576") &&
          exec(db_,
               "CREATE TABLE IF NOT EXISTS plain(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)") &&
          exec(db_,
               "CREATE TABLE IF NOT EXISTS obscured(key TEXT PRIMARY KEY NOT NULL, value BLOB NOT "
-              "NULL, tag BLOB NOT NULL)");
+              "NULL, tag BLOB NOT NULL)") &&
+         quickCheck();
 }
 
-bool Settings::loadRows() {
+bool Settings::quickCheck() {
+  // A damaged page otherwise shows only later, as rows that stop loading or
+  // commits that fail for good.
+  Statement check(db_, "PRAGMA quick_check");
+  if (!check) {
+    noteDamage();
+    return false;
+  }
+  std::string verdict;
+  const int rc = sqlite3_step(check.get());
+  if (rc == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    verdict = text != nullptr ? text : "";
+  } else {
+    noteDamage();
+    return false;
+  }
+  if (verdict != "ok") {
+    spdlog::error("settings: the integrity check of the settings database failed: {}", verdict);
+    damaged_ = true;
+    return false;
+  }
+  return true;
+}
+
+void Settings::noteDamage() {
+  const int code = db_ != nullptr ? (sqlite3_errcode(db_) & 0xFF) : 0;
+  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+    damaged_ = true;
+  }
+}
+
+bool Settings::loadRows(bool backwards) {
+  // Both tables are read even when the first fails, so a salvage gets all it can.
+  bool ok = true;
   {
-    Statement select(db_, "SELECT key, value FROM plain");
+    Statement select(db_, backwards ? "SELECT key, value FROM plain ORDER BY rowid DESC"
+                                    : "SELECT key, value FROM plain");
     if (!select) {
+      noteDamage();
       return false;
     }
-    while (sqlite3_step(select.get()) == SQLITE_ROW) {
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
       const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
       if (k == nullptr) {
         continue;
@@ -606,13 +720,21 @@ bool Settings::loadRows() {
         }
       }
     }
+    if (rc != SQLITE_DONE) {
+      spdlog::error("settings: reading the plain settings stopped: {}", sqlite3_errmsg(db_));
+      noteDamage();
+      ok = false;
+    }
   }
-  Statement select(db_, "SELECT key, value, tag FROM obscured");
+  Statement select(db_, backwards ? "SELECT key, value, tag FROM obscured ORDER BY rowid DESC"
+                                  : "SELECT key, value, tag FROM obscured");
   if (!select) {
+    noteDamage();
     return false;
   }
   int rejected = 0;
-  while (sqlite3_step(select.get()) == SQLITE_ROW) {
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
     const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
     if (k == nullptr) {
       continue;
@@ -635,10 +757,15 @@ bool Settings::loadRows() {
     }
     obscured_.values_.emplace(key, ObscuredString(payload));
   }
+  if (rc != SQLITE_DONE) {
+    spdlog::error("settings: reading the obscured settings stopped: {}", sqlite3_errmsg(db_));
+    noteDamage();
+    ok = false;
+  }
   if (rejected > 0) {
     spdlog::warn("settings: {} obscured value(s) were rejected", rejected);
   }
-  return true;
+  return ok;
 }
 
 void Settings::markPlain(std::string_view key) {
@@ -678,6 +805,7 @@ bool Settings::writePending() {
     return true;
   }
   if (!exec(db_, "BEGIN IMMEDIATE")) {
+    noteDamage();
     return false;
   }
   bool ok = true;
@@ -709,6 +837,9 @@ bool Settings::writePending() {
         }
       }
       ok = stepDone(db_, stmt);
+      if (!ok) {
+        noteDamage();
+      }
     }
   }
   {
@@ -723,6 +854,9 @@ bool Settings::writePending() {
       if (found == obscured_.values_.end()) {
         sqlite3_bind_text(erase.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         ok = stepDone(db_, erase.get());
+        if (!ok) {
+          noteDamage();
+        }
         continue;
       }
       const std::string payload = found->second.get();
@@ -734,20 +868,42 @@ bool Settings::writePending() {
                         SQLITE_STATIC);
       sqlite3_bind_blob(upsert.get(), 3, tag.data(), static_cast<int>(tag.size()), SQLITE_STATIC);
       ok = stepDone(db_, upsert.get());
+      if (!ok) {
+        noteDamage();
+      }
     }
   }
   if (ok && exec(db_, "COMMIT")) {
     return true;
   }
+  noteDamage();
   exec(db_, "ROLLBACK");
   return false;
+}
+
+bool Settings::commitAndScrub() {
+  if (!commitPending()) {
+    return false;
+  }
+  if (db_ == nullptr) {
+    return true;
+  }
+  // The log still holds the pages as they were before the delete; folding it
+  // into the database and truncating it leaves no old copy behind.
+  return exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 bool Settings::commitPending() {
   const bool settings_dirty =
       !dirty_plain_.empty() || !dirty_obscured_.empty() || clear_plain_ || clear_obscured_;
   if (settings_dirty) {
-    if (!writePending()) {
+    bool written = writePending();
+    if (!written && damaged_ && !folder_.empty()) {
+      // Every later commit would fail the same way: the memory holds the
+      // whole state, so it goes into a new database.
+      written = startNewDatabase();
+    }
+    if (!written) {
       if (!last_commit_failed_) {
         spdlog::error("settings: cannot write the settings; keeping the changes for the next try");
       }

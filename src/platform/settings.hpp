@@ -173,6 +173,9 @@ class Settings {
   // write; returns false (changes kept for the next call) when the database
   // refuses. Does nothing when nothing changed.
   bool commitPending();
+  // Commits, then folds the log into the database and truncates it, so a
+  // removed value (a secret moved elsewhere) is left in no file.
+  bool commitAndScrub();
   // Returns true when commitPending() has something to write.
   bool hasPending() const;
   // Forgets the held changes of the database, as a crash would (tests); the
@@ -204,11 +207,17 @@ class Settings {
 
   Settings();
   bool openDatabase(const std::string& uri);
-  bool loadRows();
+  bool loadRows(bool backwards = false);
   void deriveKeys(std::span<const std::uint8_t> install_key);
   void markPlain(std::string_view key);
   void markObscured(std::string_view key);
   bool writePending();
+  bool quickCheck();
+  // Marks the database damaged when its last error says so.
+  void noteDamage();
+  void salvageRows();
+  // Keeps the damaged database aside and writes the values in memory into a new one.
+  bool startNewDatabase();
 
   std::filesystem::path folder_;
   sqlite3* db_ = nullptr;
@@ -224,6 +233,7 @@ class Settings {
   bool clear_obscured_ = false;
   std::vector<CommitWriter*> writers_;
   bool last_commit_failed_ = false;
+  bool damaged_ = false;
 };
 
 }  // namespace platform

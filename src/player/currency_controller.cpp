@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "player/coin_limits.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
 
@@ -22,7 +23,7 @@ void CurrencyController::CurrencyCoinManageIncrease(std::int32_t amount) {
   if (g == nullptr) {
     return;
   }
-  g->coins.set(g->coins.get() + amount);
+  g->coins.set(AddCoins(g->coins.get(), amount));
   g->Save();
   onBalanceChanged.Raise();
   onBallanceIncreased.Raise(amount);
@@ -33,7 +34,7 @@ void CurrencyController::CurrencyCoinManageDecrease(std::int32_t amount) {
   if (g == nullptr) {
     return;
   }
-  g->coins.set(g->coins.get() - amount);
+  g->coins.set(SubtractCoins(g->coins.get(), amount));
   g->Save();
   onBalanceChanged.Raise();
   onBallanceIncreased.Raise(amount);
@@ -44,7 +45,7 @@ bool CurrencyController::GrantCoins(std::int32_t amount) {
     return false;
   }
   CurrencyCoinManageIncrease(amount);
-  CurrencyHandler::SetCurrencyHandler(CurrencyHandler::GetCurrencyHandler() + amount);
+  CurrencyHandler::SetCurrencyHandler(AddCoins(CurrencyHandler::GetCurrencyHandler(), amount));
   return true;
 }
 
@@ -54,7 +55,7 @@ bool CurrencyController::SpendCoins(std::int32_t cost) {
     return false;
   }
   CurrencyCoinManageDecrease(cost);
-  CurrencyHandler::SetCurrencyHandler(CurrencyHandler::GetCurrencyHandler() - cost);
+  CurrencyHandler::SetCurrencyHandler(SubtractCoins(CurrencyHandler::GetCurrencyHandler(), cost));
   return true;
 }
 

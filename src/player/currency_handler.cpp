@@ -77,6 +77,10 @@ void CurrencyHandler::SetWordStackLevels(std::string_view value) {
   store().setString("WordStackLevel", value);
 }
 
+bool CurrencyHandler::HasCurrencyRecord() {
+  return store().has("CurrencyHandler");
+}
+
 bool CurrencyHandler::Alert() {
   GameDataController* game = GameDataController::instance;
   if (game == nullptr) {

@@ -61,6 +61,8 @@ class CurrencyHandler {
   static std::int32_t GetUserWordStackScore();
   static void SetUserWordStackScore(std::int32_t value);
 
+  // Returns true when the tamper check's coin record is stored at all.
+  static bool HasCurrencyRecord();
   // The coin tamper check: true while the balance agrees with its record;
   // otherwise clears the balance, saves, puts the record in step and returns false.
   static bool Alert();

@@ -2,12 +2,16 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/atomic_file.hpp"
 #include "platform/data_paths.hpp"
+#include "platform/instance_lock.hpp"
 #include "platform/settings.hpp"
+#include "player/coin_limits.hpp"
 #include "player/game_backup_data_controller.hpp"
 #include "player/game_data.hpp"
 #include "player/game_data_controller.hpp"
@@ -39,9 +43,19 @@ bool hasProfile(const std::filesystem::path& dir) {
 
 // Installs the profile's stores for the life of the object; committed and
 // closed at the end.
+// A running game would overwrite whatever a command writes, and the other way round.
+platform::InstanceLock holdFolder(const std::filesystem::path& dir, const Streams& s) {
+  auto lock = platform::InstanceLock::acquire(dir);
+  if (const auto* why = std::get_if<std::string>(&lock)) {
+    fail(s, *why + "; close the game first");
+  }
+  return std::move(std::get<platform::InstanceLock>(lock));
+}
+
 class OpenStores {
  public:
   OpenStores(const std::filesystem::path& dir, const Streams& s) {
+    lock_.emplace(holdFolder(dir, s));
     auto settings = platform::Settings::openFolder(dir);
     if (!settings) {
       fail(s, "cannot open the settings in " + dir.string());
@@ -50,6 +64,7 @@ class OpenStores {
     platform::Settings::install(std::move(settings));
   }
   ~OpenStores() {
+    // The stores close (committing) before the hold on the folder goes.
     platform::Settings::uninstall();
     if (previous_) {
       platform::Settings::install(std::move(previous_));
@@ -59,6 +74,7 @@ class OpenStores {
   OpenStores& operator=(const OpenStores&) = delete;
 
  private:
+  std::optional<platform::InstanceLock> lock_;
   std::unique_ptr<platform::Settings> previous_;
 };
 
@@ -221,7 +237,8 @@ void runExport(const std::filesystem::path& dir, const std::string& file, const 
     }
     text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
   }
-  if (auto error = platform::AtomicFile::write(file, text)) {
+  if (auto error =
+          platform::AtomicFile::write(file, text, platform::AtomicFile::Mode::PlayerData)) {
     fail(s, "cannot write " + file + ": " + *error);
   }
   s.out << "exported " << dir.string() << " to " << file << "\n";
@@ -263,12 +280,14 @@ std::optional<ImportPlan> checkImport(const std::string& text, std::string& why)
     why = "the file is not JSON";
     return std::nullopt;
   }
-  if (doc.value("format", "") != kExportFormat) {
+  if (!doc.contains("format") || !doc["format"].is_string() ||
+      doc["format"].get<std::string>() != kExportFormat) {
     why = "the file is not an exported profile";
     return std::nullopt;
   }
+  // Compared whole: a narrowing read would take 4294967297 for 1.
   if (!doc.contains("version") || !doc["version"].is_number_integer() ||
-      doc["version"].get<int>() != kExportVersion) {
+      doc["version"].get<std::int64_t>() != kExportVersion) {
     why = "the file has a profile format version this game cannot read";
     return std::nullopt;
   }
@@ -281,6 +300,10 @@ std::optional<ImportPlan> checkImport(const std::string& text, std::string& why)
   auto record = GameData::FromJson(doc["record"], record_why);
   if (!record) {
     why = "the player record is invalid: " + record_why;
+    return std::nullopt;
+  }
+  if (record->coins < 0 || record->coins > kMaxCoins) {
+    why = "the player record's coins are out of range (0 to " + std::to_string(kMaxCoins) + ")";
     return std::nullopt;
   }
   plan.record = std::move(*record);
@@ -370,7 +393,8 @@ void runImport(const std::filesystem::path& dir, const std::string& file, const 
   }
   // Settings first, then the file, as every save does.
   if (auto error = platform::AtomicFile::write(dir / GameDataController::kSaveFileName,
-                                               SaveFileFormat::Encode(r, sequence))) {
+                                               SaveFileFormat::Encode(r, sequence),
+                                               platform::AtomicFile::Mode::PlayerData)) {
     s.err << "quillo data: cannot write the save file (" << *error
           << "); the game restores the imported record from its backup\n";
   }
@@ -391,6 +415,7 @@ void runReset(const std::filesystem::path& dir, bool yes, const Streams& s) {
           << " (the device id and stored secrets stay); run again with --yes to do it\n";
     throw CLI::RuntimeError(1);
   }
+  const platform::InstanceLock lock = holdFolder(dir, s);
   int removed = 0;
   for (const auto& name : names) {
     std::error_code ec;

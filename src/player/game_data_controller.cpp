@@ -10,6 +10,7 @@
 #include "player/currency_handler.hpp"
 #include "player/game_backup_data_controller.hpp"
 #include "player/game_state.hpp"
+#include "player/prefs.hpp"
 
 namespace quillo {
 namespace {
@@ -71,10 +72,20 @@ void GameDataController::settingsClosing(const platform::Settings* settings) {
 
 void GameDataController::InitializeGameVariables() {
   const std::filesystem::path path = saveFilePath();
-  const auto bytes = platform::AtomicFile::read(path);
+  auto loaded = platform::AtomicFile::load(path);
+  std::optional<std::string> bytes;
+  if (auto* read = std::get_if<std::string>(&loaded)) {
+    bytes = std::move(*read);
+  }
   std::optional<SaveFileFormat::Decoded> file;
-  if (!bytes) {
-    spdlog::info("player: no save file at {}", path.string());
+  if (const auto* error = std::get_if<platform::AtomicFile::ReadError>(&loaded)) {
+    if (error->missing) {
+      spdlog::info("player: no save file at {}", path.string());
+    } else {
+      spdlog::warn("player: the save file cannot be read ({}); the backup is used if there is one",
+                   error->text);
+      MoveUnreadableAside();
+    }
   } else {
     auto decoded = SaveFileFormat::Decode(*bytes);
     if (auto* ok = std::get_if<SaveFileFormat::Decoded>(&decoded)) {
@@ -104,6 +115,10 @@ void GameDataController::InitializeGameVariables() {
         "player: the backup (save {}) is older than the save file (save {}); the next save "
         "brings it up to date",
         backup_sequence, file->sequence);
+    // The settings are stale as a whole, the coin record with them: the save
+    // file's balance and its record win together, or the tamper check would
+    // clear a balance nobody tampered with.
+    stale_settings_ = true;
   }
 
   if (use_file) {
@@ -137,11 +152,45 @@ void GameDataController::InitializeGameVariables() {
     ApplyFirstRun();
   } else if (source_ == Source::SaveFile) {
     CopyFromData();
-    if (lost_settings_) {
+    if (lost_settings_ || stale_settings_) {
+      RebuildSettingsFromRecord();
       Save();
       FlushNow();
     }
   }
+  if (source_ != Source::FirstRun) {
+    if (!CurrencyHandler::HasCurrencyRecord()) {
+      // An absent record is damage (a rejected row), not tampering: without it
+      // the tamper check would clear the balance.
+      spdlog::warn("player: the coin record is missing; rebuilt from the balance {}", coins.get());
+      CurrencyHandler::SetCurrencyHandler(coins.get());
+      FlushNow();
+    }
+    RaiseUnlockedLevel();
+  }
+}
+
+void GameDataController::RebuildSettingsFromRecord() {
+  CurrencyHandler::SetCurrencyHandler(coins.get());
+  CurrencyHandler::SetAllowedVideoRewardNum(allowedVideoRewardNum);
+  spdlog::warn("player: settings rebuilt from the save file: coin record {}, video allowance {}",
+               coins.get(), allowedVideoRewardNum.get());
+}
+
+void GameDataController::RaiseUnlockedLevel() {
+  // The map opens levels up to the unlocked-level setting; a lost or stale
+  // setting must not hide levels the record has unlocked.
+  const int last = LastLevel() - 1;
+  const int stored = Prefs::unlockedLevel();
+  if (stored >= last) {
+    return;
+  }
+  Prefs::setUnlockedWorld(0);
+  Prefs::setUnlockedSubWorld(0);
+  Prefs::setUnlockedLevel(last);
+  FlushNow();
+  spdlog::warn("player: the unlocked level setting ({}) was behind the record; rebuilt as level {}",
+               stored + 1, last + 1);
 }
 
 void GameDataController::RestoreFromBackup() {
@@ -335,6 +384,25 @@ bool GameDataController::Load() {
   return true;
 }
 
+void GameDataController::MoveUnreadableAside() const {
+  // Whatever stands in the save file's place (a directory, a file the disk
+  // cannot read) is moved, not replaced, so the next save has somewhere to go.
+  std::filesystem::path aside = saveFilePath();
+  aside += ".unreadable";
+  std::error_code ec;
+  if (std::filesystem::exists(aside, ec)) {
+    spdlog::warn("player: {} already exists; the unreadable save file stays where it is",
+                 aside.string());
+    return;
+  }
+  std::filesystem::rename(saveFilePath(), aside, ec);
+  if (ec) {
+    spdlog::warn("player: cannot move the unreadable save file aside: {}", ec.message());
+  } else {
+    spdlog::info("player: the unreadable save file is kept at {}", aside.string());
+  }
+}
+
 void GameDataController::KeepUnreadableCopy(const std::string& bytes) const {
   if (bytes.empty()) {
     return;
@@ -343,7 +411,8 @@ void GameDataController::KeepUnreadableCopy(const std::string& bytes) const {
   // or a repair tool could still get out of it.
   std::filesystem::path aside = saveFilePath();
   aside += ".unreadable";
-  if (auto error = platform::AtomicFile::write(aside, bytes)) {
+  if (auto error =
+          platform::AtomicFile::write(aside, bytes, platform::AtomicFile::Mode::PlayerData)) {
     spdlog::warn("player: cannot keep a copy of the unreadable save file: {}", *error);
   } else {
     spdlog::info("player: a copy of the unreadable save file is kept at {}", aside.string());

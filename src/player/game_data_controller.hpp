@@ -128,6 +128,9 @@ class GameDataController final : public platform::CommitWriter {
   void WriteBackup();
   void FlushNow();
   void KeepUnreadableCopy(const std::string& bytes) const;
+  void MoveUnreadableAside() const;
+  void RebuildSettingsFromRecord();
+  void RaiseUnlockedLevel();
   // Follows the process-wide stores, so a save always lands with the stores in use.
   void AttachToSettings();
 
@@ -138,6 +141,7 @@ class GameDataController final : public platform::CommitWriter {
   bool write_failed_ = false;
   platform::Settings* attached_ = nullptr;
   bool lost_settings_ = false;
+  bool stale_settings_ = false;
 };
 
 }  // namespace quillo

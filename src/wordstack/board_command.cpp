@@ -126,6 +126,12 @@ void runBoard(BoardArgs& args) {
       if (text::decodeUtf8(word).invalid_sequences > 0) {
         fail(args, "a word is not valid UTF-8");
       }
+      if (text::codePointLength(word) > kMaxWordLetters) {
+        fail(args, "a word is longer than " + std::to_string(kMaxWordLetters) + " letters");
+      }
+      if (words.size() >= kMaxWordsPerLevel) {
+        fail(args, "more than " + std::to_string(kMaxWordsPerLevel) + " words");
+      }
       if (std::find(words.begin(), words.end(), word) == words.end()) {
         words.emplace_back(word);
       }

@@ -13,13 +13,24 @@ LevelText parseLevelText(std::string_view text, std::string_view asset_name) {
   LevelText out;
   std::unordered_set<std::string> seen;
   bool first_line = true;
+  std::size_t lines = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) {
       end = text.size();
     }
-    std::string line(text.substr(pos, end - pos));
+    const std::size_t length = end - pos;
+    const std::size_t line_number = ++lines;
+    if (length > kMaxLineBytes) {
+      // Not even copied: a huge line is a damaged or hostile file, not a word.
+      spdlog::warn("[LevelData] Skipping line {} of level \"{}\": {} bytes, more than {}",
+                   line_number, asset_name, length, kMaxLineBytes);
+      pos = end + 1;
+      first_line = false;
+      continue;
+    }
+    std::string line(text.substr(pos, length));
     std::erase(line, '\r');
     const std::string_view trimmed = text::trimSpace(line);
     pos = end + 1;
@@ -31,6 +42,17 @@ LevelText parseLevelText(std::string_view text, std::string_view asset_name) {
     }
     if (trimmed.empty()) {
       continue;
+    }
+    if (const std::size_t letters = text::codePointLength(trimmed); letters > kMaxWordLetters) {
+      spdlog::warn(
+          "[LevelData] Skipping a word of {} letters in level \"{}\": a board word has at most {}",
+          letters, asset_name, kMaxWordLetters);
+      continue;
+    }
+    if (out.words.size() >= kMaxWordsPerLevel) {
+      spdlog::warn("[LevelData] Level \"{}\" has more than {} words; the rest are skipped",
+                   asset_name, kMaxWordsPerLevel);
+      break;
     }
     if (text::decodeUtf8(trimmed).invalid_sequences > 0) {
       spdlog::warn("[LevelData] Skipping a word that is not valid UTF-8 in level \"{}\"",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,13 @@
 #include "wordstack/text_asset.hpp"
 
 namespace quillo::wordstack {
+
+// Limits a level file is held to when it is read: the board is sized by the
+// longest word and the word count, so an unchecked line could ask for
+// gigabytes. Real levels use at most a dozen letters and words.
+inline constexpr std::size_t kMaxLineBytes = 1024;
+inline constexpr std::size_t kMaxWordLetters = 24;
+inline constexpr std::size_t kMaxWordsPerLevel = 48;
 
 // The parsed form of a level file: line 1 is the hint, every further non-empty
 // line a word. Words are unique and sorted shortest first.

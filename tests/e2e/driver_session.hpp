@@ -33,6 +33,8 @@ class DriverSession {
   void sendAndKill(const nlohmann::json& command, int delay_us);
 
   const std::filesystem::path& dataDir() const { return data_dir_; }
+  // The game's process id (-1 once it has ended).
+  pid_t pid() const { return pid_; }
 
  private:
   std::string readLine();

@@ -49,17 +49,25 @@ class Journey {
     }
     return pred(state());
   }
-  // Waits, up to a real-time limit, for the intro's sign-in to bring the
-  // server's time: the answer comes in real time however fast frames run.
+  // The intro's sign-in brings the server's time, in real time.
   bool waitForServerTime() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    return waitReal(
+        [](const json& st) { return st["online"].value("server_time", std::int64_t{0}) > 0; },
+        20.0);
+  }
+  // Waits for something the network brings, up to a real-time limit: the game
+  // runs on between looks, however fast its frames go.
+  bool waitReal(const std::function<bool(const json&)>& pred, double max_real_sec) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
     while (std::chrono::steady_clock::now() < deadline) {
-      if (state()["online"].value("server_time", std::int64_t{0}) > 0) {
+      if (pred(state())) {
         return true;
       }
       wait(0.1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return pred(state());
   }
   int quit() { return game_.quit(); }
 
@@ -87,6 +95,11 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
     j.wait(1.0);
     json s = j.state();
     ASSERT_EQ(s["scene"]["name"], "LevelMap");
+    ASSERT_TRUE(j.waitReal(
+        [](const json& st) { return st["map"].value("daily_period_start", std::int64_t{0}) > 0; },
+        20.0))
+        << "the server time reaches the map";
+    s = j.state();
     EXPECT_FALSE(has(dialogs(s), "DailyReward")) << "the first period starts now";
     EXPECT_EQ(s["map"]["marker"], 1);
     EXPECT_EQ(j.quit(), 0);
@@ -114,7 +127,9 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
   j.wait(1.0);
   json s = j.state();
   ASSERT_EQ(s["scene"]["name"], "LevelMap");
-  ASSERT_TRUE(has(dialogs(s), "DailyReward")) << s["dialogs"].dump();
+  ASSERT_TRUE(j.waitReal([](const json& st) { return has(dialogs(st), "DailyReward"); }, 20.0))
+      << j.state()["dialogs"].dump();
+  s = j.state();
   const int coins = s["coins"].get<int>();
   j.press("DailyRewardDialog/Panel/Content/Spin");
   j.wait(1.0);

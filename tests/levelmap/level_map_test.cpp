@@ -6,6 +6,7 @@
 
 #include "engine/ui/image.hpp"
 #include "framework/scene_loading.hpp"
+#include "levelmap/missing_stars.hpp"
 #include "levelmap/spin_wheel.hpp"
 #include "levelmap/story.hpp"
 #include "map_fixture.hpp"
@@ -150,6 +151,36 @@ TEST_F(LevelMapTest, StarsLocksAndTheFirstLevelRule) {
   EXPECT_TRUE(LevelsMap::IsLevelLocked(5));
   EXPECT_FALSE(LevelsMap::IsLevelLocked(1));
   EXPECT_FALSE(LevelsMap::IsLevelLocked(0));
+}
+
+TEST_F(LevelMapTest, MissingStarsOfCompletedLevelsAreRebuiltFromTheirScores) {
+  // A profile whose settings were lost: scores survive in the save file, the
+  // stars (a setting) do not.
+  unlockUpTo(5);
+  game().levelScore[1] = 1000.f;
+  game().levelScore[2] = 0.01f;
+  game().levelScore[3] = 1000.f;
+  MapProgress::SaveLevelStarsCount(4, 1);
+  start();
+  EXPECT_EQ(map().levelButton(2)->StarsCount.get(), 3);
+  EXPECT_EQ(map().levelButton(3)->StarsCount.get(), 0);
+  EXPECT_EQ(map().levelButton(4)->StarsCount.get(), 1) << "stored stars are kept";
+  auto& plain = platform::Settings::current().plain();
+  EXPECT_EQ(plain.getInt(MapProgress::StarsKey(2)), 3);
+  EXPECT_TRUE(plain.has(MapProgress::StarsKey(3)));
+  EXPECT_FALSE(plain.has(MapProgress::StarsKey(5))) << "the frontier level is not completed";
+}
+
+TEST(StarsForScore, FollowsTheThirds) {
+  struct Case {
+    float score, total;
+    int stars;
+  };
+  for (const Case c : {Case{0.f, 30.f, 0}, Case{9.f, 30.f, 0}, Case{10.f, 30.f, 1},
+                       Case{19.7f, 30.f, 1}, Case{20.f, 30.f, 2}, Case{29.f, 30.f, 2},
+                       Case{30.f, 30.f, 3}, Case{40.f, 30.f, 3}, Case{5.f, 0.f, 0}}) {
+    EXPECT_EQ(quillo::StarsForScore(c.score, c.total), c.stars) << c.score << "/" << c.total;
+  }
 }
 
 TEST_F(LevelMapTest, TappingLevelsOpensInfoOrTheLockedDialog) {

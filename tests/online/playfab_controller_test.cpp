@@ -1,6 +1,8 @@
 #include "online/playfab_controller.hpp"
 
 #include "online_test_env.hpp"
+#include "platform/atomic_file.hpp"
+#include "support/temp_data_dir.hpp"
 
 namespace {
 
@@ -90,6 +92,29 @@ TEST_F(PlayFabControllerTest, StartLogsInWithStoredEmailAndMovesALegacyPassword)
   EXPECT_EQ(recorder.count("RegisterPlayFabUser"), 0u);
   EXPECT_EQ(recorded.playFabId(), reg.ok->PlayFabId);
   EXPECT_FALSE(controller->recoverButtonVisible);
+}
+
+TEST_F(PlayFabControllerTest, AMovedLegacyPasswordIsLeftInNoFileOfTheDataFolder) {
+  testsupport::TempDataDir dir;
+  stores.plain().setString(PlayFabController::kEmailKey, "old@quillo.test");
+  stores.plain().setString(PlayFabController::kLegacyPasswordKey, "legacy-pw-in-the-log");
+  ASSERT_TRUE(dir.settings().commitPending());
+  controller->start();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "legacy-pw-in-the-log");
+  auto holders = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      const auto bytes = platform::AtomicFile::read(entry.path());
+      if (bytes && bytes->find("legacy-pw-in-the-log") != std::string::npos) {
+        found.push_back(entry.path().filename().string());
+      }
+    }
+    return found;
+  };
+  EXPECT_EQ(holders(), std::vector<std::string>{});
+  platform::Settings::uninstall();
+  EXPECT_EQ(holders(), std::vector<std::string>{});
 }
 
 // Secure storage that refuses every write (a read-only data folder).

@@ -8,8 +8,10 @@
 #include "platform/crypto.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/device_id.hpp"
+#include "platform/notifications.hpp"
 #include "platform/obscured.hpp"
 #include "platform/secure_storage.hpp"
+#include "platform/settings.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -65,6 +67,51 @@ struct Base64Case {
   std::vector<std::uint8_t> bytes;
   const char* text;
 };
+
+TEST(AtomicFile, AReadThatCannotBeDoneIsAnErrorNeverAThrow) {
+  testsupport::TempDataDir dir;
+  const auto file = dir.path() / "file";
+  ASSERT_FALSE(AtomicFile::write(file, "bytes"));
+  std::filesystem::create_directory(dir.path() / "folder");
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    bool missing;
+  };
+  const Case cases[] = {{"missing", dir.path() / "none", true},
+                        {"in a missing folder", dir.path() / "none" / "x", true},
+                        {"a folder", dir.path() / "folder", false},
+                        {"below a file", file / "x", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto loaded = AtomicFile::load(c.path);
+    ASSERT_TRUE(std::holds_alternative<AtomicFile::ReadError>(loaded));
+    EXPECT_EQ(std::get<AtomicFile::ReadError>(loaded).missing, c.missing);
+    EXPECT_FALSE(AtomicFile::read(c.path));
+  }
+  EXPECT_EQ(AtomicFile::read(file), "bytes");
+}
+
+TEST(AtomicFile, FoldersInPlaceOfTheKeyAndTheRemindersAreSurvived) {
+  testsupport::TempDataDir dir;
+  dir.settings().plain().setInt("a", 1);
+  platform::Settings::uninstall();
+  const auto key = dir.path() / platform::Settings::kKeyFile;
+  std::filesystem::remove(key);
+  std::filesystem::create_directory(key);
+  testsupport::LogCapture log;
+  auto settings = platform::Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(log.contains("integrity key cannot be read"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(key));
+  EXPECT_EQ(settings->plain().getInt("a"), 1);
+
+  std::filesystem::create_directory(dir.path() / platform::DesktopNotifications::kFileName);
+  platform::DesktopNotifications reminders(dir.path());
+  EXPECT_TRUE(reminders.list().empty());
+  reminders.cancelAll();
+  EXPECT_FALSE(reminders.schedule({1, "t", "b", 100.0}));
+}
 
 TEST(Base64, EncodesAndDecodesTheStandardAlphabetWithPadding) {
   const Base64Case cases[] = {

@@ -1,5 +1,8 @@
 #include "platform/settings.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -293,6 +296,160 @@ TEST(SettingsStores, ADamagedDatabaseIsKeptAsideAndANewOneStarted) {
   EXPECT_TRUE(settings->commitPending());
   EXPECT_TRUE(log.contains("is damaged; it is kept as settings.db.damaged"));
   EXPECT_EQ(platform::AtomicFile::read(db.string() + ".damaged"), std::string(8192, 'x'));
+}
+
+namespace damage {
+
+std::string keyOf(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "k%03d", i);
+  return buf;
+}
+
+// Fills the plain table over many pages and folds the log into the database file.
+void fillAndCheckpoint(const std::filesystem::path& dir, int rows) {
+  {
+    auto settings = Settings::openFolder(dir);
+    ASSERT_TRUE(settings);
+    for (int i = 0; i < rows; ++i) {
+      settings->plain().setString(keyOf(i), std::string(200, static_cast<char>('a' + i % 26)));
+    }
+    settings->obscured().setInt("coins", 345);
+    ASSERT_TRUE(settings->commitPending());
+  }
+  RawDb raw(dir);
+  raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+}  // namespace damage
+
+TEST(SettingsStores, ADamagedPageIsFoundOnOpenAndTheReadableRowsAreKept) {
+  testsupport::TempDataDir dir;
+  platform::Settings::uninstall();
+  damage::fillAndCheckpoint(dir.path(), 400);
+  const auto db = dir.path() / Settings::kDatabaseFile;
+  ASSERT_GT(std::filesystem::file_size(db), 20u * 4096u);
+  {
+    // Garbage over one page in the middle of the plain table.
+    std::string bytes = *platform::AtomicFile::read(db);
+    std::fill(bytes.begin() + 8 * 4096, bytes.begin() + 9 * 4096, '\x5a');
+    ASSERT_FALSE(platform::AtomicFile::write(db, bytes));
+  }
+  testsupport::LogCapture log;
+  {
+    auto settings = Settings::openFolder(dir.path());
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(log.contains("integrity check"));
+    EXPECT_TRUE(log.contains("kept as settings.db.damaged"));
+    EXPECT_TRUE(std::filesystem::exists(db.string() + ".damaged"));
+    int kept = 0;
+    for (int i = 0; i < 400; ++i) {
+      kept += settings->plain().has(damage::keyOf(i)) ? 1 : 0;
+    }
+    // Only the rows of the damaged page are gone, those beyond it come back.
+    EXPECT_GT(kept, 360);
+    EXPECT_LT(kept, 400);
+    EXPECT_TRUE(settings->plain().has(damage::keyOf(399)));
+    EXPECT_EQ(settings->obscured().getInt("coins"), 345);
+    settings->plain().setInt("after", 1);
+    EXPECT_TRUE(settings->commitPending());
+  }
+  testsupport::LogCapture again;
+  auto settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  EXPECT_FALSE(again.contains("damaged"));
+  EXPECT_EQ(settings->plain().getInt("after"), 1);
+  EXPECT_EQ(settings->obscured().getInt("coins"), 345);
+}
+
+TEST(SettingsStores, ACommitThatMeetsDamageMovesEverythingToANewDatabase) {
+  testsupport::TempDataDir dir;
+  platform::Settings::uninstall();
+  auto settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  settings->plain().setInt("level", 7);
+  settings->obscured().setInt("coins", 345);
+  ASSERT_TRUE(settings->commitPending());
+  {
+    // Damage as the running game meets it: the table now points at a page
+    // the file does not have.
+    RawDb raw(dir.path());
+    raw.exec("PRAGMA writable_schema=ON");
+    raw.exec("UPDATE sqlite_master SET rootpage=9999 WHERE name='plain'");
+    raw.exec("PRAGMA schema_version=1000");
+  }
+  testsupport::LogCapture log;
+  settings->plain().setInt("level", 8);
+  EXPECT_TRUE(settings->commitPending());
+  EXPECT_TRUE(log.contains("kept as settings.db.damaged"));
+  settings->plain().setInt("later", 1);
+  EXPECT_TRUE(settings->commitPending());
+  settings.reset();
+  settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->plain().getInt("level"), 8);
+  EXPECT_EQ(settings->plain().getInt("later"), 1);
+  EXPECT_EQ(settings->obscured().getInt("coins"), 345);
+}
+
+// Returns the files of the folder whose bytes hold the text.
+std::vector<std::string> filesHolding(const std::filesystem::path& dir, const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) {
+      const auto bytes = platform::AtomicFile::read(entry.path());
+      if (bytes && bytes->find(text) != std::string::npos) {
+        found.push_back(entry.path().filename().string());
+      }
+    }
+  }
+  return found;
+}
+
+TEST(SettingsStores, AScrubbedRemovalLeavesTheValueInNoFile) {
+  testsupport::TempDataDir dir;
+  const std::string secret = "hunter2-plain-password";
+  for (int i = 0; i < 50; ++i) {
+    dir.settings().plain().setString("filler" + std::to_string(i), std::string(100, 'f'));
+  }
+  dir.settings().plain().setString("PASSWORD", secret);
+  ASSERT_TRUE(dir.settings().commitPending());
+  ASSERT_FALSE(filesHolding(dir.path(), secret).empty());
+  dir.settings().plain().remove("PASSWORD");
+  ASSERT_TRUE(dir.settings().commitAndScrub());
+  EXPECT_EQ(filesHolding(dir.path(), secret), std::vector<std::string>{});
+  platform::Settings::uninstall();
+  EXPECT_EQ(filesHolding(dir.path(), secret), std::vector<std::string>{});
+}
+
+TEST(SettingsStores, PlayerFilesAreOwnerOnlyAndTheDataFolderIsTightened) {
+  testsupport::TempDataDir dir;
+  platform::Settings::uninstall();
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"}) {
+    std::filesystem::remove(dir.path() / name);
+  }
+  auto settings = Settings::openFolder(dir.path());
+  ASSERT_TRUE(settings);
+  settings->plain().setInt("a", 1);
+  ASSERT_TRUE(settings->commitPending());
+  auto bits = [](const std::filesystem::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+  };
+  EXPECT_EQ(bits(dir.path()), 0700u);
+  for (const char* name : {"settings.db", "settings.db-wal", "settings.key"}) {
+    EXPECT_EQ(bits(dir.path() / name), 0600u) << name;
+  }
+  // An existing database made with looser bits is tightened too.
+  settings.reset();
+  ::chmod((dir.path() / "settings.db").c_str(), 0644);
+  settings = Settings::openFolder(dir.path());
+  EXPECT_EQ(bits(dir.path() / "settings.db"), 0600u);
+  ASSERT_FALSE(platform::AtomicFile::write(dir.path() / "save", "x",
+                                           platform::AtomicFile::Mode::PlayerData));
+  EXPECT_EQ(bits(dir.path() / "save"), 0600u);
 }
 
 TEST(SettingsStores, AnUnusableFolderFallsBackToMemory) {

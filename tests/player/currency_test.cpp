@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/atomic_file.hpp"
+#include "player/coin_limits.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_backup_data_controller.hpp"
@@ -54,6 +55,28 @@ TEST_F(CurrencyTest, SpendingChecksTheBalanceAndADecreaseReportsThePositiveAmoun
   CurrencyController::CurrencyCoinManageDecrease(300);
   EXPECT_EQ(game->coins, -50);
   CurrencyController::onBallanceIncreased.Remove(h);
+}
+
+TEST_F(CurrencyTest, GrantsStopAtTheMaximumAndNeverWrap) {
+  struct Case {
+    std::int32_t start, amount, expected;
+  };
+  for (const Case c : {Case{300, 45, 345}, Case{quillo::kMaxCoins - 1, 1, quillo::kMaxCoins},
+                       Case{quillo::kMaxCoins, 5, quillo::kMaxCoins},
+                       Case{quillo::kMaxCoins - 10, 2147483647, quillo::kMaxCoins},
+                       // An older profile above the maximum keeps its balance.
+                       Case{2147483646, 1, 2147483646}, Case{2147483646, 2147483647, 2147483646}}) {
+    SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.amount));
+    EXPECT_EQ(quillo::AddCoins(c.start, c.amount), c.expected);
+  }
+  EXPECT_EQ(quillo::SubtractCoins(-2147483647, 10), -2147483647 - 1);
+  // Through the economy: balance and record stop together.
+  ASSERT_TRUE(CurrencyController::GrantCoins(quillo::kMaxCoins));
+  EXPECT_EQ(game->coins, quillo::kMaxCoins);
+  EXPECT_EQ(CurrencyHandler::GetCurrencyHandler(), quillo::kMaxCoins);
+  EXPECT_TRUE(CurrencyController::GrantCoins(1));
+  EXPECT_EQ(game->coins, quillo::kMaxCoins);
+  EXPECT_TRUE(CurrencyHandler::Alert());
 }
 
 TEST_F(CurrencyTest, AnEditedCoinCountIsCaughtAndCleared) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/atomic_file.hpp"
+#include "platform/instance_lock.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
 #include "player/prefs.hpp"
@@ -139,6 +140,13 @@ TEST_F(DataCommandTest, ABadImportIsRefusedAndTouchesNothing) {
       {"no record", with([](auto& d) { d.erase("record"); }), "no player record"},
       {"untyped setting", with([](auto& d) { d["settings"]["obscured"]["HintCoin"] = 5; }),
        "settings.obscured.HintCoin"},
+      {"format as a number", "{\"format\":1}", "not an exported profile"},
+      {"version beyond 32 bits", with([](auto& d) { d["version"] = 4294967297ULL; }),
+       "format version"},
+      {"coins beyond the maximum", with([](auto& d) { d["record"]["coins"] = 2147483646; }),
+       "coins are out of range"},
+      {"negative coins", with([](auto& d) { d["record"]["coins"] = -5; }),
+       "coins are out of range"},
       {"long in the plain store", with([](auto& d) {
          d["settings"]["plain"]["x"] = {{"type", "long"}, {"value", 1}};
        }),
@@ -151,8 +159,31 @@ TEST_F(DataCommandTest, ABadImportIsRefusedAndTouchesNothing) {
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
     EXPECT_NE(r.err.find("the profile was not changed"), std::string::npos) << c.what;
   }
+  // A folder in place of the file is refused like an unreadable file.
+  Result folder = run({"data", "import", dir.path().string(), "--data-dir", dir.path().string()});
+  EXPECT_EQ(folder.code, 1);
+  EXPECT_NE(folder.err.find("cannot read"), std::string::npos) << folder.err;
   EXPECT_EQ(showJson(), before);
   EXPECT_EQ(*platform::AtomicFile::read(saveFile()), save_before);
+}
+
+TEST_F(DataCommandTest, AProfileInUseByTheGameIsLeftAlone) {
+  const std::string before = showJson();
+  {
+    auto held = platform::InstanceLock::acquire(dir.path());
+    ASSERT_TRUE(std::holds_alternative<platform::InstanceLock>(held));
+    const auto again = platform::InstanceLock::acquire(dir.path());
+    EXPECT_TRUE(std::holds_alternative<std::string>(again)) << "one hold at a time";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"data", "show"}, {"data", "reset", "--yes"}}) {
+      std::vector<std::string> full = args;
+      full.insert(full.end(), {"--data-dir", dir.path().string()});
+      const Result r = run(full);
+      EXPECT_EQ(r.code, 1) << args[1];
+      EXPECT_NE(r.err.find("in use by another copy of the game"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(showJson(), before);
 }
 
 TEST_F(DataCommandTest, ResetNeedsYesAndThenStartsOver) {

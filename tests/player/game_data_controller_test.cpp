@@ -1,5 +1,7 @@
 #include "player/game_data_controller.hpp"
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -359,3 +361,137 @@ TEST_F(GameDataControllerTest, ASecondOwnerDoesNotReplaceTheFirst) {
 }
 
 }  // namespace
+
+namespace damaged_settings {
+
+// Ways the settings store can be lost or damaged while the save file survives.
+struct Damage {
+  const char* name;
+  void (*apply)(const std::filesystem::path& dir);
+};
+
+void emptyFile(const std::filesystem::path& file) {
+  std::filesystem::resize_file(file, 0);
+}
+
+inline void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.name;
+}
+
+const Damage kDamages[] = {
+    {"all settings files deleted",
+     [](const std::filesystem::path& d) {
+       for (const char* name :
+            {"settings.db", "settings.db-wal", "settings.db-shm", "settings.key"}) {
+         std::filesystem::remove(d / name);
+       }
+     }},
+    {"settings.db-wal emptied",
+     [](const std::filesystem::path& d) { emptyFile(d / "settings.db-wal"); }},
+    {"settings.db emptied",
+     [](const std::filesystem::path& d) {
+       emptyFile(d / "settings.db");
+       std::filesystem::remove(d / "settings.db-wal");
+       std::filesystem::remove(d / "settings.db-shm");
+     }},
+    {"settings.key damaged",
+     [](const std::filesystem::path& d) {
+       ASSERT_FALSE(platform::AtomicFile::write(d / "settings.key", "not a key\n"));
+     }},
+    {"settings.key deleted",
+     [](const std::filesystem::path& d) { std::filesystem::remove(d / "settings.key"); }},
+};
+
+}  // namespace damaged_settings
+
+class LostSettingsTest : public GameDataControllerTest,
+                         public ::testing::WithParamInterface<damaged_settings::Damage> {};
+
+TEST_P(LostSettingsTest, AreRebuiltFromTheSaveFile) {
+  playABit();
+  quillo::Prefs::setUnlockedLevel(2);
+  endFrame();
+  const GameData saved = game->data;
+  stop();
+  platform::Settings::uninstall();
+  GetParam().apply(dir.path());
+  dir.reopen();
+  testsupport::LogCapture log;
+  start();
+  EXPECT_EQ(game->data, saved);
+  // The map opens levels up to this setting: level 3 must stay open.
+  EXPECT_EQ(quillo::Prefs::unlockedLevel(), 2);
+  EXPECT_EQ(dir.settings().scrambled().getInt("unlocked_level"), 2);
+  EXPECT_EQ(CurrencyHandler::GetAllowedVideoRewardNum(), 1);
+  EXPECT_TRUE(CurrencyHandler::Alert());
+  EXPECT_EQ(game->coins, 345);
+  EXPECT_TRUE(log.contains("rebuilt"));
+  // And it holds after a further restart.
+  restart();
+  EXPECT_EQ(quillo::Prefs::unlockedLevel(), 2);
+  EXPECT_EQ(game->coins, 345);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, LostSettingsTest, ::testing::ValuesIn(damaged_settings::kDamages),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) {
+                               c = '_';
+                             }
+                           }
+                           return name;
+                         });
+
+TEST_F(GameDataControllerTest, StaleSettingsBackupDoesNotClearTheCoins) {
+  playABit();
+  stop();
+  platform::Settings::uninstall();
+  // Settings as they were a few saves ago, with a newer save file.
+  const std::filesystem::path old = dir.path() / "old";
+  std::filesystem::create_directory(old);
+  for (const char* name : {"settings.db", "settings.db-wal", "settings.key"}) {
+    std::filesystem::copy_file(dir.path() / name, old / name);
+  }
+  dir.reopen();
+  start();
+  quillo::CurrencyController::GrantCoins(100);
+  game->levelLock[3] = false;
+  game->Save();
+  endFrame();
+  stop();
+  platform::Settings::uninstall();
+  std::filesystem::remove(dir.path() / "settings.db-shm");
+  for (const char* name : {"settings.db", "settings.db-wal", "settings.key"}) {
+    std::filesystem::copy_file(old / name, dir.path() / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  dir.reopen();
+  testsupport::LogCapture log;
+  start();
+  EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
+  EXPECT_TRUE(log.contains("is older than the save file"));
+  EXPECT_EQ(game->coins, 445);
+  EXPECT_TRUE(CurrencyHandler::Alert());
+  EXPECT_EQ(game->coins, 445);
+  EXPECT_EQ(quillo::Prefs::unlockedLevel(), 3);
+}
+
+TEST_F(GameDataControllerTest, ADirectoryInPlaceOfTheSaveFileFallsBackToTheBackup) {
+  playABit();
+  const GameData saved = game->data;
+  stop();
+  std::filesystem::remove(saveFile());
+  std::filesystem::create_directory(saveFile());
+  dir.reopen();
+  testsupport::LogCapture log;
+  start();
+  EXPECT_EQ(game->loadedFrom(), Source::Backup);
+  EXPECT_EQ(game->data, saved);
+  EXPECT_TRUE(log.contains("cannot be read"));
+  // The directory was moved aside, so saving works again.
+  EXPECT_TRUE(std::filesystem::is_regular_file(saveFile()));
+  restart();
+  EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
+  EXPECT_EQ(game->coins, 345);
+}

@@ -1,6 +1,8 @@
 #include "backend.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -171,6 +173,82 @@ TEST_F(BackendTest, DisplayNamesFollowLengthAndUniquenessRules) {
   EXPECT_EQ(taken.body["errorCode"], 1058);
   // Setting one's own name again is not a clash.
   EXPECT_EQ(call("UpdateUserTitleDisplayName", {{"DisplayName", "Taken"}}, a).http, 200);
+}
+
+TEST_F(BackendTest, ExpiredTicketsAreSweptOnATimerWhateverTheirNumber) {
+  BackendOptions options;
+  options.ticket_lifetime_sec = 0.2;
+  make(options);
+  for (int i = 0; i < 50; ++i) {
+    device("sweep-" + std::to_string(i));
+  }
+  EXPECT_GE(backend->ticketCount(), 50u);
+  // Waits, up to a real-time limit, for the sweep after the tickets expired.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (backend->ticketCount() > 2 && std::chrono::steady_clock::now() < deadline) {
+    // Longer than a ticket lives, so only the newest ticket is still valid.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    device("sweep-late");
+  }
+  EXPECT_LE(backend->ticketCount(), 2u);
+}
+
+TEST_F(BackendTest, UnknownAddressTakesAsLongAsAWrongPassword) {
+  BackendOptions options;
+  make(options);
+  // Costly enough to measure; make() sets the count, so set it after.
+  options.password_iterations = 40000;
+  backend.reset();
+  std::string error;
+  store = Store::open(":memory:", error);
+  backend = std::make_unique<Backend>(*store, options);
+  auto reg = call("RegisterPlayFabUser", {{"TitleId", BackendOptions{}.title_id},
+                                          {"Email", "known@quillo.test"},
+                                          {"Password", "right-password"},
+                                          {"Username", "known"}});
+  ASSERT_EQ(reg.http, 200) << reg.body.dump();
+  auto timeOf = [&](const std::string& email) {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      auto r = call("LoginWithEmailAddress", {{"TitleId", BackendOptions{}.title_id},
+                                              {"Email", email},
+                                              {"Password", "wrong-password"}});
+      runs.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(errorOf(r), "InvalidEmailOrPassword");
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+  };
+  timeOf("nobody@quillo.test");  // the stand-in record is made once
+  const double wrong = timeOf("known@quillo.test");
+  const double unknown = timeOf("nobody@quillo.test");
+  EXPECT_GT(unknown, wrong / 3) << "unknown " << unknown << " s, wrong password " << wrong << " s";
+}
+
+TEST(StoreFile, IsOwnerOnly) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("quillo-store-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "devserver.db";
+  auto bits = [](const std::filesystem::path& p) {
+    return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
+  };
+  {
+    std::string error;
+    auto store = Store::open(file.string(), error);
+    ASSERT_TRUE(store) << error;
+  }
+  EXPECT_EQ(bits(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(file, std::filesystem::perms(0644));
+  {
+    std::string error;
+    auto store = Store::open(file.string(), error);
+    ASSERT_TRUE(store) << error;
+  }
+  EXPECT_EQ(bits(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(BackendTest, RegistrationValidatesAndEmailLoginNeverCreates) {

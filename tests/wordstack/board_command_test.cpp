@@ -51,6 +51,12 @@ nlohmann::json firstLine(const std::string& out) {
   return nlohmann::json::parse(out.substr(0, out.find('\n')));
 }
 
+TEST(BoardCommandTest, AnOversizedWordIsRefusedNotAllocated) {
+  const CommandRun r = run({"wordstack", "board", std::string(100000, 'a'), "سر"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("longer than"), std::string::npos) << r.err;
+}
+
 TEST(BoardCommandTest, PrintsTheSeededBoardAsJsonAndPicture) {
   const CommandRun r = run(
       {"wordstack", "board", "--seed", "17", "--rows", "6", "--cols", "4", "مادر", "سر", "درس"});

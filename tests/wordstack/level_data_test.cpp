@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/log_capture.hpp"
+#include "wordstack/extra_words.hpp"
 
 namespace {
 
@@ -41,6 +42,46 @@ TEST(LevelDataTest, ParsesHintAndWordsShortestFirst) {
     EXPECT_EQ(parsed.hint, c.hint) << c.what;
     EXPECT_EQ(parsed.words, c.words) << c.what;
   }
+}
+
+TEST(LevelDataTest, OversizedLinesAndWordsAreSkippedWithALogLine) {
+  const std::string huge(100000 * 2, '\x01');
+  std::string persian_long;
+  for (int i = 0; i < 1000; ++i) {
+    persian_long += "س";
+  }
+  std::string many = "h\n";
+  for (int i = 0; i < 100; ++i) {
+    many += "w" + std::to_string(i) + "\n";
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string hint;
+    std::size_t words;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"a 100,000-letter line", "میوه\nسیب\n" + huge + "\nهلو\n", "میوه", 2, "bytes, more than"},
+      {"a 1,000-letter word", "میوه\n" + persian_long + "\nسیب\n", "میوه", 1, "bytes, more than"},
+      {"a 400-letter word", "میوه\n" + persian_long.substr(0, 800) + "\nسیب\n", "میوه", 1,
+       "a board word has at most"},
+      {"a huge hint line", huge + "\nسیب\n", "", 1, "bytes, more than"},
+      {"too many words", many, "h", quillo::wordstack::kMaxWordsPerLevel, "the rest are skipped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
+    const auto level = parseLevelText(c.text, "big");
+    EXPECT_EQ(level.hint, c.hint);
+    EXPECT_EQ(level.words.size(), c.words);
+    EXPECT_TRUE(log.contains(c.log));
+  }
+  testsupport::LogCapture log;
+  const auto extra =
+      quillo::wordstack::parseExtraWords("سیب\n" + huge + "\n" + persian_long + "\n");
+  EXPECT_EQ(extra.size(), 1u);
+  EXPECT_TRUE(log.contains("Skipped 2 line(s)"));
 }
 
 TEST(LevelDataTest, RepeatedWordIsDroppedWithTheWarning) {

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace quillo {
+
+class GameDataController;
+
+// Writes the star count of every level before the frontier that has a score in
+// the record but no stored stars (settings lost while the save file survived),
+// computed from the score as the puzzle would. Returns how many were written.
+int RebuildMissingStars(const GameDataController& game);
+
+// The stars a score earns on a level worth total letters.
+int StarsForScore(float score, float total);
+
+}  // namespace quillo
