@@ -16,9 +16,10 @@ function(quillo_warnings target)
   endif()
 endfunction()
 
-# quillo_add_test(name SOURCES... LIBS...): one test executable per subsystem.
+# quillo_add_test(name SOURCES... LIBS... [LABEL label]): one test executable
+# per subsystem; a label lets a run pick its tests (ctest -L).
 function(quillo_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quillo_test_support GTest::gtest GTest::gmock)
   quillo_warnings(${name})
@@ -27,6 +28,11 @@ function(quillo_add_test name)
   endif()
   # tests/support/test_main.cpp sets the SDL drivers; a list here would not
   # survive gtest_discover_tests' property expansion.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUILLO_ASSET_DIR=${QUILLO_ASSET_DIR}")
+  if(T_LABEL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QUILLO_ASSET_DIR=${QUILLO_ASSET_DIR}" LABELS ${T_LABEL})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QUILLO_ASSET_DIR=${QUILLO_ASSET_DIR}")
+  endif()
 endfunction()
