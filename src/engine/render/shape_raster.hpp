@@ -10,7 +10,7 @@ namespace engine {
 
 // What defines a drawn rounded rectangle (a disc or pill when the radius is
 // half the shorter side) at one pixel size: its fill, optionally a vertical
-// gradient, or only a ring. Shapes are rasterised once per spec and copied.
+// gradient, or only a ring. Shapes are rasterised once per look and copied.
 struct ShapeSpec {
   int width_px = 0;
   int height_px = 0;
