@@ -142,6 +142,24 @@ void Resources::clear() {
   fonts_.clear();
 }
 
+void Resources::forget(std::string_view path_view) {
+  const std::string path(path_view);
+  collectPrefetched(true);
+  sources_.erase(path);
+  reported_.erase(path);
+  // Sprite keys are the path followed by "#step" or "@WxH".
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    const std::string& key = it->first;
+    if (key.size() > path.size() && key.compare(0, path.size(), path) == 0 &&
+        (key[path.size()] == '#' || key[path.size()] == '@')) {
+      texture_bytes_ -= it->second.bytes;
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Resources::reportOnce(const std::string& path, const std::string& what) {
   if (reported_.insert(path).second) {
     spdlog::warn("resources: {} {}", what, path);

@@ -51,7 +51,8 @@ struct Font {
   int line_skip_px = 0;  // recommended distance between baselines
 };
 
-// Loads game files by path relative to the asset folder and keeps them:
+// Loads game files by path relative to the asset folder and keeps them (an
+// absolute path names a file outside it, such as a downloaded picture):
 // sprites (PNG, SVG rasterised at the size needed), fonts by size, glyph
 // textures, JSON documents and plain text. A file that is missing or broken
 // is reported with one log line and gives null from then on; nothing throws.
@@ -127,6 +128,10 @@ class Resources {
   std::optional<std::string> text(std::string_view path) const;
   // Reads a file's bytes (not cached).
   std::optional<std::vector<std::uint8_t>> bytes(std::string_view path) const;
+
+  // Forgets what is kept of one file (its size, textures, a missing-file
+  // note), so that a file written or deleted since is read afresh.
+  void forget(std::string_view path);
 
   // Frees every texture and font (before the renderer goes).
   void clear();
