@@ -693,7 +693,7 @@ void Controller::StepResult(double dt) {
     prize_shown_ = true;
     if (run_.Right() > 0) {
       if (ui.prizeText) {
-        setPersianText(*ui.prizeText, prize_paid_ > 0 ? "+" + num(prize_paid_) + " سکه"
+        setPersianText(*ui.prizeText, prize_paid_ > 0 ? "جایزه‌ی شما: " + num(prize_paid_) + " سکه"
                                                       : "این دور سکه‌ای ندارد");
       }
       show(ui.prize, true);

@@ -43,7 +43,6 @@ Controller::Bar answerBar(engine::Node& parent, std::string name, engine::Vec2 c
   bar.button = &n.addComponent<engine::Button>(std::move(on_click));
   bar.text = &look::addText(n, "Label", "", {0.f, size.y / 2.f - 4.f},
                             {size.x - 70.f, size.y - 24.f}, font, look::kWhite, true, true);
-  bar.text->setBestFit(true, 26);
   return bar;
 }
 
@@ -53,7 +52,7 @@ void buildGame(engine::Node& canvas, Controller& c) {
   c.ui.game = &game;
   Controller* ctl = &c;
 
-  auto& pause = look::addIconButton(game, "Pause", "icon_play", "توقف", {-440.f, 110.f}, 130.f,
+  auto& pause = look::addIconButton(game, "Pause", "icon_back", "توقف", {-440.f, 110.f}, 130.f,
                                     [ctl] { ctl->PauseGame(); });
   (void)pause;
   c.ui.categoryLabel = &look::addShadowedText(game, "Category", "", {40.f, 100.f}, {560.f, 90.f},
@@ -69,21 +68,18 @@ void buildGame(engine::Node& canvas, Controller& c) {
   c.ui.timer = &timer;
   c.ui.timerLabel =
       &look::addText(timer, "Label", "", {0.f, 60.f}, {180.f, 110.f}, 76, look::kInk, true);
-  c.ui.unscoredNote =
-      &look::addShadowedText(game, "Unscored", "این دور امتیاز و سکه ندارد", {0.f, 360.f},
-                             {800.f, 60.f}, 34, engine::Color{255, 220, 150, 255}, false);
+  c.ui.unscoredNote = &look::addText(game, "Unscored", "این دور امتیاز و سکه ندارد", {0.f, 355.f},
+                                     {800.f, 60.f}, 36, engine::Color{255, 220, 150, 255}, true);
 
   auto& question_card = card(game, "QuestionCard", {0.f, 770.f}, {1000.f, 780.f});
   c.ui.questionText = &look::addText(question_card, "Question", "", {0.f, 390.f}, {900.f, 700.f},
                                      64, look::kInk, true, true);
-  c.ui.questionText->setBestFit(true, 34);
   auto& picture = look::place(question_card, "Picture", {0.f, 290.f}, {900.f, 520.f});
   c.ui.picture = &picture;
   c.ui.pictureImage = &picture.addComponent<engine::Image>();
   c.ui.pictureImage->raycastEnabled = false;
-  c.ui.sideText = &look::addText(question_card, "SideText", "", {0.f, 665.f}, {920.f, 210.f}, 50,
+  c.ui.sideText = &look::addText(question_card, "SideText", "", {0.f, 665.f}, {920.f, 210.f}, 46,
                                  look::kInk, true, true);
-  c.ui.sideText->setBestFit(true, 30);
   auto& wait = look::place(question_card, "PictureWait", {0.f, 390.f}, {900.f, 300.f});
   auto& spin = look::place(wait, "Spinner", {0.f, 90.f}, {120.f, 120.f});
   spin.addComponent<engine::Image>(look::artPath("coin")).raycastEnabled = false;
@@ -142,7 +138,6 @@ void buildGame(engine::Node& canvas, Controller& c) {
                 true);
   c.ui.explanationText = &look::addText(explain_card, "Text", "", {0.f, 370.f}, {840.f, 460.f}, 46,
                                         look::kInk, false, true);
-  c.ui.explanationText->setBestFit(true, 28);
   look::addButton(explain_card, "Close", "بستن", {0.f, 670.f}, {420.f, 140.f},
                   ButtonStyle::Secondary, [ctl] { ctl->ToggleExplanationPanel(false); });
 
@@ -207,9 +202,9 @@ void buildResult(engine::Node& canvas, Controller& c) {
     value.hAlign = engine::Text::HAlign::Left;
     *r.out = &value;
   }
-  auto& prize = look::place(panel, "Prize", {0.f, 970.f}, {700.f, 110.f});
+  auto& prize = look::place(panel, "Prize", {0.f, 970.f}, {860.f, 110.f});
   c.ui.prize = &prize;
-  look::addPicture(prize, "Coin", look::artPath("coin"), {200.f, 55.f}, {100.f, 100.f}, look::kGold)
+  look::addPicture(prize, "Coin", look::artPath("coin"), {330.f, 55.f}, {100.f, 100.f}, look::kGold)
       .raycastEnabled = false;
   c.ui.prizeText =
       &look::addText(prize, "Label", "", {-60.f, 55.f}, {460.f, 100.f}, 58, look::kGold, true);
@@ -219,10 +214,10 @@ void buildResult(engine::Node& canvas, Controller& c) {
   c.ui.endButtons = &end;
   look::addButton(end, "Back", "بازگشت به مأموریت روزانه", {0.f, 1400.f}, {700.f, 170.f},
                   ButtonStyle::Primary, [ctl] { ctl->GoToDailyMissionScene(); });
-  look::addButton(end, "Restart", "تمرین دوباره", {200.f, 1600.f}, {420.f, 140.f},
+  look::addButton(end, "Restart", "تمرین دوباره", {230.f, 1710.f}, {420.f, 140.f},
                   ButtonStyle::Accent, [ctl] { ctl->RestartGame(); });
   auto& cache =
-      look::addButton(end, "DeleteCache", "پاک کردن تصویرها", {-230.f, 1600.f}, {420.f, 140.f},
+      look::addButton(end, "DeleteCache", "پاک کردن تصویرها", {-230.f, 1710.f}, {420.f, 140.f},
                       ButtonStyle::Secondary, [ctl] { ctl->DeleteCache(); });
   c.ui.cacheButton = &cache;
   c.ui.cacheButtonText = cache.node().child("Label")
