@@ -72,8 +72,13 @@ std::array<float, 3> ExamRun::Stars(float c, float t) {
     return {0.f, 0.f, 0.f};
   }
   auto clamp01 = [](float v) { return std::clamp(v, 0.f, 1.f); };
-  return {clamp01(c / (0.33f * t)), clamp01((c - 0.33f * t) / (0.33f * t)),
-          clamp01((c - 0.66f * t) / (0.34f * t))};
+  // Each star fills over its own part of the full marks; the last part is
+  // what is left of them, so full marks fill it exactly.
+  const double total = t, count = c;
+  const double one = 0.33 * total, two = 0.66 * total;
+  return {clamp01(static_cast<float>(count / one)),
+          clamp01(static_cast<float>((count - one) / (two - one))),
+          clamp01(static_cast<float>((count - two) / (total - two)))};
 }
 
 int ExamRun::Prize() const {
