@@ -693,8 +693,9 @@ void Controller::StepResult(double dt) {
     prize_shown_ = true;
     if (run_.Right() > 0) {
       if (ui.prizeText) {
-        setPersianText(*ui.prizeText, prize_paid_ > 0 ? "جایزه‌ی شما: " + num(prize_paid_) + " سکه"
-                                                      : "این دور سکه‌ای ندارد");
+        setPersianText(*ui.prizeText, prize_paid_ > 0
+                                          ? "جایزه‌ی شما: " + num(prize_paid_) + " سکه"
+                                          : "این دور سکه‌ای ندارد");
       }
       show(ui.prize, true);
       if (prize_paid_ > 0) {

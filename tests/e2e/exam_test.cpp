@@ -28,8 +28,7 @@ json readJson(const fs::path& p) {
 
 // The exam address the title data names, with the server's address filled in.
 std::string titleExamUrl(const std::string& server) {
-  std::string url =
-      readJson(fs::path(QUILLO_SOURCE_DIR) / "server" / "title_data.json")["ExamUrl"];
+  std::string url = readJson(fs::path(QUILLO_SOURCE_DIR) / "server" / "title_data.json")["ExamUrl"];
   const auto at = url.find("{server}");
   return at == std::string::npos ? url : url.replace(at, 8, server);
 }
@@ -316,7 +315,8 @@ TEST(ExamJourney, ASecondRunAfterARestartFindsEveryPictureInTheCache) {
     const json e = exam(game);
     EXPECT_EQ(e["skipped"], 1);
     EXPECT_EQ(p.answered, static_cast<int>(key.size()) - 1);
-    EXPECT_DOUBLE_EQ(p.result["full_marks"].get<double>(), 10.0 * static_cast<double>(key.size() - 1))
+    EXPECT_DOUBLE_EQ(p.result["full_marks"].get<double>(),
+                     10.0 * static_cast<double>(key.size() - 1))
         << "full marks count only the questions that could be answered";
     EXPECT_EQ(p.result["stars"], json({1.0, 1.0, 1.0}));
     EXPECT_FALSE(fs::exists(cached.front()));

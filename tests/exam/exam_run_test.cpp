@@ -182,7 +182,8 @@ TEST(ExamRun, ScoresStarsLeaguePointsAndPrizeOnATableOfRuns) {
     EXPECT_FLOAT_EQ(run.TotalScore(), c.full_marks);
     const auto stars = ExamRun::Stars(static_cast<float>(run.Score()), run.TotalScore());
     if (run.Score() == static_cast<int>(run.TotalScore())) {
-      EXPECT_EQ(stars, (std::array<float, 3>{1.f, 1.f, 1.f})) << "full marks fill every star exactly";
+      EXPECT_EQ(stars, (std::array<float, 3>{1.f, 1.f, 1.f}))
+          << "full marks fill every star exactly";
     }
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(stars[static_cast<std::size_t>(i)], c.stars[i], 1e-4) << "star " << i + 1;
