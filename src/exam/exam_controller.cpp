@@ -117,6 +117,12 @@ void Controller::start() {
   // old shortcut, the back stack) must not replay a scored exam.
   if (exam_number_ <= 0 || exam_number_ == CurrencyHandler::GetUserlastUserExamNumber()) {
     spdlog::info("exam: exam {} is already taken or not open; nothing to play", exam_number_);
+    if (exam_number_ <= 0 && ui.refusedTitle && ui.refusedText) {
+      setPersianText(*ui.refusedTitle, "آزمونی برای امروز نیست");
+      setPersianText(
+          *ui.refusedText,
+          "از صفحه‌ی مأموریت روزانه به آزمون امروز بروید.");
+    }
     ShowView(View::Refused);
     return;
   }
@@ -150,7 +156,7 @@ void Controller::ShowError(const std::string& why) {
   spdlog::error("exam: cannot start the exam: {}", why);
   if (ui.errorText) {
     setPersianText(*ui.errorText,
-                   "آزمون دریافت نشد. اتصال اینترنت را بررسی کنید و دوباره تلاش کنید.");
+                   "آزمون دریافت نشد. اتصال اینترنت را بررسی کنید یا کمی بعد دوباره تلاش کنید.");
   }
   ShowView(View::Error);
 }

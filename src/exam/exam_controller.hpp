@@ -64,6 +64,8 @@ class Controller : public engine::Component {
     engine::Node* errorPanel = nullptr;
     engine::Text* errorText = nullptr;
     engine::Node* refusedPanel = nullptr;
+    engine::Text* refusedTitle = nullptr;
+    engine::Text* refusedText = nullptr;
     engine::Node* game = nullptr;
     engine::Text* categoryLabel = nullptr;
     engine::Text* scoreLabel = nullptr;

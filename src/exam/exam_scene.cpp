@@ -251,14 +251,14 @@ void buildPanels(engine::Node& canvas, Controller& c) {
   auto& refused = shadeLayer(canvas, "RefusedPanel");
   c.ui.refusedPanel = &refused;
   auto& refused_card = card(refused, "Card", {0.f, 900.f}, {900.f, 620.f});
-  look::addText(refused_card, "Title", "آزمون امروز را داده‌اید", {0.f, 110.f},
-                {800.f, 100.f}, 58, look::kHeader, true);
-  look::addText(
-      refused_card, "Text",
-      "هر آزمون یک بار برگزار می‌شود. فردا به آزمون تازه "
-      "سر "
-      "بزنید.",
+  c.ui.refusedTitle =
+      &look::addText(refused_card, "Title", "آزمون امروز را داده‌اید",
+                     {0.f, 110.f}, {800.f, 100.f}, 58, look::kHeader, true);
+  // clang-format off
+  c.ui.refusedText = &look::addText(refused_card, "Text",
+      "هر آزمون یک بار برگزار می‌شود. فردا به آزمون تازه سر بزنید.",
       {0.f, 300.f}, {780.f, 200.f}, 44, look::kInk, false, true);
+  // clang-format on
   look::addButton(refused_card, "Back", "بازگشت", {0.f, 510.f}, {420.f, 140.f},
                   ButtonStyle::Primary, [ctl] { ctl->GoToDailyMissionScene(); });
 }
