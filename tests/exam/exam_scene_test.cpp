@@ -17,9 +17,11 @@
 #include "engine/scene.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "exam/exam_controller.hpp"
 #include "framework/back_key.hpp"
 #include "framework/scene_table.hpp"
+#include "platform/data_paths.hpp"
 #include "platform/http_transport.hpp"
 #include "platform/settings.hpp"
 #include "player/currency_handler.hpp"
@@ -187,6 +189,30 @@ TEST_F(ExamSceneTest, ASoundSwitchOutOfRangeIsPutBackOn) {
   open(nullptr);
   EXPECT_EQ(platform::Settings::current().plain().getInt("SoundState"), 1);
   EXPECT_EQ(platform::Settings::current().plain().getInt("VibrationState"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExamSceneTest, TheCacheButtonClearsOnlyTheExamPicturesAndRestsForThreeSeconds) {
+  const auto cache = platform::DataPaths::cacheDir();
+  std::filesystem::create_directories(cache / "exam_images");
+  std::ofstream(cache / "exam_images" / "0123456789abcdef0123456789abcdef") << "picture";
+  std::ofstream(cache / "share.png") << "another feature's file";
+  open([](Controller& c) { c.categories[0].Mode = DownloadMode::Offline; });
+  const std::string label = exam().ui.cacheButtonText->logicalText();
+  exam().DeleteCache();
+  frames(1);
+  EXPECT_TRUE(std::filesystem::is_empty(cache / "exam_images"));
+  EXPECT_TRUE(std::filesystem::exists(cache / "share.png"));
+  EXPECT_EQ(exam().ui.cacheButtonText->logicalText(), "انجام شد");
+  EXPECT_FALSE(exam().ui.cacheButton->interactable());
+  wait(2.9);
+  EXPECT_FALSE(exam().ui.cacheButton->interactable());
+  wait(0.2);
+  EXPECT_TRUE(exam().ui.cacheButton->interactable());
+  EXPECT_EQ(exam().ui.cacheButtonText->logicalText(), label);
 }
 
 }  // namespace
