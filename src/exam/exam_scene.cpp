@@ -18,8 +18,11 @@ namespace {
 
 using look::ButtonStyle;
 
-constexpr engine::Color kCard{253, 247, 236, 240};
-constexpr engine::Color kCardShade{18, 10, 40, 200};
+// Opaque on purpose: the software renderer blends a translucent rect pixel
+// by pixel. The cover over a paused question also hides it, so the stopped
+// clock gives no time to think.
+constexpr engine::Color kCard{253, 247, 236, 255};
+constexpr engine::Color kCardShade{24, 16, 52, 255};
 
 engine::Node& card(engine::Node& parent, std::string name, engine::Vec2 center, engine::Vec2 size) {
   auto& n = look::place(parent, std::move(name), center, size);

@@ -22,7 +22,8 @@ W, H = 800, 560
 
 def frame(bg_top, bg_bottom):
     s = Svg(W, H)
-    rect(s, 0, 0, W, H, 40, fill=s.linear([(0, bg_top), (1, bg_bottom)]))
+    # Square corners: an opaque picture is copied without blending.
+    rect(s, 0, 0, W, H, 0, fill=s.linear([(0, bg_top), (1, bg_bottom)]))
     return s
 
 

@@ -479,10 +479,28 @@ const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, i
   if (!info || !renderer_) {
     return nullptr;
   }
-  if (!info->svg || width_px <= 0 || height_px <= 0) {
+  if (width_px <= 0 || height_px <= 0 ||
+      (!info->svg && width_px == info->width_px && height_px == info->height_px)) {
     return sprite(path_view, 0);
   }
   std::string key = exactKey(path, width_px, height_px);
+  if (!info->svg) {
+    if (sprites_.count(key)) {
+      return lookup(key);
+    }
+    // A bitmap drawn still at another size is resampled once, so that the
+    // software renderer copies rows rather than stretching it every frame.
+    SurfacePtr source(IMG_Load(fullPath(path).c_str()));
+    SurfacePtr argb(source ? SDL_ConvertSurfaceFormat(source.get(), SDL_PIXELFORMAT_ARGB8888, 0)
+                           : nullptr);
+    SurfacePtr sized(
+        argb ? SDL_CreateRGBSurfaceWithFormat(0, width_px, height_px, 32, SDL_PIXELFORMAT_ARGB8888)
+             : nullptr);
+    if (!sized || SDL_SoftStretchLinear(argb.get(), nullptr, sized.get(), nullptr) != 0) {
+      return sprite(path_view, 0);
+    }
+    return store(std::move(key), info->aspect, sized.release());
+  }
   if (auto it = pending_.find(key); it != pending_.end()) {
     // Asked for before the worker is done: wait for it rather than raster twice.
     SDL_Surface* surface = it->second.surface.get();

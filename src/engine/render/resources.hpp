@@ -82,7 +82,7 @@ class Resources {
   // size_px (0: the file's own size). Null when missing or without a renderer.
   const Sprite* sprite(std::string_view path, int size_px = 0);
   // Returns the sprite rasterised at exactly this pixel size, for pictures
-  // drawn still and unscaled (PNGs come at their own size).
+  // drawn still and unscaled (a PNG of another size is resampled once).
   const Sprite* spriteExact(std::string_view path, int width_px, int height_px);
   // Returns the picture's own width/height, also without a renderer; for SVG
   // read from the file's own size, without rasterising it.
