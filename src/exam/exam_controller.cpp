@@ -9,6 +9,7 @@
 #include "engine/node.hpp"
 #include "engine/random.hpp"
 #include "engine/render/resources.hpp"
+#include "engine/tween.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -40,6 +41,15 @@ engine::Time& clock() {
 
 std::string num(std::int64_t v) {
   return text::displayNumber(v);
+}
+
+// Grows a button from nothing, after the ones before it.
+void popIn(engine::Node* n, double delay_sec, double duration_sec) {
+  if (!n) {
+    return;
+  }
+  n->rect.localScale = {0.f, 0.f};
+  engine::Tweener::of(*n).scaleTo(1.f, duration_sec).delay(delay_sec);
 }
 
 void show(engine::Node* n, bool on) {
@@ -459,9 +469,7 @@ void Controller::ShowAnswers() {
       if (b.image) {
         b.image->sprite = kBarArt;
       }
-      if (b.node) {
-        b.node->rect.localScale = {1.f, 1.f};
-      }
+      popIn(b.node, 0.1 * static_cast<double>(i), 0.2);
     }
   } else {
     show(ShortLayout() ? ui.shortAnswerParent : ui.answerParent, true);
@@ -483,6 +491,7 @@ void Controller::ShowAnswers() {
       if (b.button) {
         b.button->setInteractable(true);
       }
+      popIn(b.node, 0.1 * static_cast<double>(i), 0.15);
     }
   }
 }
