@@ -93,6 +93,7 @@ void Controller::awake() {
   aspect_ = AspectFor(static_cast<float>(config.window_width) /
                       static_cast<float>(std::max(1, config.window_height)));
   sound_on_ = readSwitch("SoundState");
+  // Kept in range for the phone; the desktop has no vibration to switch.
   readSwitch("VibrationState");
   cache_ = std::make_unique<ImageCache>(ImageCache::DefaultFolder());
   download_ = std::make_unique<ExamDownload>(platform::defaultHttp());
@@ -114,6 +115,7 @@ void Controller::onDestroy() {
 }
 
 void Controller::start() {
+  ShowSwitches();
   show(ui.game, false);
   show(ui.result, false);
   show(ui.pausePanel, false);
@@ -145,6 +147,19 @@ void Controller::start() {
     return;
   }
   LoadCategory(*category);
+}
+
+void Controller::ShowSwitches() {
+  if (ui.soundIcon) {
+    ui.soundIcon->sprite = look::artPath(sound_on_ ? "icon_sound_on" : "icon_sound_off");
+  }
+}
+
+void Controller::ToggleSound() {
+  sound_on_ = !sound_on_;
+  platform::Settings::current().plain().setInt("SoundState", sound_on_ ? 1 : 0);
+  Sound::Click();
+  ShowSwitches();
 }
 
 void Controller::ShowView(View view) {

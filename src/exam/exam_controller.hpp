@@ -91,6 +91,7 @@ class Controller : public engine::Component {
     engine::Node* explanationPanel = nullptr;
     engine::Text* explanationText = nullptr;
     engine::Node* pausePanel = nullptr;
+    engine::Image* soundIcon = nullptr;
     engine::Node* result = nullptr;
     engine::Text* resultCategory = nullptr;
     engine::Text* resultScore = nullptr;
@@ -123,6 +124,9 @@ class Controller : public engine::Component {
   // Plays the exam again; only the first run of an exam is scored.
   void RestartGame();
   void RetryDownload();
+  // Flips the quiz's own sound switch ("SoundState") and stores it.
+  void ToggleSound();
+  bool SoundOn() const { return sound_on_; }
   // Deletes the exam's cached pictures (only those).
   void DeleteCache();
   void GoToDailyMissionScene();
@@ -182,6 +186,7 @@ class Controller : public engine::Component {
   bool paused_ = false;
   bool scored_done_ = false;  // the scored run of this exam has been prepared
   bool sound_on_ = true;
+  void ShowSwitches();
   std::int32_t exam_number_ = 0;
   std::string exam_url_;
   std::string error_;

@@ -155,6 +155,9 @@ void buildGame(engine::Node& canvas, Controller& c) {
                   ButtonStyle::Accent, [ctl] { ctl->RestartGame(); });
   look::addButton(pause_card, "Exit", "خروج از آزمون", {0.f, 690.f}, {480.f, 150.f},
                   ButtonStyle::Danger, [ctl] { ctl->GoToDailyMissionScene(); });
+  auto& sound = look::addIconButton(pause_card, "Sound", "icon_sound_on", "صدا", {330.f, 110.f},
+                                    110.f, [ctl] { ctl->ToggleSound(); });
+  c.ui.soundIcon = sound.node().getComponent<engine::Image>();
 }
 
 void buildResult(engine::Node& canvas, Controller& c) {

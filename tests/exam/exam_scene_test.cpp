@@ -189,6 +189,13 @@ TEST_F(ExamSceneTest, ASoundSwitchOutOfRangeIsPutBackOn) {
   open(nullptr);
   EXPECT_EQ(platform::Settings::current().plain().getInt("SoundState"), 1);
   EXPECT_EQ(platform::Settings::current().plain().getInt("VibrationState"), 0);
+  EXPECT_TRUE(exam().SoundOn());
+  exam().ToggleSound();
+  EXPECT_FALSE(exam().SoundOn());
+  EXPECT_EQ(platform::Settings::current().plain().getInt("SoundState"), 0);
+  EXPECT_EQ(exam().ui.soundIcon->sprite, "art/icon_sound_off.svg");
+  exam().ToggleSound();
+  EXPECT_EQ(platform::Settings::current().plain().getInt("SoundState"), 1);
 }
 
 }  // namespace
