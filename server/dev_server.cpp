@@ -11,6 +11,8 @@
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 
+#include "exam_files.hpp"
+
 namespace quillo::devserver {
 
 namespace {
@@ -157,6 +159,8 @@ void DevServer::routes() {
   http.Get("/version.txt", [this](const httplib::Request&, httplib::Response& res) {
     res.set_content(options_.latest_version, "text/plain");
   });
+  addExamRoutes(http, options_.exam_dir.empty() ? QUILLO_DEVSERVER_EXAM_DIR : options_.exam_dir,
+                [this] { return baseUrl(); });
   if (!options_.static_dir.empty() && !http.set_mount_point("/files", options_.static_dir)) {
     spdlog::warn("devserver: static folder {} not found; /files is not served",
                  options_.static_dir);

@@ -21,6 +21,7 @@ struct DevServerOptions {
   std::string db_path = "quillo-devserver.db";
   std::string title_data_path;  // JSON object file; empty: no title data
   std::string static_dir;       // served under /files/
+  std::string exam_dir;         // exam files served under /exam/; empty: the source tree's
   std::string probe_marker = "quillo-online-ok";
   std::string latest_version = "0.1.0";
   // The time page's zone offset from UTC in minutes; nullopt: the host's zone.

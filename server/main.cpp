@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   app.add_option("--title-data", options.title_data_path, "Title data JSON file");
   app.add_option("--title-id", options.backend.title_id, "Only accept this title id");
   app.add_option("--static-dir", options.static_dir, "Folder served under /files/");
+  app.add_option("--exam-dir", options.exam_dir, "Folder of the exam files served under /exam/");
   app.add_option("--probe-marker", options.probe_marker, "Marker text of the probe page");
   app.add_option("--latest-version", options.latest_version, "Text of /version.txt");
   auto* zone = app.add_option("--time-zone-minutes", zone_min, "Zone of the time page");

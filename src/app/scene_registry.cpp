@@ -3,6 +3,8 @@
 #include "ads/shop_dialog.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_manager.hpp"
+#include "exam/exam_driver.hpp"
+#include "exam/exam_scene.hpp"
 #include "framework/scene_framework.hpp"
 #include "framework/scene_table.hpp"
 #include "intro/intro_scene.hpp"
@@ -38,6 +40,11 @@ void registerScenes(engine::SceneManager& scenes) {
       quillo::withSceneFramework(quillo::wordstack::BuildWordStackScene, quillo::kLexoraSceneName,
                                  quillo::Music::Type::WordStack));
   quillo::wordstack::RegisterWordStackDriverCommands();
+  scenes.registerScene(
+      quillo::kExamScene, quillo::kExamSceneName,
+      quillo::withSceneFramework(quillo::exam::BuildExamScene, quillo::kExamSceneName,
+                                 quillo::Music::Type::None));
+  quillo::exam::RegisterExamDriverCommands();
 }
 
 }  // namespace quillo::app

@@ -48,9 +48,17 @@ DevServerProcess::DevServerProcess(const std::filesystem::path& dir,
   }
 }
 
+void DevServerProcess::kill() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
 DevServerProcess::~DevServerProcess() {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
 }

@@ -20,6 +20,9 @@ class DevServerProcess {
   ~DevServerProcess();
 
   std::string url() const { return "http://127.0.0.1:" + port_; }
+  // Ends the server at once (SIGKILL), as a crash or a pulled cable would:
+  // answers still being made never go out.
+  void kill();
   bool up() const { return !port_.empty(); }
 
  private:

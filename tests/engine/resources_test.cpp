@@ -195,3 +195,26 @@ TEST_F(ResourcesTest, PrefetchedPicturesAreMadeOnAWorkerAndFoundReady) {
   res().prefetchExact("art/none.svg", 10, 10);
   EXPECT_EQ(res().pendingPrefetches(), 0u);
 }
+
+TEST_F(ResourcesTest, AFileOutsideTheAssetsLoadsByItsPathAndIsReadAfreshOnceForgotten) {
+  load([](engine::Node&) {});
+  frames(1);
+  // A downloaded picture: outside the asset folder, written, broken, rewritten.
+  const auto outside = dir_.parent_path() / ("quillo_outside_" + std::to_string(::getpid()));
+  ASSERT_TRUE(app_->saveScreenshot(outside.string()));
+  const std::string path = outside.string();
+  ASSERT_NE(res().sprite(path, 64), nullptr);
+  EXPECT_FLOAT_EQ(res().spriteAspect(path).value_or(0.f), 1080.f / 1920.f);
+
+  std::filesystem::resize_file(outside, 40);
+  EXPECT_TRUE(res().spriteAspect(path).has_value()) << "kept until forgotten";
+  res().forget(path);
+  EXPECT_FALSE(res().spriteAspect(path).has_value()) << "a cut file does not load";
+
+  ASSERT_TRUE(app_->saveScreenshot(path));
+  EXPECT_FALSE(res().spriteAspect(path).has_value()) << "the failure is kept too";
+  res().forget(path);
+  EXPECT_TRUE(res().spriteAspect(path).has_value());
+  EXPECT_NE(res().sprite(path, 64), nullptr);
+  std::filesystem::remove(outside);
+}

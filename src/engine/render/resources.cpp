@@ -142,6 +142,24 @@ void Resources::clear() {
   fonts_.clear();
 }
 
+void Resources::forget(std::string_view path_view) {
+  const std::string path(path_view);
+  collectPrefetched(true);
+  sources_.erase(path);
+  reported_.erase(path);
+  // Sprite keys are the path followed by "#step" or "@WxH".
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    const std::string& key = it->first;
+    if (key.size() > path.size() && key.compare(0, path.size(), path) == 0 &&
+        (key[path.size()] == '#' || key[path.size()] == '@')) {
+      texture_bytes_ -= it->second.bytes;
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Resources::reportOnce(const std::string& path, const std::string& what) {
   if (reported_.insert(path).second) {
     spdlog::warn("resources: {} {}", what, path);
@@ -461,10 +479,28 @@ const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, i
   if (!info || !renderer_) {
     return nullptr;
   }
-  if (!info->svg || width_px <= 0 || height_px <= 0) {
+  if (width_px <= 0 || height_px <= 0 ||
+      (!info->svg && width_px == info->width_px && height_px == info->height_px)) {
     return sprite(path_view, 0);
   }
   std::string key = exactKey(path, width_px, height_px);
+  if (!info->svg) {
+    if (sprites_.count(key)) {
+      return lookup(key);
+    }
+    // A bitmap drawn still at another size is resampled once, so that the
+    // software renderer copies rows rather than stretching it every frame.
+    SurfacePtr source(IMG_Load(fullPath(path).c_str()));
+    SurfacePtr argb(source ? SDL_ConvertSurfaceFormat(source.get(), SDL_PIXELFORMAT_ARGB8888, 0)
+                           : nullptr);
+    SurfacePtr sized(
+        argb ? SDL_CreateRGBSurfaceWithFormat(0, width_px, height_px, 32, SDL_PIXELFORMAT_ARGB8888)
+             : nullptr);
+    if (!sized || SDL_SoftStretchLinear(argb.get(), nullptr, sized.get(), nullptr) != 0) {
+      return sprite(path_view, 0);
+    }
+    return store(std::move(key), info->aspect, sized.release());
+  }
   if (auto it = pending_.find(key); it != pending_.end()) {
     // Asked for before the worker is done: wait for it rather than raster twice.
     SDL_Surface* surface = it->second.surface.get();

@@ -51,7 +51,8 @@ struct Font {
   int line_skip_px = 0;  // recommended distance between baselines
 };
 
-// Loads game files by path relative to the asset folder and keeps them:
+// Loads game files by path relative to the asset folder and keeps them (an
+// absolute path names a file outside it, such as a downloaded picture):
 // sprites (PNG, SVG rasterised at the size needed), fonts by size, glyph
 // textures, JSON documents and plain text. A file that is missing or broken
 // is reported with one log line and gives null from then on; nothing throws.
@@ -81,7 +82,7 @@ class Resources {
   // size_px (0: the file's own size). Null when missing or without a renderer.
   const Sprite* sprite(std::string_view path, int size_px = 0);
   // Returns the sprite rasterised at exactly this pixel size, for pictures
-  // drawn still and unscaled (PNGs come at their own size).
+  // drawn still and unscaled (a PNG of another size is resampled once).
   const Sprite* spriteExact(std::string_view path, int width_px, int height_px);
   // Returns the picture's own width/height, also without a renderer; for SVG
   // read from the file's own size, without rasterising it.
@@ -127,6 +128,10 @@ class Resources {
   std::optional<std::string> text(std::string_view path) const;
   // Reads a file's bytes (not cached).
   std::optional<std::vector<std::uint8_t>> bytes(std::string_view path) const;
+
+  // Forgets what is kept of one file (its size, textures, a missing-file
+  // note), so that a file written or deleted since is read afresh.
+  void forget(std::string_view path);
 
   // Frees every texture and font (before the renderer goes).
   void clear();
