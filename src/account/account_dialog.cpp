@@ -1,5 +1,7 @@
 #include "account/account_dialog.hpp"
 
+#include <utility>
+
 #include <spdlog/spdlog.h>
 
 #include "account/account_form.hpp"
@@ -81,7 +83,7 @@ void AccountDialog::start() {
   }
   if (!c->signedInEmail().empty()) {
     ShowPage(Page::Statistics);
-    OnRefresh();
+    c->GetStats();
   } else {
     ShowPage(Page::SignIn);
   }
@@ -168,6 +170,7 @@ void AccountDialog::OnRefresh() {
          true);
     return;
   }
+  refresh_asked_ = true;
   if (page_ == Page::Top) {
     c->GetLeaderboarder();
   } else {
@@ -278,12 +281,13 @@ void AccountDialog::update() {
   if (!outcome) {
     return;
   }
-  // A silent read after a sign-in is not worth a sentence of its own.
-  const bool quiet_read = outcome->ok &&
-                          (outcome->op == online::AccountOp::Statistics ||
-                           outcome->op == online::AccountOp::Leaderboard) &&
-                          !message_.empty() && !message_error_ && message_ != kBusy;
-  if (!quiet_read) {
+  // Only what the player asked for is told: the reads that follow a sign-in
+  // and the controller's own sign-in at start go without a sentence.
+  const bool read =
+      outcome->op == online::AccountOp::Statistics || outcome->op == online::AccountOp::Leaderboard;
+  const bool silent = (read && !std::exchange(refresh_asked_, false)) ||
+                      (outcome->op == online::AccountOp::StartUp && outcome->ok);
+  if (!silent) {
     AccountMessage m = messageFor(*outcome);
     tell(m.text, m.error);
   }
@@ -445,7 +449,8 @@ std::unique_ptr<engine::Node> makeAccount() {
   look::addButton(attach, "Submit", "اتصال این دستگاه", {0.f, 640.f}, {560.f, 150.f},
                   look::ButtonStyle::Primary, [p] { p->OnAttach(); });
   note(attach, "Hint",
-       "ایمیل و رمز عبور روی حساب همین دستگاه ثبت می‌شود تا روی "
+       "ایمیل و رمز عبور روی حساب همین دستگاه ثبت می‌شود تا "
+       "روی "
        "دستگاه "
        "دیگر "
        "هم "
@@ -480,7 +485,7 @@ std::unique_ptr<engine::Node> makeAccount() {
 
   auto& top = make_page("Top");
   for (int i = 0; i < AccountDialog::kTopRows; ++i) {
-    float y = 25.f + static_cast<float>(i) * 45.f;
+    float y = 25.f + static_cast<float>(i) * 42.f;
     auto& row = look::place(top, "Row" + std::to_string(i), {0.f, y}, {kInner, 42.f});
     if (i % 2 == 0) {
       row.addComponent<engine::Image>(engine::Color{244, 236, 222, 255});
@@ -498,14 +503,14 @@ std::unique_ptr<engine::Node> makeAccount() {
     d.topRows.push_back(&row);
   }
   d.topNote = &note(top, "Note", "", 400.f, 100.f);
-  look::addButton(top, "Refresh", "به‌روزرسانی", {0.f, 960.f}, {360.f, 110.f},
+  look::addButton(top, "Refresh", "به‌روزرسانی", {0.f, 920.f}, {360.f, 110.f},
                   look::ButtonStyle::Secondary, [p] {
                     p->PlayButton();
                     p->OnRefresh();
                   });
 
   d.pages = {&sign_in, &attach, &stats, &top};
-  d.messageText = &look::addText(panel, "AccountMessage", "", {0.f, 1650.f}, {kInner, 150.f}, 38,
+  d.messageText = &look::addText(panel, "AccountMessage", "", {0.f, 1570.f}, {kInner, 160.f}, 36,
                                  look::kInk, false, true);
   d.messageText->setLineSpacing(1.2f);
   return std::move(frame.root);

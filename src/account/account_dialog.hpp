@@ -76,6 +76,7 @@ class AccountDialog : public Dialog {
   std::uint64_t seen_outcome_ = 0;
   std::string message_;
   bool message_error_ = false;
+  bool refresh_asked_ = false;
   std::string shown_status_;
   engine::Inspector::Token token_;
 };

@@ -17,7 +17,7 @@ struct AccountMessage {
 // names gets its own sentence; no answer at all is the no-internet message.
 AccountMessage messageFor(const online::AccountOutcome& outcome);
 
-// The no-internet sentence, the same as the game's no-internet dialog.
+// The no-internet sentence of the game's no-internet dialog, in one paragraph.
 extern const char* const kNoInternet;
 
 }  // namespace quillo::account

@@ -1,5 +1,7 @@
 #include "online/playfab_controller.hpp"
 
+#include <utility>
+
 #include <spdlog/spdlog.h>
 
 #include "platform/data_paths.hpp"
@@ -255,6 +257,7 @@ void PlayFabController::OnClickAddLogin() {
   busy_ = true;
   // The e-mail goes onto this device's own account, so a session of another
   // account (an e-mail login) is replaced by the device's first.
+  left_email_session_ = session_ == AccountSession::Email;
   if (session_ != AccountSession::Device || !client_.IsClientLoggedIn()) {
     loginWithDevice([this] { addUsernamePassword(); });
     return;
@@ -271,6 +274,7 @@ void PlayFabController::addUsernamePassword() {
           return;
         }
         busy_ = false;
+        left_email_session_ = false;
         spdlog::info(kFirstCall);
         rememberCredentials();
         clearStatistics();
@@ -285,7 +289,23 @@ void PlayFabController::addUsernamePassword() {
         }
         busy_ = false;
         report(AccountOp::Attach, &e);
+        if (std::exchange(left_email_session_, false)) {
+          resumeEmailSession();
+        }
       });
+}
+
+void PlayFabController::resumeEmailSession() {
+  // A refused attachment leaves the player where they were: signed in to the
+  // e-mail account this device keeps.
+  auto& plain = platform::Settings::current().plain();
+  auto password = secrets_->get(kPasswordSecret);
+  if (!plain.has(kEmailKey) || !password || password->empty()) {
+    return;
+  }
+  userEmail = plain.getString(kEmailKey);
+  userPassword = *password;
+  loginWithEmail(true);
 }
 
 void PlayFabController::LogOut() {

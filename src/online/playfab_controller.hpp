@@ -127,6 +127,7 @@ class PlayFabController {
   void loginWithDevice(std::function<void()> then);
   void registerUser();
   void addUsernamePassword();
+  void resumeEmailSession();
   void rememberCredentials();
   void migrateLegacyPassword();
   void report(AccountOp op, const PlayFabError* error, bool wrong_password = false,
@@ -134,6 +135,7 @@ class PlayFabController {
   void clearStatistics();
 
   bool busy_ = false;
+  bool left_email_session_ = false;
   AccountSession session_ = AccountSession::None;
   std::string signed_in_email_;
   std::optional<AccountOutcome> last_outcome_;

@@ -271,7 +271,9 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
     EXPECT_EQ(a["message"],
               "این ایمیل پیش‌تر برای حساب دیگری ثبت شده است.")
         << a.dump();
-    EXPECT_EQ(a["session"], "device") << "the attachment signs in as this device first";
+    a = second.waitFor([&](const json& s) { return s["account"]["email"] == email; })["account"];
+    EXPECT_EQ(a["email"], email) << "a refused attachment leaves the player signed in as before";
+    EXPECT_EQ(a["session"], "email");
     // ...a user name is needed...
     a = second.submit("Attach", "bita@quillo.test", "another-pass", "");
     EXPECT_NE(a["message"].get<std::string>().find("نام کاربری"), std::string::npos) << a.dump();

@@ -334,11 +334,16 @@ TEST_F(AccountFlowTest, AttachingAfterAnEmailLoginGoesOntoThisDevicesAccount) {
   const std::string email_account = recorded.playFabId();
 
   type("elsewhere@quillo.test", "secret-2", "device-user");
+  testsupport::LogCapture log;
   controller->OnClickAddLogin();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(outcome().error, "EmailAddressNotAvailable") << "the address is another account's";
-  EXPECT_NE(recorded.playFabId(), email_account) << "the device account was signed in first";
-  EXPECT_TRUE(controller->signedInEmail().empty());
+  EXPECT_EQ(recorder.count("LoginWithAndroidDeviceID"), 1u) << "the device account came first";
+  EXPECT_EQ(recorder.count("AddUsernamePassword"), 1u);
+  EXPECT_TRUE(log.contains("EmailAddressNotAvailable")) << "the address is another account's";
+  // Refused, the player is back where they were.
+  EXPECT_EQ(controller->signedInEmail(), "elsewhere@quillo.test");
+  EXPECT_EQ(controller->session(), AccountSession::Email);
+  EXPECT_EQ(recorded.playFabId(), email_account);
 
   type("device@quillo.test", "secret-3", "device-user");
   controller->OnClickAddLogin();
