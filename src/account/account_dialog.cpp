@@ -449,7 +449,8 @@ std::unique_ptr<engine::Node> makeAccount() {
   look::addButton(attach, "Submit", "اتصال این دستگاه", {0.f, 640.f}, {560.f, 150.f},
                   look::ButtonStyle::Primary, [p] { p->OnAttach(); });
   note(attach, "Hint",
-       "ایمیل و رمز عبور روی حساب همین دستگاه ثبت می‌شود تا "
+       "ایمیل و رمز عبور روی حساب همین دستگاه ثبت می‌شود "
+       "تا "
        "روی "
        "دستگاه "
        "دیگر "

@@ -47,7 +47,8 @@ const std::map<std::string, std::string, std::less<>>& refusals() {
        "کنید."},
       {"AccountBanned", "این حساب مسدود شده است."},
       {"FailedLoginAttemptRateLimitExceeded",
-       "تلاش‌های ناموفق زیاد بود؛ چند دقیقه‌ی دیگر دوباره "
+       "تلاش‌های ناموفق زیاد بود؛ چند دقیقه‌ی دیگر "
+       "دوباره "
        "امتحان "
        "کنید."},
       {"APIClientRequestRateLimitExceeded",
@@ -74,7 +75,8 @@ AccountMessage messageFor(const online::AccountOutcome& outcome) {
   }
   if (outcome.no_username) {
     return {
-        "ایمیل یا رمز عبور درست نیست. اگر حساب تازه می‌خواهید، نام کاربری "
+        "ایمیل یا رمز عبور درست نیست. اگر حساب تازه می‌خواهید، نام "
+        "کاربری "
         "را "
         "هم "
         "بنویسید.",
