@@ -243,6 +243,13 @@ void AccountDialog::showTop() {
       continue;
     }
     const auto& r = (*rows)[i];
+    // The player's own line stands out.
+    const bool own = !r.playfab_id.empty() && r.playfab_id == c->playerId();
+    if (auto* shade = row->getComponent<engine::Image>()) {
+      shade->color =
+          own ? engine::Color{252, 222, 150, 255}
+              : (i % 2 == 0 ? engine::Color{244, 236, 222, 255} : engine::Color{0, 0, 0, 0});
+    }
     if (auto* rank = row->child("Rank")) {
       setPersianText(*rank->getComponent<engine::Text>(), text::displayNumber(r.position + 1));
     }
@@ -345,7 +352,10 @@ void AccountDialog::publish(nlohmann::json& state) const {
     out["statistics"] = std::move(stats);
     nlohmann::json top = nlohmann::json::array();
     for (const auto& r : c->leaderboardRows) {
-      top.push_back({{"position", r.position}, {"name", r.name}, {"score", r.value}});
+      top.push_back({{"position", r.position},
+                     {"name", r.name},
+                     {"score", r.value},
+                     {"own", !r.playfab_id.empty() && r.playfab_id == c->playerId()}});
     }
     out["top"] = std::move(top);
     if (const auto& last = c->lastOutcome()) {
@@ -488,9 +498,7 @@ std::unique_ptr<engine::Node> makeAccount() {
   for (int i = 0; i < AccountDialog::kTopRows; ++i) {
     float y = 25.f + static_cast<float>(i) * 42.f;
     auto& row = look::place(top, "Row" + std::to_string(i), {0.f, y}, {kInner, 42.f});
-    if (i % 2 == 0) {
-      row.addComponent<engine::Image>(engine::Color{244, 236, 222, 255});
-    }
+    row.addComponent<engine::Image>(engine::Color{0, 0, 0, 0});
     auto& rank = look::addText(row, "Rank", "", {kInner / 2.f - 50.f, 21.f}, {90.f, 42.f}, 32,
                                look::kHeader, true);
     rank.hAlign = engine::Text::HAlign::Right;

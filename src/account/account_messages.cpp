@@ -75,7 +75,8 @@ AccountMessage messageFor(const online::AccountOutcome& outcome) {
   }
   if (outcome.no_username) {
     return {
-        "ایمیل یا رمز عبور درست نیست. اگر حساب تازه می‌خواهید، نام "
+        "ایمیل یا رمز عبور درست نیست. اگر حساب تازه می‌خواهید، "
+        "نام "
         "کاربری "
         "را "
         "هم "

@@ -421,7 +421,7 @@ void PlayFabController::GetLeaderboarder() {
         leaderboardRows.clear();
         for (const auto& entry : r.Leaderboard) {
           leaderboardRows.push_back({entry.DisplayName, std::to_string(entry.StatValue),
-                                     entry.Position, entry.StatValue});
+                                     entry.Position, entry.StatValue, entry.PlayFabId});
           spdlog::info("{}: {}", entry.DisplayName, entry.StatValue);
         }
         report(AccountOp::Leaderboard, nullptr);

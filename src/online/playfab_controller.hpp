@@ -18,6 +18,7 @@ struct LeaderboardRowView {
   std::string score;
   std::int32_t position = 0;  // 0-based rank
   std::int32_t value = 0;
+  std::string playfab_id;
 };
 
 // What the controller's account operations are.
@@ -113,6 +114,8 @@ class PlayFabController {
   AccountSession session() const { return session_; }
   // The e-mail of the signed-in account; empty for a device account.
   const std::string& signedInEmail() const { return signed_in_email_; }
+  // The backend id of the signed-in account; empty before a sign-in.
+  const std::string& playerId() const { return client_.playFabId(); }
   // The outcome of the last operation and a count that grows with each one.
   const std::optional<AccountOutcome>& lastOutcome() const { return last_outcome_; }
   std::uint64_t outcomeCount() const { return outcome_count_; }

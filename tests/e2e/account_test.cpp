@@ -261,6 +261,8 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
     EXPECT_EQ(top[0]["score"], 900);
     EXPECT_EQ(top[1]["name"], "ali_player") << "the registered user name is the shown name";
     EXPECT_EQ(top[1]["score"], 800);
+    EXPECT_TRUE(top[1]["own"].get<bool>()) << "the player's own line is marked";
+    EXPECT_FALSE(top[0]["own"].get<bool>());
     EXPECT_EQ(top[2]["name"], "رضای بزرگ");
     EXPECT_EQ(top[3]["position"], 3);
     second.press("AccountDialog/Panel/TabTop");
