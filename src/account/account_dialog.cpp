@@ -446,30 +446,21 @@ std::unique_ptr<engine::Node> makeAccount() {
   d.signIn = addForm(sign_in, 30.f);
   look::addButton(sign_in, "Submit", "ورود یا ساخت حساب", {0.f, 640.f}, {560.f, 150.f},
                   look::ButtonStyle::Primary, [p] { p->OnSignIn(); });
+  // clang-format off
   note(sign_in, "Hint",
-       "اگر با این ایمیل حسابی ندارید، با همین ایمیل و رمز و نام کاربری "
-       "حساب "
-       "تازه "
-       "ساخته "
-       "می‌شود.",
+       "اگر با این ایمیل حسابی ندارید، با همین ایمیل و رمز و نام کاربری حساب تازه ساخته می‌شود.",
        800.f, 150.f);
+  // clang-format on
 
   auto& attach = make_page("Attach");
   d.attach = addForm(attach, 30.f);
   look::addButton(attach, "Submit", "اتصال این دستگاه", {0.f, 640.f}, {560.f, 150.f},
                   look::ButtonStyle::Primary, [p] { p->OnAttach(); });
+  // clang-format off
   note(attach, "Hint",
-       "ایمیل و رمز عبور روی حساب همین دستگاه ثبت می‌شود "
-       "تا "
-       "روی "
-       "دستگاه "
-       "دیگر "
-       "هم "
-       "با "
-       "آن "
-       "وارد "
-       "شوید.",
+       "ایمیل و رمز عبور روی حساب همین دستگاه ثبت می‌شود تا روی دستگاه دیگر هم با آن وارد شوید.",
        800.f, 150.f);
+  // clang-format on
 
   auto& stats = make_page("Statistics");
   for (std::size_t i = 0; i < std::size(kStats); ++i) {

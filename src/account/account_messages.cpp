@@ -5,6 +5,9 @@
 
 namespace quillo::account {
 
+// Persian sentences stay whole: the formatter would cut them mid-phrase.
+// clang-format off
+
 const char* const kNoInternet =
     "اتصال به اینترنت برقرار نیست. لطفاً اتصال خود را بررسی کنید و دوباره امتحان کنید.";
 
@@ -43,18 +46,12 @@ const std::map<std::string, std::string, std::less<>>& refusals() {
       {"InvalidEmailAddress", "سرور این ایمیل را نپذیرفت؛ نشانی را بررسی کنید."},
       {"InvalidUsername", "سرور این نام کاربری را نپذیرفت؛ نام باید از ۳ تا ۲۰ نویسه باشد."},
       {"InvalidParams",
-       "سرور اطلاعات فرم را نپذیرفت؛ آن‌ها را بررسی "
-       "کنید."},
+       "سرور اطلاعات فرم را نپذیرفت؛ آن‌ها را بررسی کنید."},
       {"AccountBanned", "این حساب مسدود شده است."},
       {"FailedLoginAttemptRateLimitExceeded",
-       "تلاش‌های ناموفق زیاد بود؛ چند دقیقه‌ی دیگر "
-       "دوباره "
-       "امتحان "
-       "کنید."},
+       "تلاش‌های ناموفق زیاد بود؛ چند دقیقه‌ی دیگر دوباره امتحان کنید."},
       {"APIClientRequestRateLimitExceeded",
-       "درخواست‌ها زیاد بود؛ چند لحظه‌ی دیگر دوباره "
-       "امتحان "
-       "کنید."},
+       "درخواست‌ها زیاد بود؛ چند لحظه‌ی دیگر دوباره امتحان کنید."},
       {"InvalidSessionTicket", "نشست شما تمام شده است؛ دوباره وارد حساب شوید."},
       {"NotAuthenticated", "نشست شما تمام شده است؛ دوباره وارد حساب شوید."},
   };
@@ -75,12 +72,7 @@ AccountMessage messageFor(const online::AccountOutcome& outcome) {
   }
   if (outcome.no_username) {
     return {
-        "ایمیل یا رمز عبور درست نیست. اگر حساب تازه می‌خواهید، "
-        "نام "
-        "کاربری "
-        "را "
-        "هم "
-        "بنویسید.",
+        "ایمیل یا رمز عبور درست نیست. اگر حساب تازه می‌خواهید، نام کاربری را هم بنویسید.",
         true};
   }
   if (outcome.op == AccountOp::Attach && outcome.error == "AccountAlreadyLinked") {
@@ -93,5 +85,7 @@ AccountMessage messageFor(const online::AccountOutcome& outcome) {
   }
   return {"سرور نتوانست درخواست شما را انجام دهد؛ کمی بعد دوباره امتحان کنید.", true};
 }
+
+// clang-format on
 
 }  // namespace quillo::account
