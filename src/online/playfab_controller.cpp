@@ -295,6 +295,17 @@ void PlayFabController::addUsernamePassword() {
       });
 }
 
+void PlayFabController::renewExpiredSession(const PlayFabError& e) {
+  // The backend's sessions last a day; a game left open longer signs in again
+  // with what this device keeps, once, rather than leave the account stuck.
+  const bool expired = e.error == "InvalidSessionTicket" || e.error == "NotAuthenticated";
+  if (!expired || busy_ || session_ != AccountSession::Email) {
+    return;
+  }
+  spdlog::info("online: the e-mail session ended; signing in again");
+  resumeEmailSession();
+}
+
 void PlayFabController::resumeEmailSession() {
   // A refused attachment leaves the player where they were: signed in to the
   // e-mail account this device keeps.
@@ -377,6 +388,7 @@ void PlayFabController::GetStats() {
         spdlog::error("{}", e.GenerateErrorReport());
         if (!alive.expired()) {
           report(AccountOp::Statistics, &e);
+          renewExpiredSession(e);
         }
       });
 }
@@ -430,6 +442,7 @@ void PlayFabController::GetLeaderboarder() {
         spdlog::error("{}", e.GenerateErrorReport());
         if (!alive.expired()) {
           report(AccountOp::Leaderboard, &e);
+          renewExpiredSession(e);
         }
       });
 }

@@ -131,6 +131,7 @@ class PlayFabController {
   void registerUser();
   void addUsernamePassword();
   void resumeEmailSession();
+  void renewExpiredSession(const PlayFabError& e);
   void rememberCredentials();
   void migrateLegacyPassword();
   void report(AccountOp op, const PlayFabError* error, bool wrong_password = false,

@@ -401,4 +401,28 @@ TEST_F(AccountFlowTest, AStoredPasswordRefusedAtStartRegistersNothing) {
   EXPECT_TRUE(controller->signedInEmail().empty());
 }
 
+TEST_F(AccountFlowTest, AnEndedSessionSignsInAgainWithWhatTheDeviceKeeps) {
+  testsupport::DevServerInstance short_lived(
+      [](quillo::devserver::DevServerOptions& o) { o.backend.ticket_lifetime_sec = 0.3; });
+  OnlineSettings brief = settings;
+  brief.useServer(short_lived.url());
+  testsupport::RecordingTransport brief_recorder{http};
+  PlayFabClient brief_client(brief_recorder, &brief);
+  PlayFabController account(brief_client, platform::SecureStorage::inMemory());
+  account.GetUserEmail("long@quillo.test");
+  account.GetUserPassword("secret-1");
+  account.GetUsername("long_game");
+  account.OnClickLogin();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(account.signedInEmail(), "long@quillo.test");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  account.GetStats();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(brief_recorder.count("LoginWithEmailAddress"), 2u) << "signed in again once";
+  EXPECT_EQ(brief_recorder.count("GetPlayerStatistics"), 3u) << "the refused read is read again";
+  ASSERT_TRUE(account.lastOutcome());
+  EXPECT_TRUE(account.lastOutcome()->ok);
+  EXPECT_EQ(account.session(), AccountSession::Email);
+}
+
 }  // namespace
