@@ -76,6 +76,7 @@ void AccountDialog::start() {
   }
   // Only outcomes of what the player does from here on are told.
   seen_outcome_ = c->outcomeCount();
+  was_signed_in_ = !c->signedInEmail().empty();
   std::string stored =
       platform::Settings::current().plain().getString(PlayFabController::kEmailKey);
   if (signIn.email && !stored.empty()) {
@@ -280,6 +281,13 @@ void AccountDialog::update() {
     return;
   }
   showAccount();
+  // A sign-in that answers while the form is up (the one at start, or a
+  // return to the account) brings the account's page.
+  const bool signed_in = !c->signedInEmail().empty();
+  if (signed_in && !was_signed_in_ && page_ == Page::SignIn) {
+    ShowPage(Page::Statistics);
+  }
+  was_signed_in_ = signed_in;
   if (c->outcomeCount() == seen_outcome_) {
     return;
   }

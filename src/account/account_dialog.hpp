@@ -77,6 +77,7 @@ class AccountDialog : public Dialog {
   std::string message_;
   bool message_error_ = false;
   bool refresh_asked_ = false;
+  bool was_signed_in_ = false;
   std::string shown_status_;
   engine::Inspector::Token token_;
 };

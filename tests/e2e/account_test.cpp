@@ -220,7 +220,7 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
     Player first(server.url(), first_dir);
     first.openAccount();
     json a = first.waitFor([&](const json& s) {
-      return s["account"]["email"] == email &&
+      return s["account"]["email"] == email && s["account"]["screen"] == "statistics" &&
              s["account"]["statistics"].value("PlayerLevel", 0) == 7;
     })["account"];
     EXPECT_EQ(a["email"], email);
