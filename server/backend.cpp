@@ -222,7 +222,10 @@ std::string isoUtc(double utc_sec) {
 }
 
 Backend::Backend(Store& store, BackendOptions options)
-    : store_(store), options_(std::move(options)), hasher_(options_.password_iterations) {
+    : store_(store),
+      options_(std::move(options)),
+      hasher_(options_.password_iterations),
+      login_throttle_(options_.failed_login_limit, options_.failed_login_window_sec) {
   // name -> (needs a ticket, handler)
   handlers_ = {
       {"LoginWithAndroidDeviceID", {false, &Backend::loginWithAndroidDeviceId}},
@@ -430,6 +433,10 @@ json Backend::loginWithEmailAddress(const json& req, const Session*) {
   checkTitle(req);
   std::string email = reqString(req, "Email");
   std::string password = reqString(req, "Password");
+  if (login_throttle_.locked(email, nowUtcSec())) {
+    fail("FailedLoginAttemptRateLimitExceeded", 1356,
+         "Too many failed login attempts; try again later", 429);
+  }
   auto player = store_.playerByEmail(email);
   // Unknown address and wrong password answer alike, in words and in time: an
   // unknown address is checked against a stand-in record of the same cost, so
@@ -438,8 +445,10 @@ json Backend::loginWithEmailAddress(const json& req, const Session*) {
   const bool matches =
       PasswordHasher::verify(password, known ? player->password_record : standInPasswordRecord());
   if (!known || !matches) {
+    login_throttle_.refused(email, nowUtcSec());
     fail("InvalidEmailOrPassword", 1142, "Invalid email address or password");
   }
+  login_throttle_.succeeded(email);
   return loginResult(*player, false);
 }
 

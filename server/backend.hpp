@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "login_throttle.hpp"
 #include "password.hpp"
 #include "store.hpp"
 
@@ -30,6 +31,10 @@ struct BackendOptions {
   // Title data: text keys to text values.
   std::map<std::string, std::string> title_data;
   double ticket_lifetime_sec = 24 * 3600.0;
+  // Refused e-mail logins an address may have within the window before its
+  // logins are refused unheard (0 turns the limit off).
+  int failed_login_limit = 10;
+  double failed_login_window_sec = 15 * 60.0;
   std::size_t max_body_bytes = 64 * 1024;
   // The server's UTC clock in seconds since 1970 (tests may fix it).
   std::function<double()> now_utc_sec;
@@ -102,6 +107,7 @@ class Backend {
   Store& store_;
   BackendOptions options_;
   PasswordHasher hasher_;
+  LoginThrottle login_throttle_;
   std::mutex mutex_;  // tickets and title data
   std::unordered_map<std::string, Session> sessions_;
   std::chrono::steady_clock::time_point last_sweep_{};

@@ -1,6 +1,6 @@
 // Frames of the whole game drawn by the software renderer on SDL's offscreen
 // driver, as on a machine without a GPU: the puzzle at levels 1 and 420, a
-// dialog over it, the intro, the map while it scrolls (target under 8 ms
+// dialog over it, the intro, the account dialog, the map while it scrolls (target under 8 ms
 // each); the worst frame while scrolling the whole map and while opening the
 // first level (target under 33 ms); cold start to the first intro frame
 // (target under 150 ms).
@@ -109,6 +109,20 @@ void BM_DialogOverPuzzle(benchmark::State& state) {
   steadyFrames(state, game);
 }
 BENCHMARK(BM_DialogOverPuzzle)->Unit(benchmark::kMillisecond);
+
+// The account dialog over the intro: its form with a typed address, the tabs,
+// the title band and the message line.
+void BM_AccountDialogOverIntro(benchmark::State& state) {
+  Game game;
+  game.startIn(0);
+  game.run({{"cmd", "show_dialog"}, {"type", "Account"}});
+  game.wait(1.0);
+  game.run({{"cmd", "press"}, {"node", "AccountDialog/Panel/SignIn/Email"}});
+  game.run({{"cmd", "type"}, {"text", "player@example.com"}});
+  game.wait(1.0);
+  steadyFrames(state, game);
+}
+BENCHMARK(BM_AccountDialogOverIntro)->Unit(benchmark::kMillisecond);
 
 void BM_IntroFrame(benchmark::State& state) {
   Game game;

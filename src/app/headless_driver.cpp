@@ -1,7 +1,9 @@
 #include "app/headless_driver.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <typeinfo>
 
@@ -275,6 +277,22 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     }
     app_.input().text(cmd["text"].get<std::string>());
     frames(1);
+    return {{"ok", true}};
+  }
+  if (name == "key") {
+    // A key a text box listens to, as the keyboard sends it.
+    static const std::map<std::string, int> kKeys = {{"backspace", '\b'}, {"enter", '\r'}};
+    auto it = cmd.find("key");
+    auto key =
+        it != cmd.end() && it->is_string() ? kKeys.find(it->get<std::string>()) : kKeys.end();
+    if (key == kKeys.end()) {
+      return error("key needs a \"key\": \"backspace\" or \"enter\"");
+    }
+    int times = cmd.value("times", 1);
+    for (int i = 0; i < std::clamp(times, 1, 1000); ++i) {
+      app_.input().key(key->second);
+      frames(1);
+    }
     return {{"ok", true}};
   }
   if (name == "back") {

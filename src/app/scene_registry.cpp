@@ -1,5 +1,6 @@
 #include "app/scene_registry.hpp"
 
+#include "account/account_dialog.hpp"
 #include "ads/shop_dialog.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_manager.hpp"
@@ -24,6 +25,7 @@ void registerScenes(engine::SceneManager& scenes) {
   scenes.registerScene(quillo::kIntroScene, quillo::kIntroSceneName, quillo::buildIntroScene);
   quillo::RegisterPuzzleDialogTemplates();
   quillo::online::RegisterOnlineDialogTemplates();
+  quillo::account::RegisterAccountDialogTemplates();
   // The map (it offers a pending level-up prize on arrival), its stories and dialogs.
   quillo::registerLevelMapScenes(scenes);
   quillo::ads::RegisterAdDialogTemplates();

@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, kDialogTypeCount> kNames = {
     "RateGame",
     "DailyReward",
     "Reserved15",
-    "Reserved16",
+    "Account",
     "NoInternet",
     "adsProcessError",
     "noAdsReady",

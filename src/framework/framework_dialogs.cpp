@@ -213,7 +213,7 @@ void switchRow(engine::Node& panel, const char* name, std::string_view caption, 
 }
 
 std::unique_ptr<engine::Node> makeSettings() {
-  auto frame = look::makeDialogFrame("SettingsDialog", {kPanelWidth, 1100.f}, "تنظیمات");
+  auto frame = look::makeDialogFrame("SettingsDialog", {kPanelWidth, 1260.f}, "تنظیمات");
   auto& d = frame.root->addComponent<SettingsDialog>();
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
@@ -230,6 +230,9 @@ std::unique_ptr<engine::Node> makeSettings() {
   auto& rate = look::addButton(panel, "Rate", "امتیاز به بازی", {0.f, 940.f}, kHalf * 1.2f,
                                ButtonStyle::Primary, nullptr);
   rate.node().addComponent<ButtonRate>();
+  auto& account = look::addButton(panel, "Account", "حساب کاربری", {0.f, 1090.f}, kHalf * 1.2f,
+                                  ButtonStyle::Accent, nullptr);
+  account.node().addComponent<ButtonOpenDialog>(DialogType::Account, DialogShow::STACK);
   return std::move(frame.root);
 }
 

@@ -31,7 +31,7 @@ void ReferralCodeDemoComponent::start() {
 }
 
 PlayFabControllerComponent::PlayFabControllerComponent()
-    : logic_(std::make_unique<PlayFabController>(playFab())) {}
+    : logic_(std::make_unique<PlayFabController>(accountPlayFab())) {}
 
 void PlayFabControllerComponent::onEnable() {
   duplicate_ = !logic_->enable();

@@ -257,4 +257,11 @@ PlayFabClient& playFab() {
   return client;
 }
 
+PlayFabClient& accountPlayFab() {
+  platform::defaultHttp();
+  static DefaultHttpProxy proxy;
+  static PlayFabClient client(proxy);
+  return client;
+}
+
 }  // namespace quillo::online

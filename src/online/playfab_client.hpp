@@ -85,5 +85,8 @@ class PlayFabClient {
 
 // The game's client, over the process-wide transport and settings.
 PlayFabClient& playFab();
+// The e-mail account's client: its own session, which the device logins of the
+// other screens on playFab() never replace.
+PlayFabClient& accountPlayFab();
 
 }  // namespace quillo::online

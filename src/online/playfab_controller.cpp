@@ -1,5 +1,7 @@
 #include "online/playfab_controller.hpp"
 
+#include <utility>
+
 #include <spdlog/spdlog.h>
 
 #include "platform/data_paths.hpp"
@@ -54,6 +56,43 @@ void PlayFabController::migrateLegacyPassword() {
   }
 }
 
+namespace {
+
+// A refusal of the address or password, as opposed to a fault of the network
+// or the server: only these lead a failed login on to a registration.
+bool refusedCredentials(const PlayFabError& e) {
+  return e.error == "InvalidEmailOrPassword" || e.error == "AccountNotFound" ||
+         e.error == "InvalidParams";
+}
+
+bool noAnswer(const PlayFabError& e) {
+  return e.error_code == static_cast<int>(LocalError::ConnectionError) ||
+         e.error_code == static_cast<int>(LocalError::JsonParseError) || e.http_code == 0;
+}
+
+}  // namespace
+
+void PlayFabController::report(AccountOp op, const PlayFabError* error, bool wrong_password,
+                               bool no_username) {
+  AccountOutcome outcome;
+  outcome.op = op;
+  outcome.ok = error == nullptr;
+  if (error) {
+    outcome.error = error->error;
+    outcome.error_code = error->error_code;
+    outcome.transport = noAnswer(*error);
+  }
+  outcome.wrong_password = wrong_password;
+  outcome.no_username = no_username;
+  last_outcome_ = std::move(outcome);
+  ++outcome_count_;
+}
+
+void PlayFabController::clearStatistics() {
+  playerLevel = gameLevel = playerHealth = playerDamage = playerHighScore = 0;
+  statistics_read_ = false;
+}
+
 void PlayFabController::start() {
   if (settings().title_id.empty() && !configuredTitleId.empty()) {
     settings().title_id = configuredTitleId;
@@ -63,24 +102,50 @@ void PlayFabController::start() {
   if (plain.has(kEmailKey)) {
     userEmail = plain.getString(kEmailKey);
     userPassword = secrets_->get(kPasswordSecret).value_or("");
-    loginWithEmail();
-    return;
+    if (!userPassword.empty()) {
+      loginWithEmail(true);
+      return;
+    }
+    // The address is kept for the form; without its password the player signs in again.
+    spdlog::info("online: no stored password for the e-mail account; using the device account");
   }
+  loginWithDevice(nullptr);
+}
+
+void PlayFabController::loginWithDevice(std::function<void()> then) {
   std::weak_ptr<int> alive = alive_;
   LoginWithAndroidDeviceIDRequest request;
   request.AndroidDeviceId = platform::DeviceId::get();
   request.CreateAccount = true;
   client_.LoginWithAndroidDeviceID(
       request,
-      [this, alive](const LoginResult&) {
+      [this, alive, then](const LoginResult&) {
         if (alive.expired()) {
           return;
         }
         spdlog::info(kFirstCall);
+        session_ = AccountSession::Device;
+        signed_in_email_.clear();
+        if (then) {
+          then();
+          return;
+        }
         GetStats();
         loginPanelVisible = false;
       },
-      [](const PlayFabError& e) { spdlog::info("{}", e.GenerateErrorReport()); });
+      [this, alive, then](const PlayFabError& e) {
+        spdlog::info("{}", e.GenerateErrorReport());
+        if (alive.expired()) {
+          return;
+        }
+        if (then) {
+          // The attachment waited for this login; it cannot go on.
+          busy_ = false;
+          report(AccountOp::Attach, &e);
+        } else {
+          report(AccountOp::StartUp, &e);
+        }
+      });
 }
 
 void PlayFabController::rememberCredentials() {
@@ -88,30 +153,64 @@ void PlayFabController::rememberCredentials() {
   if (!secrets_->set(kPasswordSecret, userPassword)) {
     spdlog::error("online: could not keep the password in secure storage");
   }
+  signed_in_email_ = userEmail;
 }
 
 void PlayFabController::OnClickLogin() {
-  loginWithEmail();
+  if (busy_) {
+    spdlog::info("online: an account request is already running");
+    return;
+  }
+  loginWithEmail(false);
 }
 
-void PlayFabController::loginWithEmail() {
+void PlayFabController::loginWithEmail(bool at_start) {
+  busy_ = true;
   std::weak_ptr<int> alive = alive_;
   client_.LoginWithEmailAddress(
       LoginWithEmailAddressRequest{userEmail, userPassword},
-      [this, alive](const LoginResult&) {
+      [this, alive, at_start](const LoginResult&) {
         if (alive.expired()) {
           return;
         }
+        busy_ = false;
         spdlog::info(kFirstCall);
         rememberCredentials();
+        session_ = AccountSession::Email;
+        // Another account's figures must not show while this one's are read.
+        clearStatistics();
         loginPanelVisible = false;
         recoverButtonVisible = false;
+        report(at_start ? AccountOp::StartUp : AccountOp::Login, nullptr);
         GetStats();
       },
-      [this, alive](const PlayFabError&) {
-        if (!alive.expired()) {
-          registerUser();
+      [this, alive, at_start](const PlayFabError& e) {
+        if (alive.expired()) {
+          return;
         }
+        spdlog::info("{}", e.GenerateErrorReport());
+        if (at_start) {
+          // No registration at start: the player typed nothing. The device
+          // account serves until the player signs in again from the form.
+          busy_ = false;
+          report(AccountOp::StartUp, &e);
+          loginWithDevice(nullptr);
+          return;
+        }
+        // Registering makes sense only when the address or password was
+        // refused; without a network or with a failing server it would fail
+        // the same way, and without a user name the backend refuses it.
+        if (!refusedCredentials(e)) {
+          busy_ = false;
+          report(AccountOp::Login, &e);
+          return;
+        }
+        if (username.empty()) {
+          busy_ = false;
+          report(AccountOp::Login, &e, false, true);
+          return;
+        }
+        registerUser();
       });
 }
 
@@ -123,21 +222,50 @@ void PlayFabController::registerUser() {
         if (alive.expired()) {
           return;
         }
+        busy_ = false;
         spdlog::info(kFirstCall);
         rememberCredentials();
+        session_ = AccountSession::Email;
+        // Another account's figures must not show while this one's are read.
+        clearStatistics();
         client_.UpdateUserTitleDisplayName(
             UpdateUserTitleDisplayNameRequest{username},
             [](const UpdateUserTitleDisplayNameResult& r) {
               spdlog::info("{} is your new display name", r.DisplayName);
             },
             [](const PlayFabError& e) { spdlog::info("{}", e.GenerateErrorReport()); });
+        report(AccountOp::Register, nullptr);
         GetStats();
         loginPanelVisible = false;
       },
-      [](const PlayFabError& e) { spdlog::error("{}", e.GenerateErrorReport()); });
+      [this, alive](const PlayFabError& e) {
+        spdlog::error("{}", e.GenerateErrorReport());
+        if (alive.expired()) {
+          return;
+        }
+        busy_ = false;
+        // The login just before was refused, and the address has an account.
+        report(AccountOp::Register, &e, e.error == "EmailAddressNotAvailable");
+      });
 }
 
 void PlayFabController::OnClickAddLogin() {
+  if (busy_) {
+    spdlog::info("online: an account request is already running");
+    return;
+  }
+  busy_ = true;
+  // The e-mail goes onto this device's own account, so a session of another
+  // account (an e-mail login) is replaced by the device's first.
+  left_email_session_ = session_ == AccountSession::Email;
+  if (session_ != AccountSession::Device || !client_.IsClientLoggedIn()) {
+    loginWithDevice([this] { addUsernamePassword(); });
+    return;
+  }
+  addUsernamePassword();
+}
+
+void PlayFabController::addUsernamePassword() {
   std::weak_ptr<int> alive = alive_;
   client_.AddUsernamePassword(
       AddUsernamePasswordRequest{userEmail, userPassword, username},
@@ -145,12 +273,77 @@ void PlayFabController::OnClickAddLogin() {
         if (alive.expired()) {
           return;
         }
+        busy_ = false;
+        left_email_session_ = false;
         spdlog::info(kFirstCall);
-        GetStats();
         rememberCredentials();
+        clearStatistics();
         addLoginPanelVisible = false;
+        report(AccountOp::Attach, nullptr);
+        GetStats();
       },
-      [](const PlayFabError& e) { spdlog::error("{}", e.GenerateErrorReport()); });
+      [this, alive](const PlayFabError& e) {
+        spdlog::error("{}", e.GenerateErrorReport());
+        if (alive.expired()) {
+          return;
+        }
+        busy_ = false;
+        report(AccountOp::Attach, &e);
+        if (std::exchange(left_email_session_, false)) {
+          resumeEmailSession();
+        }
+      });
+}
+
+void PlayFabController::renewExpiredSession(const PlayFabError& e) {
+  // The backend's sessions last a day; a game left open longer signs in again
+  // with what this device keeps, once, rather than leave the account stuck.
+  const bool expired = e.error == "InvalidSessionTicket" || e.error == "NotAuthenticated";
+  if (!expired || busy_ || session_ != AccountSession::Email) {
+    return;
+  }
+  spdlog::info("online: the e-mail session ended; signing in again");
+  resumeEmailSession();
+}
+
+void PlayFabController::resumeEmailSession() {
+  // A refused attachment leaves the player where they were: signed in to the
+  // e-mail account this device keeps.
+  auto& plain = platform::Settings::current().plain();
+  auto password = secrets_->get(kPasswordSecret);
+  if (!plain.has(kEmailKey) || !password || password->empty()) {
+    return;
+  }
+  userEmail = plain.getString(kEmailKey);
+  userPassword = *password;
+  loginWithEmail(true);
+}
+
+void PlayFabController::LogOut() {
+  auto& plain = platform::Settings::current().plain();
+  plain.remove(kEmailKey);
+  if (!secrets_->remove(kPasswordSecret)) {
+    spdlog::error("online: could not remove the password from secure storage");
+  }
+  // A player who signs out expects the address gone from the device, not left
+  // in the settings' log.
+  if (!platform::Settings::current().commitAndScrub()) {
+    spdlog::warn("online: the settings log could not be cleared of the e-mail yet");
+  }
+  userEmail.clear();
+  userPassword.clear();
+  username.clear();
+  signed_in_email_.clear();
+  client_.forgetSession();
+  session_ = AccountSession::None;
+  clearStatistics();
+  leaderboardRows.clear();
+  loginPanelVisible = true;
+  recoverButtonVisible = true;
+  last_outcome_.reset();
+  ++outcome_count_;
+  spdlog::info("online: signed out of the e-mail account");
+  loginWithDevice(nullptr);
 }
 
 void PlayFabController::SetStats() {
@@ -174,6 +367,7 @@ void PlayFabController::GetStats() {
           return;
         }
         spdlog::info("Received the following Statistics:");
+        statistics_read_ = true;
         for (const auto& s : r.Statistics) {
           spdlog::info("Statistic ({}): {}", s.StatisticName, s.Value);
           if (s.StatisticName == "PlayerLevel") {
@@ -188,8 +382,15 @@ void PlayFabController::GetStats() {
             playerHighScore = s.Value;
           }
         }
+        report(AccountOp::Statistics, nullptr);
       },
-      [](const PlayFabError& e) { spdlog::error("{}", e.GenerateErrorReport()); });
+      [this, alive](const PlayFabError& e) {
+        spdlog::error("{}", e.GenerateErrorReport());
+        if (!alive.expired()) {
+          report(AccountOp::Statistics, &e);
+          renewExpiredSession(e);
+        }
+      });
 }
 
 void PlayFabController::StartCloudUpdatePlayerStats() {
@@ -228,12 +429,22 @@ void PlayFabController::GetLeaderboarder() {
           return;
         }
         leaderboardPanelVisible = true;
+        // A second fetch replaces the rows rather than adding to them.
+        leaderboardRows.clear();
         for (const auto& entry : r.Leaderboard) {
-          leaderboardRows.push_back({entry.DisplayName, std::to_string(entry.StatValue)});
+          leaderboardRows.push_back({entry.DisplayName, std::to_string(entry.StatValue),
+                                     entry.Position, entry.StatValue, entry.PlayFabId});
           spdlog::info("{}: {}", entry.DisplayName, entry.StatValue);
         }
+        report(AccountOp::Leaderboard, nullptr);
       },
-      [](const PlayFabError& e) { spdlog::error("{}", e.GenerateErrorReport()); });
+      [this, alive](const PlayFabError& e) {
+        spdlog::error("{}", e.GenerateErrorReport());
+        if (!alive.expired()) {
+          report(AccountOp::Leaderboard, &e);
+          renewExpiredSession(e);
+        }
+      });
 }
 
 void PlayFabController::CloseLeaderboardPanel() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +16,44 @@ namespace quillo::online {
 struct LeaderboardRowView {
   std::string name;
   std::string score;
+  std::int32_t position = 0;  // 0-based rank
+  std::int32_t value = 0;
+  std::string playfab_id;
 };
+
+// What the controller's account operations are.
+enum class AccountOp { StartUp, Login, Register, Attach, Statistics, Leaderboard };
+
+// How the last account operation ended, for the screens to tell the player.
+struct AccountOutcome {
+  AccountOp op = AccountOp::Login;
+  bool ok = false;
+  // The backend's error name ("InvalidEmailOrPassword", "ConnectionError", ...).
+  std::string error;
+  int error_code = 0;
+  // No usable answer came (no network, timeout, unreadable reply).
+  bool transport = false;
+  // A login was refused and the fall-back registration found the address
+  // taken: the address has an account, so the password was wrong.
+  bool wrong_password = false;
+  // A refused login was not followed by a registration: no user name was given.
+  bool no_username = false;
+};
+
+// Which backend account the controller's session belongs to.
+enum class AccountSession { None, Device, Email };
 
 // The account component that lives for the whole run: e-mail login (falling back
 // to registration), attaching an e-mail account to the device account, and the
 // five player statistics, with a small top-20 panel. Its operations are bound to
-// controls. The e-mail is kept in the plain store ("EMAIL"), the password only in
-// secure storage, never in a settings store and never in a log line.
+// controls; each reports how it ended in `lastOutcome` for the screens. The
+// e-mail is kept in the plain store ("EMAIL"), the password only in secure
+// storage, never in a settings store and never in a log line: the backend's
+// session lasts a day and it has no lasting token, so signing in again at the
+// next start needs the password.
+//
+// It should be given a client of its own: an e-mail session must not be
+// replaced by the device logins the other online screens run.
 class PlayFabController {
  public:
   // `secrets` nullptr: the secure storage of the data folder.
@@ -41,10 +74,13 @@ class PlayFabController {
   void GetUserPassword(const std::string& text) { userPassword = text; }
   void GetUsername(const std::string& text) { username = text; }
 
-  // Buttons.
+  // Buttons. A login, registration or attachment is ignored while another runs.
   void OnClickLogin();
   void OpenAddLogin() { addLoginPanelVisible = true; }
   void OnClickAddLogin();
+  // Forgets the e-mail account on this device (address, password, session,
+  // statistics) and goes back to the device account.
+  void LogOut();
   void SetStats();
   void GetStats();
   void StartCloudUpdatePlayerStats();
@@ -73,15 +109,42 @@ class PlayFabController {
   std::int32_t playerDamage = 0;
   std::int32_t playerHighScore = 0;
 
+  // A login, registration or attachment is on its way.
+  bool busy() const { return busy_; }
+  AccountSession session() const { return session_; }
+  // The e-mail of the signed-in account; empty for a device account.
+  const std::string& signedInEmail() const { return signed_in_email_; }
+  // The backend id of the signed-in account; empty before a sign-in.
+  const std::string& playerId() const { return client_.playFabId(); }
+  // The outcome of the last operation and a count that grows with each one.
+  const std::optional<AccountOutcome>& lastOutcome() const { return last_outcome_; }
+  std::uint64_t outcomeCount() const { return outcome_count_; }
+  bool statisticsRead() const { return statistics_read_; }
+
   static constexpr const char* kEmailKey = "EMAIL";
   static constexpr const char* kLegacyPasswordKey = "PASSWORD";
   static constexpr const char* kPasswordSecret = "playfab.password";
 
  private:
-  void loginWithEmail();
+  void loginWithEmail(bool at_start);
+  void loginWithDevice(std::function<void()> then);
   void registerUser();
+  void addUsernamePassword();
+  void resumeEmailSession();
+  void renewExpiredSession(const PlayFabError& e);
   void rememberCredentials();
   void migrateLegacyPassword();
+  void report(AccountOp op, const PlayFabError* error, bool wrong_password = false,
+              bool no_username = false);
+  void clearStatistics();
+
+  bool busy_ = false;
+  bool left_email_session_ = false;
+  AccountSession session_ = AccountSession::None;
+  std::string signed_in_email_;
+  std::optional<AccountOutcome> last_outcome_;
+  std::uint64_t outcome_count_ = 0;
+  bool statistics_read_ = false;
 
   PlayFabClient& client_;
   std::unique_ptr<platform::SecureStorage> secrets_;

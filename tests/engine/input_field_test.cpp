@@ -104,3 +104,14 @@ TEST_F(InputFieldTest, ControlCharactersAreDropped) {
   type(std::string("a\tb\nc\x7f", 6));
   EXPECT_EQ(field_->text(), "abc");
 }
+
+TEST_F(InputFieldTest, AMaskedFieldShowsAndLabelsOnlyDots) {
+  field_->masked = true;
+  tap({300, 150});
+  type("رمز1x");
+  EXPECT_EQ(field_->text(), "رمز1x") << "the owner still reads what was typed";
+  const std::string dots = "\u2022\u2022\u2022\u2022\u2022";
+  EXPECT_EQ(shown().text(), dots) << "one dot per letter, not per byte";
+  EXPECT_EQ(shown().logicalText(), dots) << "the typed text is not kept in the shown text";
+  EXPECT_EQ(field_->label(), dots) << "nor in the label the driver reads";
+}

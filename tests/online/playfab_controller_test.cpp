@@ -237,4 +237,192 @@ TEST_F(PlayFabControllerTest, AttachingAnAccountKeepsCredentials) {
   EXPECT_TRUE(log.contains("AccountAlreadyLinked"));
 }
 
+// The e-mail flows as the account screens drive them: each ends in one outcome.
+class AccountFlowTest : public PlayFabControllerTest {
+ protected:
+  void registerAccount(const std::string& email, const std::string& password,
+                       const std::string& name) {
+    onlinetest::Outcome<RegisterPlayFabUserResult> reg;
+    client.RegisterPlayFabUser({email, password, name, {}}, reg.onOk(), reg.onFail());
+    ASSERT_TRUE(wait(reg));
+    ASSERT_TRUE(reg.ok) << reg.failed->GenerateErrorReport();
+  }
+  void type(const std::string& email, const std::string& password, const std::string& name) {
+    controller->GetUserEmail(email);
+    controller->GetUserPassword(password);
+    controller->GetUsername(name);
+  }
+  const AccountOutcome& outcome() {
+    EXPECT_TRUE(controller->lastOutcome().has_value());
+    static const AccountOutcome kNone;
+    return controller->lastOutcome() ? *controller->lastOutcome() : kNone;
+  }
+  bool credentialsKept() {
+    return stores.plain().has(PlayFabController::kEmailKey) ||
+           secrets->get(PlayFabController::kPasswordSecret).has_value();
+  }
+};
+
+TEST_F(AccountFlowTest, AKnownAddressWithAWrongPasswordIsToldAsAWrongPassword) {
+  registerAccount("known@quillo.test", "right-pass", "known");
+  type("known@quillo.test", "wrong-pass", "someone");
+  controller->OnClickLogin();
+  ASSERT_TRUE(settle());
+  // The fall-back registration ran and found the address taken.
+  EXPECT_EQ(recorder.count("RegisterPlayFabUser"), 1u);
+  EXPECT_FALSE(outcome().ok);
+  EXPECT_TRUE(outcome().wrong_password);
+  EXPECT_FALSE(credentialsKept()) << "a refused password is never kept";
+  EXPECT_TRUE(controller->signedInEmail().empty());
+
+  type("known@quillo.test", "right-pass", "");
+  controller->OnClickLogin();
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(outcome().ok);
+  EXPECT_EQ(controller->session(), AccountSession::Email);
+  EXPECT_EQ(controller->signedInEmail(), "known@quillo.test");
+  EXPECT_TRUE(controller->statisticsRead());
+}
+
+TEST_F(AccountFlowTest, ARefusedLoginRegistersOnlyWhenThereIsSomethingToRegister) {
+  // No user name: the backend would refuse the registration anyway.
+  type("nobody@quillo.test", "secret-1", "");
+  controller->OnClickLogin();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(recorder.count("RegisterPlayFabUser"), 0u);
+  EXPECT_TRUE(outcome().no_username);
+  EXPECT_EQ(outcome().error, "InvalidEmailOrPassword");
+
+  // No answer at all: registering would fail the same way.
+  OnlineSettings dead = settings;
+  dead.useServer("http://127.0.0.1:9");
+  testsupport::RecordingTransport offline_recorder{http};
+  PlayFabClient offline(offline_recorder, &dead);
+  PlayFabController cut_off(offline, platform::SecureStorage::inMemory());
+  cut_off.GetUserEmail("nobody@quillo.test");
+  cut_off.GetUserPassword("secret-1");
+  cut_off.GetUsername("nobody");
+  cut_off.OnClickLogin();
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(cut_off.lastOutcome());
+  EXPECT_TRUE(cut_off.lastOutcome()->transport);
+  EXPECT_EQ(offline_recorder.count("RegisterPlayFabUser"), 0u);
+  EXPECT_FALSE(cut_off.busy());
+}
+
+TEST_F(AccountFlowTest, OneAccountRequestAtATime) {
+  type("twice@quillo.test", "secret-1", "twice");
+  controller->OnClickLogin();
+  EXPECT_TRUE(controller->busy());
+  controller->OnClickLogin();
+  controller->OnClickAddLogin();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(recorder.count("LoginWithEmailAddress"), 1u);
+  EXPECT_EQ(recorder.count("RegisterPlayFabUser"), 1u);
+  EXPECT_EQ(recorder.count("AddUsernamePassword"), 0u);
+  EXPECT_FALSE(controller->busy());
+  EXPECT_EQ(outcome().op, AccountOp::Statistics) << "the registration's read came last";
+  EXPECT_EQ(controller->signedInEmail(), "twice@quillo.test");
+}
+
+TEST_F(AccountFlowTest, AttachingAfterAnEmailLoginGoesOntoThisDevicesAccount) {
+  registerAccount("elsewhere@quillo.test", "secret-1", "elsewhere");
+  type("elsewhere@quillo.test", "secret-1", "");
+  controller->OnClickLogin();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(controller->session(), AccountSession::Email);
+  const std::string email_account = recorded.playFabId();
+
+  type("elsewhere@quillo.test", "secret-2", "device-user");
+  testsupport::LogCapture log;
+  controller->OnClickAddLogin();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(recorder.count("LoginWithAndroidDeviceID"), 1u) << "the device account came first";
+  EXPECT_EQ(recorder.count("AddUsernamePassword"), 1u);
+  EXPECT_TRUE(log.contains("EmailAddressNotAvailable")) << "the address is another account's";
+  // Refused, the player is back where they were.
+  EXPECT_EQ(controller->signedInEmail(), "elsewhere@quillo.test");
+  EXPECT_EQ(controller->session(), AccountSession::Email);
+  EXPECT_EQ(recorded.playFabId(), email_account);
+
+  type("device@quillo.test", "secret-3", "device-user");
+  controller->OnClickAddLogin();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(controller->signedInEmail(), "device@quillo.test");
+  const std::string device_account = recorded.playFabId();
+  onlinetest::Outcome<LoginResult> again;
+  client.LoginWithEmailAddress({"device@quillo.test", "secret-3"}, again.onOk(), again.onFail());
+  ASSERT_TRUE(wait(again));
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.ok->PlayFabId, device_account)
+      << "the e-mail now signs in to the device's account";
+}
+
+TEST_F(AccountFlowTest, LoggingOutForgetsAddressPasswordAndStatistics) {
+  type("leaving@quillo.test", "secret-1", "leaving");
+  controller->OnClickLogin();
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(credentialsKept());
+  controller->GetLeaderboarder();
+  ASSERT_TRUE(settle());
+  controller->LogOut();
+  EXPECT_FALSE(credentialsKept());
+  EXPECT_TRUE(controller->signedInEmail().empty());
+  EXPECT_FALSE(controller->statisticsRead());
+  EXPECT_TRUE(controller->leaderboardRows.empty());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(controller->session(), AccountSession::Device) << "back on the device account";
+}
+
+TEST_F(AccountFlowTest, ALeaderboardReadTwiceKeepsOneRowPerPlayer) {
+  loginDevice(recorded, "board-twice");
+  onlinetest::Outcome<EmptyResult> s;
+  recorded.UpdatePlayerStatistics({{{"PlayerHighScore", 50, {}}}}, s.onOk(), s.onFail());
+  ASSERT_TRUE(wait(s));
+  controller->GetLeaderboarder();
+  ASSERT_TRUE(settle());
+  controller->GetLeaderboarder();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(controller->leaderboardRows.size(), 1u);
+  EXPECT_EQ(controller->leaderboardRows[0].value, 50);
+  EXPECT_EQ(controller->leaderboardRows[0].position, 0);
+}
+
+TEST_F(AccountFlowTest, AStoredPasswordRefusedAtStartRegistersNothing) {
+  registerAccount("changed@quillo.test", "new-pass", "changed");
+  stores.plain().setString(PlayFabController::kEmailKey, "changed@quillo.test");
+  secrets->set(PlayFabController::kPasswordSecret, "old-pass");
+  controller->GetUsername("changed");
+  controller->start();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(recorder.count("RegisterPlayFabUser"), 0u);
+  EXPECT_EQ(recorder.count("LoginWithAndroidDeviceID"), 1u) << "the device account serves";
+  EXPECT_EQ(controller->session(), AccountSession::Device);
+  EXPECT_TRUE(controller->signedInEmail().empty());
+}
+
+TEST_F(AccountFlowTest, AnEndedSessionSignsInAgainWithWhatTheDeviceKeeps) {
+  testsupport::DevServerInstance short_lived(
+      [](quillo::devserver::DevServerOptions& o) { o.backend.ticket_lifetime_sec = 0.3; });
+  OnlineSettings brief = settings;
+  brief.useServer(short_lived.url());
+  testsupport::RecordingTransport brief_recorder{http};
+  PlayFabClient brief_client(brief_recorder, &brief);
+  PlayFabController account(brief_client, platform::SecureStorage::inMemory());
+  account.GetUserEmail("long@quillo.test");
+  account.GetUserPassword("secret-1");
+  account.GetUsername("long_game");
+  account.OnClickLogin();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(account.signedInEmail(), "long@quillo.test");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  account.GetStats();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(brief_recorder.count("LoginWithEmailAddress"), 2u) << "signed in again once";
+  EXPECT_EQ(brief_recorder.count("GetPlayerStatistics"), 3u) << "the refused read is read again";
+  ASSERT_TRUE(account.lastOutcome());
+  EXPECT_TRUE(account.lastOutcome()->ok);
+  EXPECT_EQ(account.session(), AccountSession::Email);
+}
+
 }  // namespace

@@ -291,6 +291,37 @@ TEST_F(BackendTest, RegistrationValidatesAndEmailLoginNeverCreates) {
   EXPECT_TRUE(player->password_record.starts_with("pbkdf2-sha256$"));
 }
 
+TEST_F(BackendTest, RepeatedWrongPasswordsLockTheAddressForAWhile) {
+  double now = 1000.0;
+  BackendOptions options;
+  options.failed_login_limit = 3;
+  options.failed_login_window_sec = 60.0;
+  options.now_utc_sec = [&now] { return now; };
+  make(options);
+  ASSERT_EQ(call("RegisterPlayFabUser",
+                 {{"Email", "lock@x.org"}, {"Password", "right-one"}, {"Username", "locked"}})
+                .http,
+            200);
+  auto login = [&](const char* email, const char* password) {
+    return call("LoginWithEmailAddress", {{"Email", email}, {"Password", password}});
+  };
+  // A success clears the count, so two slips and a right password lock nothing.
+  EXPECT_EQ(errorOf(login("lock@x.org", "wrong")), "InvalidEmailOrPassword");
+  EXPECT_EQ(errorOf(login("lock@x.org", "wrong")), "InvalidEmailOrPassword");
+  EXPECT_EQ(login("lock@x.org", "right-one").http, 200);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(errorOf(login("lock@x.org", "guess")), "InvalidEmailOrPassword") << i;
+  }
+  // Now even the right password is refused unheard, whatever the case of the address.
+  auto refused = login("LOCK@x.org", "right-one");
+  EXPECT_EQ(errorOf(refused), "FailedLoginAttemptRateLimitExceeded");
+  EXPECT_EQ(refused.body["errorCode"], 1356);
+  EXPECT_EQ(refused.http, 429);
+  EXPECT_EQ(login("other@x.org", "whatever").body["errorCode"], 1142) << "one address only";
+  now += 61.0;
+  EXPECT_EQ(login("lock@x.org", "right-one").http, 200) << "the window passed";
+}
+
 TEST_F(BackendTest, AddUsernamePasswordUpgradesADeviceAccountOnce) {
   auto [ticket, id] = device("d1");
   json creds = {{"Email", "me@x.org"}, {"Password", "hunter22"}, {"Username", "meme"}};

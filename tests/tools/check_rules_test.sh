@@ -43,6 +43,9 @@ check fail text/shaper.cpp '#include "app/game.hpp"' "text includes the app" "te
 check fail ads/video.cpp '  #  include "levelmap/spin_wheel.hpp"' "an indented include is read too" "ads includes levelmap"
 check fail newthing/a.cpp '#include "engine/node.hpp"' "a folder with no layer" "src/newthing has no layer"
 check fail puzzle/a.cpp '#include <SDL.h>' "SDL outside the engine" "outside headers"
+check fail account/account_dialog.cpp '#include "social/league.hpp"' "the account screens include another feature" \
+  "the feature account includes the feature social"
+check pass account/account_dialog.cpp '#include "online/playfab_controller.hpp"' "the account screens include the online layer"
 check pass puzzle/pan.cpp '#include "framework/sound.hpp"' "a feature includes the framework"
 check pass levelmap/prize.cpp '#include "ads/rewarded_videos.hpp"' "a feature includes ads"
 check pass app/game.cpp '#include "puzzle/pan.hpp"' "the app includes a feature"

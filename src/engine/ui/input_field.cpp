@@ -143,9 +143,22 @@ void InputField::awake() {
   refresh();
 }
 
+std::string InputField::maskedText() const {
+  std::string dots;
+  for (std::size_t i = utf8::length(text_); i > 0; --i) {
+    dots += "\u2022";
+  }
+  return dots;
+}
+
 void InputField::refresh() {
   if (textComponent) {
-    textComponent->setText(display_ ? display_(text_) : text_, text_);
+    if (masked) {
+      std::string dots = maskedText();
+      textComponent->setText(dots, dots);
+    } else {
+      textComponent->setText(display_ ? display_(text_) : text_, text_);
+    }
   }
   if (placeholder) {
     bool show = text_.empty();
@@ -262,7 +275,7 @@ bool InputField::isClickable() const {
 
 std::string InputField::label() const {
   if (!text_.empty()) {
-    return text_;
+    return masked ? maskedText() : text_;
   }
   return placeholder ? placeholder->logicalText() : std::string{};
 }

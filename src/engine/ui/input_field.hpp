@@ -33,6 +33,9 @@ class InputField : public Component {
   Text* placeholder = nullptr;
   // Maximum code points; 0 for no limit.
   int characterLimit = 0;
+  // A password box: shows and labels one dot per code point, so the typed text
+  // never reaches the screen, the driver's snapshot or a screenshot.
+  bool masked = false;
   Color caretColor{40, 40, 40, 255};
   float caretWidth = 4.f;
 
@@ -72,6 +75,7 @@ class InputField : public Component {
     std::function<void(const std::string&)> fn;
   };
   void refresh();
+  std::string maskedText() const;
   void changed();
   void endEdit();
   bool effectivelyInteractable() const;
