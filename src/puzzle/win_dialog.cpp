@@ -157,7 +157,14 @@ void WinDialog::SetStars(float score) {
                           inverseLerp(0.66f * t, t, score)};
   for (std::size_t k = 0; k < 3; ++k) {
     if (stars[k]) {
-      stars[k]->rect.localScale = {fills[k], fills[k]};
+      // Only an earned star is drawn whole and gold; one on its way stays
+      // small and faint, so it never passes for earned.
+      const bool earned = fills[k] >= 1.f;
+      const float scale = earned ? 1.f : 0.7f * fills[k];
+      stars[k]->rect.localScale = {scale, scale};
+      if (auto* img = stars[k]->getComponent<engine::Image>()) {
+        img->color.a = earned ? 255 : 110;
+      }
     }
   }
 }
