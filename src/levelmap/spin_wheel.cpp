@@ -132,6 +132,13 @@ void SpinWheelBase::setAngle(float deg) {
     // The angle counts counter-clockwise; the engine turns clockwise.
     wheel->rect.rotation = -deg;
   }
+  // The prizes turn with the wheel but stay upright on screen, so a number
+  // at the bottom never reads upside down.
+  for (engine::Text* t : sectorLabels) {
+    if (t) {
+      t->node().rect.rotation = deg;
+    }
+  }
 }
 
 engine::Random& SpinWheelBase::rng() {
@@ -461,7 +468,6 @@ void buildWheel(engine::Node& panel, SpinWheelBase& w, float centre_y, float siz
     engine::Vec2 c{label_r * std::sin(rad), size / 2.f - label_r * std::cos(rad)};
     auto& t = look::addText(holder, "Sector" + std::to_string(s), "", c, {170.f, 90.f}, 60,
                             look::kWhite, true);
-    t.node().rect.rotation = theta;
     w.sectorLabels[static_cast<std::size_t>(s - 1)] = &t;
   }
   w.wheel = &holder;
@@ -486,9 +492,10 @@ std::unique_ptr<engine::Node> makeDailyRewardDialog() {
   auto& d = frame.root->addComponent<DailyRewardDialog>();
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
-  look::addText(panel, "Hint",
-                "چرخ را بچرخانید و سکه‌ی امروزتان را بگیرید!",
-                {0.f, 330.f}, {820.f, 90.f}, 42, look::kInk, false);
+  look::addText(
+      panel, "Hint",
+      "گردونه را بچرخانید و سکه‌ی امروزتان را بگیرید!",
+      {0.f, 330.f}, {820.f, 90.f}, 42, look::kInk, false);
   auto& content = look::place(panel, "Content", {0.f, 0.f}, {960.f, 1560.f});
   content.rect.anchorMin = {0.f, 0.f};
   content.rect.anchorMax = {1.f, 1.f};
@@ -499,7 +506,7 @@ std::unique_ptr<engine::Node> makeDailyRewardDialog() {
   buildPrize(content, w, 1195.f);
   SpinWheel* pw = &w;
   DailyRewardDialog* pd = &d;
-  w.collectPrizeBtn = &look::addButton(content, "Spin", "بچرخان", {0.f, 1395.f}, {480.f, 160.f},
+  w.collectPrizeBtn = &look::addButton(content, "Spin", "بچرخانید", {0.f, 1395.f}, {480.f, 160.f},
                                        ButtonStyle::Primary, [pw] { pw->Spin(); })
                            .node();
   w.videoPrizeBtn = &look::addButton(content, "Video", "یک دور دیگر با ویدیو", {0.f, 1395.f},
