@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/back_key.hpp"
 #include "framework/base_controller.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
@@ -37,7 +38,7 @@ const std::array<StoryPart, 7>& StoryParts() {
         "خالی "
         "شده "
         "است.",
-        "کلمه‌ها از صفحه‌ها پریده‌اند و در سرزمین‌های "
+        "واژه‌ها از صفحه‌ها پریده‌اند و در سرزمین‌های "
         "دور "
         "پخش "
         "شده‌اند.",
@@ -46,9 +47,9 @@ const std::array<StoryPart, 7>& StoryParts() {
       {2,
        61,
        "باغ میوه",
-       {"در باغ میوه، کلمه‌ها مثل سیب از شاخه‌ها آویزان "
+       {"در باغ میوه، واژه‌ها مثل سیب از شاخه‌ها آویزان "
         "بودند.",
-        "زرور هر کلمه را با دقت چید و در کیسه‌اش گذاشت.",
+        "زرور هر واژه را با دقت چید و در کیسه‌اش گذاشت.",
         "باغبان پیر گفت: راه تو هنوز دراز است؛ به سوی کویر برو."}},
       {3,
        121,
@@ -64,15 +65,15 @@ const std::array<StoryPart, 7>& StoryParts() {
        181,
        "کوهستان",
        {"کوه‌ها بلند بودند و راه‌ها باریک.",
-        "در غاری سرد، زرور صدای کلمه‌های گم‌شده را شنید.",
-        "با هر کلمه‌ای که پیدا می‌کرد، صفحه‌ای از کتاب "
+        "در غاری سرد، زرور صدای واژه‌های گم‌شده را شنید.",
+        "با هر واژه‌ای که پیدا می‌کرد، صفحه‌ای از کتاب "
         "دوباره "
         "روشن "
         "می‌شد."}},
       {5,
        241,
        "ساحل آبی",
-       {"زرور به ساحل آبی رسید و موج‌ها کلمه‌ها را به "
+       {"زرور به ساحل آبی رسید و موج‌ها واژه‌ها را به "
         "ساحل "
         "آوردند.",
         "ماهی‌های رنگی هم کمکش کردند تا حرف‌ها را از آب "
@@ -81,21 +82,22 @@ const std::array<StoryPart, 7>& StoryParts() {
       {6,
        301,
        "سرزمین برف",
-       {"برف همه‌جا را سفید کرده بود و کلمه‌ها زیر یخ "
+       {"برف همه‌جا را سفید کرده بود و واژه‌ها زیر یخ "
         "خوابیده "
         "بودند.",
-        "زرور با گرمای بال‌هایش یخ را آب کرد و کلمه‌ها "
+        "زرور با گرمای بال‌هایش یخ را آب کرد و واژه‌ها "
         "بیدار "
         "شدند.",
         "فقط یک سرزمین دیگر مانده بود: آسمان شب."}},
       {7,
        361,
        "آسمان شب",
-       {"در آسمان شب، آخرین کلمه‌ها مثل ستاره "
+       {"در آسمان شب، آخرین واژه‌ها مثل ستاره "
         "می‌درخشیدند.",
-        "زرور تا بالاترین ستاره پرواز کرد و آخرین کلمه را به کتاب برگرداند.",
-        "کتاب جنگل دوباره پر از قصه شد، و تو هم‌سفر زرور "
-        "بودی."}},
+        "زرور به بالاترین ستاره‌ها نگاه کرد؛ کتاب جنگل تقریباً پر شده "
+        "بود.",
+        "اکنون آخرین سفر آغاز می‌شود: واژه‌های آسمان را با زرور پیدا "
+        "کنید."}},
   }};
   return parts;
 }
@@ -144,7 +146,14 @@ void MapStoryController::ClickStoryButton() {
   Sound::Effect(Sound::Others::Button);
   if (!canClick) {
     if (DialogController* d = DialogController::instance) {
-      d->ShowDialog(locklevel, dialogShow);
+      // The same closed-door dialog as a level's, telling of the story.
+      if (Dialog* dialog = d->GetDialog(locklevel)) {
+        dialog->SetTitle("داستان بسته");
+        dialog->SetMessage("این داستان هنوز بسته است. به مرحله‌ی " +
+                           std::to_string(onlockedStoryLevelNumber) +
+                           " که برسید، داستان باز می‌شود.");
+        d->ShowDialog(dialog, dialogShow);
+      }
     }
     return;
   }
@@ -235,6 +244,16 @@ void StoryController::update() {
       const double local = t * 3.0 - static_cast<double>(i);
       g->alpha = static_cast<float>(std::clamp(local * 2.5, 0.0, 1.0));
     }
+  }
+  // The back key asks before leaving a story that is still being told; once
+  // it is over, it goes on to the map as the play button does.
+  if (!DialogController::AnyDialogShowing() && BackKey::take()) {
+    if (finished_) {
+      PlayButton();
+    } else {
+      BackButton();
+    }
+    return;
   }
   const bool showing = (playBtn && playBtn->activeSelf()) || (backBtn && backBtn->activeSelf());
   if (app && app->input().pointerHeld() && !showing && !finished_ && backBtn) {
