@@ -41,10 +41,13 @@ class LevelLoader : public engine::Component {
   std::shared_ptr<engine::AsyncSceneLoad> preload_;
 };
 
-// The first scene's own rules: the back key quits when nothing is showing (or
-// offers the quit prompt when a promoted app waits for it).
+// The first scene's own rules: the frame-rate cap, and the back key quits when nothing is showing
+// (or offers the quit prompt when a promoted app waits for it).
 class FirstSceneController : public engine::Component {
  public:
+  static constexpr int kTargetFrameRate = 60;
+  // Caps the game at 60 frames a second for the whole run.
+  void awake() override;
   void lateUpdate() override;
 };
 
