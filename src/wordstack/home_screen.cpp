@@ -133,7 +133,7 @@ void HomeScreen::buildLevels() {
               controller->Toast(
                   "مرحله‌ی " + text::displayNumber(number) +
                   " هنوز قفل است؛ مرحله‌های پیش از آن را تمام "
-                  "کن.");
+                  "کنید.");
             }
             return;
           }
