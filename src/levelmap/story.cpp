@@ -94,9 +94,11 @@ const std::array<StoryPart, 7>& StoryParts() {
        "آسمان شب",
        {"در آسمان شب، آخرین واژه‌ها مثل ستاره "
         "می‌درخشیدند.",
-        "زرور به بالاترین ستاره‌ها نگاه کرد؛ کتاب جنگل تقریباً پر شده "
+        "زرور به بالاترین ستاره‌ها نگاه کرد؛ کتاب جنگل تقریباً پر "
+        "شده "
         "بود.",
-        "اکنون آخرین سفر آغاز می‌شود: واژه‌های آسمان را با زرور پیدا "
+        "اکنون آخرین سفر آغاز می‌شود: واژه‌های آسمان را با زرور "
+        "پیدا "
         "کنید."}},
   }};
   return parts;
@@ -344,7 +346,7 @@ void buildStoryScene(engine::Scene& scene, int story_number) {
     t.setLineSpacing(1.25f);
     c.lines[i] = &line;
   }
-  auto& bar = look::place(frame, "TimeLine", {0.f, 1560.f}, {820.f, 36.f});
+  auto& bar = look::place(frame, "TimeLine", {0.f, 1480.f}, {820.f, 36.f});
   bar.addComponent<engine::Image>(look::artPath("progress_bar_bg"));
   auto& fill = look::place(bar, "Fill", {0.f, 18.f}, {820.f, 36.f});
   auto& fill_img = fill.addComponent<engine::Image>(look::artPath("progress_bar_fill_gold"));
@@ -353,8 +355,9 @@ void buildStoryScene(engine::Scene& scene, int story_number) {
       engine::Image::FillOrigin::Right;  // a Persian reader's line runs from the right
   c.timeLineImg = &fill_img;
   StoryController* p = &c;
-  c.playBtn = &look::addButton(frame, "Play", "ادامه‌ی سفر", {0.f, 1720.f},
-                               {520.f, 160.f}, look::ButtonStyle::Primary, [p] { p->PlayButton(); })
+  // Inside the frame's inner border, which runs about 90 units in from its edge.
+  c.playBtn = &look::addButton(frame, "Play", "ادامه‌ی سفر", {0.f, 1630.f},
+                               {480.f, 144.f}, look::ButtonStyle::Primary, [p] { p->PlayButton(); })
                    .node();
   c.backBtn =
       &look::addIconButton(canvas, "Back", "icon_back", "بازگشت", {430.f, 110.f}, 130.f, [p] {

@@ -106,9 +106,11 @@ void LevelExtraWordDialog::start() {
     const std::string list = ListText();
     // An empty list says so rather than showing a blank panel.
     const bool none = list.find_first_not_of(' ') == std::string::npos;
-    setPersianText(*extraWords, none ? "هنوز واژه‌ی اضافه‌ای در این مرحله پیدا "
-                                       "نکرده‌اید."
-                                     : list);
+    setPersianText(*extraWords,
+                   none
+                       ? "هنوز واژه‌ی اضافه‌ای در این مرحله پیدا "
+                         "نکرده‌اید."
+                       : list);
   }
 }
 

@@ -163,7 +163,7 @@ void GameController_::SetupGame(LevelData& level, LevelSaveData& save) {
   last_judgement_ = Judgement::None;
   last_word_.clear();
   ShowGame();
-  setLabel(levelLabel, "مرحله‌ی " + text::displayNumber(level.levelNumber));
+  setLabel(levelLabel, "مرحله " + text::displayNumber(level.levelNumber));
   setLabel(hintLabel, level.Hint());
   setLabel(hintLabel2, level.Hint());
   setLabel(selectedWordLabel, "");

@@ -231,5 +231,42 @@ TEST(HeardAndSeen, ThePauseDialogsQuitEndsTheGameWithTheStarsStored) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(HeardAndSeen, TheBackKeyInAStoryAsksBeforeLeavingIt) {
+  DriverSession game({"--no-render"});
+  Autoplay bot(game);
+  auto err = bot.playLevel(1);
+  ASSERT_FALSE(err) << *err;
+  // The first story opens with level 2, now reached.
+  json map = waitForState(game, [](const json& s) {
+    return !buttonEndingWith(s, "Stories/Story1").empty() && s["dialogs"].empty();
+  });
+  ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", buttonEndingWith(map, "Stories/Story1")}})["ok"]
+                  .get<bool>());
+  json info = waitForState(
+      game, [](const json& s) { return !buttonEndingWith(s, "LevelInfo/Panel/Story").empty(); });
+  ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "LevelInfo/Panel/Story"}})["ok"].get<bool>());
+  json story = waitForState(game, [](const json& s) { return s["scene"]["name"] == "Story1"; });
+  ASSERT_EQ(story["scene"]["name"], "Story1");
+  game.send({{"cmd", "wait"}, {"seconds", 1.0}});
+
+  // No touch first: the key alone asks.
+  game.send({{"cmd", "back"}});
+  json asked = waitForState(game, [](const json& s) { return !s["dialogs"].empty(); });
+  EXPECT_EQ(strings(asked["dialogs"]), std::vector<std::string>{"quitStory"});
+  // The key again closes the question and the story goes on.
+  game.send({{"cmd", "back"}});
+  json stayed = waitForState(game, [](const json& s) { return s["dialogs"].empty(); });
+  EXPECT_EQ(stayed["scene"]["name"], "Story1");
+  game.send({{"cmd", "back"}});
+  json again = waitForState(
+      game, [](const json& s) { return !buttonEndingWith(s, "/ReturnToMap").empty(); });
+  ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", buttonEndingWith(again, "/ReturnToMap")}})["ok"]
+                  .get<bool>());
+  json back_on_map =
+      waitForState(game, [](const json& s) { return s["scene"]["name"] == "LevelMap"; });
+  EXPECT_EQ(back_on_map["scene"]["name"], "LevelMap");
+  EXPECT_EQ(game.quit(), 0);
+}
+
 }  // namespace
 }  // namespace e2e
