@@ -993,8 +993,12 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   LevelsMap* pm = &map;
   look::addIconButton(hud, "Locate", "icon_locate", "نشانگر", {440.f, 1800.f}, 140.f,
                       [pm] { pm->Gps(); });
-  look::addButton(canvas, "PlayLevel", "بازی", {0.f, 1830.f}, {390.f, 120.f}, ButtonStyle::Primary,
-                  [pm] { pm->PlayLatest(); });
+  auto& play = look::addButton(canvas, "PlayLevel", "بازی", {0.f, 1830.f}, {390.f, 120.f},
+                               ButtonStyle::Primary, [pm] { pm->PlayLatest(); });
+  // A slow beat draws the eye to the way on.
+  auto& beat = play.node().addComponent<HeartbeatAnimation>();
+  beat.MinimumScale = 0.94f;
+  beat.DurationInSecs = 0.8;
 }
 
 }  // namespace

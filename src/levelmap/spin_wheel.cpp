@@ -7,8 +7,10 @@
 
 #include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/random.hpp"
+#include "engine/tween.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -17,6 +19,7 @@
 #include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
 #include "levelmap/level_map.hpp"
+#include "levelmap/prize.hpp"
 #include "player/coin_limits.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
@@ -236,6 +239,7 @@ void SpinWheelBase::GiveAward(SpinTable table) {
   }
   if (prizeWheelCoin) {
     prizeWheelCoin->setActive(true);
+    FlyCoins();
   }
   Sound::Effect(Sound::Others::prizeCoin);
   // The tamper check ran before the spin; here the coins and their record move.
@@ -244,6 +248,30 @@ void SpinWheelBase::GiveAward(SpinTable table) {
       AddCoins(CurrencyHandler::GetCurrencyHandler(), coinMount.get()));
   ++spinsPaid;
   spdlog::info("wheel: stopped at {:.1f} degrees, {} coins", stop, coinMount.get());
+}
+
+void SpinWheelBase::FlyCoins() {
+  if (!coinPool || !prizeWheelCoin || !node().isLive()) {
+    return;
+  }
+  engine::Inspector::shared().note("effects", "FlyingCoins");
+  const engine::Vec2 from = prizeWheelCoin->worldPosition();
+  for (int i = 0; i < kFlyingCoins; ++i) {
+    engine::Node* coin = coinPool->GetPooledObject();
+    if (!coin) {
+      return;
+    }
+    auto& tw = engine::Tweener::of(*coin);
+    tw.cancelAll();
+    coin->setActive(true);
+    // A loose handful: each starts a little apart and leaves a moment later.
+    const float spread = static_cast<float>(i % 4) * 18.f - 27.f;
+    coin->setWorldPosition({from.x + spread, from.y + static_cast<float>(i / 4) * 14.f});
+    tw.moveTo(coinTarget, 0.55, engine::MoveSpace::World)
+        .delay(0.05 * i)
+        .ease(engine::Ease::InOutQuad)
+        .onComplete([coin] { coin->setActive(false); });
+  }
 }
 
 void SpinWheelBase::layOutButtons() {
@@ -482,6 +510,20 @@ void buildPrize(engine::Node& panel, SpinWheelBase& w, float y) {
   w.coinText =
       &look::addText(prize, "Amount", "", {-50.f, 60.f}, {300.f, 120.f}, 86, look::kInk, true);
   w.prizeWheelCoin = &prize;
+  // The pool of flying coins, over everything else in the panel.
+  auto& coins = look::place(panel, "FlyingCoins", {0.f, 0.f}, {10.f, 10.f});
+  auto& pool = coins.addComponent<ObjectPooler>();
+  pool.poolAmount = SpinWheelBase::kFlyingCoins;
+  pool.parent = &coins;
+  pool.templates.push_back([] {
+    auto coin = std::make_unique<engine::Node>("Coin");
+    coin->rect.sizeDelta = {64.f, 64.f};
+    coin->addComponent<engine::Image>(look::artPath("coin")).raycastEnabled = false;
+    return coin;
+  });
+  static engine::Random handout;
+  pool.random = &handout;
+  w.coinPool = &pool;
 }
 
 }  // namespace
