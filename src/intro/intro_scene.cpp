@@ -65,14 +65,6 @@ void LevelLoader::WordStack() {
   leave(kLexoraScene);
 }
 
-void LevelLoader::PreloadLevelMap() {
-  auto& scenes = engine::App::get().scenes();
-  if (auto index = scenes.indexOf(kLevelMapSceneName)) {
-    preload_ = scenes.loadSceneAsync(*index);
-    preload_->allowSceneActivation = false;
-  }
-}
-
 void FirstSceneController::awake() {
   engine::App::get().setTargetFrameRate(kTargetFrameRate);
 }

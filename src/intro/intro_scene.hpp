@@ -1,12 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/component.hpp"
 #include "framework/base_controller.hpp"
 
 namespace engine {
-class AsyncSceneLoad;
 class Button;
 class Node;
 class Scene;
@@ -29,16 +26,11 @@ class LevelLoader : public engine::Component {
   void ActivateScene();
   // The second button.
   void WordStack();
-  // Loads "LevelMap" in the background with its activation held back; nothing
-  // starts it in this build.
-  void PreloadLevelMap();
-  std::shared_ptr<engine::AsyncSceneLoad> preload() const { return preload_; }
 
   void start() override;
 
  private:
   void leave(int scene_index);
-  std::shared_ptr<engine::AsyncSceneLoad> preload_;
 };
 
 // The first scene's own rules: the frame-rate cap, and the back key quits when nothing is showing

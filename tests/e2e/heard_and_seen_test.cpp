@@ -140,6 +140,19 @@ TEST(HeardAndSeen, DraggingPlaysOneConnectSoundPerLetterInOrder) {
   EXPECT_EQ(game.quit(), 0);
 }
 
+TEST(HeardAndSeen, TheIntroPanelsHelpButtonOpensHowToPlay) {
+  DriverSession game({"--no-render"});
+  ASSERT_TRUE(game.send({{"cmd", "open_level"}, {"level", 1}})["ok"].get<bool>());
+  const json s = waitForState(
+      game, [](const json& st) { return !buttonEndingWith(st, "LevelIntro/Help").empty(); });
+  const std::string help = buttonEndingWith(s, "LevelIntro/Help");
+  ASSERT_FALSE(help.empty()) << s["buttons"].dump();
+  ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", help}})["ok"].get<bool>());
+  const json shown = waitForState(game, [](const json& st) { return !st["dialogs"].empty(); });
+  EXPECT_EQ(strings(shown["dialogs"]), std::vector<std::string>{"HowtoPlay"});
+  EXPECT_EQ(game.quit(), 0);
+}
+
 TEST(HeardAndSeen, ALevelUpPlaysItsSoundAndSparksAndTheMapShowsTheNewLevel) {
   const auto dir = makeTempDir("level-up");
   const std::string profile = (dir / "profile.json").string();
