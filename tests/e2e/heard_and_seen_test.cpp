@@ -153,6 +153,25 @@ TEST(HeardAndSeen, TheIntroPanelsHelpButtonOpensHowToPlay) {
   EXPECT_EQ(game.quit(), 0);
 }
 
+TEST(HeardAndSeen, TheFirstSceneCapsTheFrameRateAndALockedStorySaysItIsAStory) {
+  DriverSession game({"--no-render"});
+  const json intro = waitForState(game, [](const json& s) { return s.contains("target_fps"); });
+  EXPECT_EQ(intro["target_fps"], 60);
+  ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Play"}})["ok"].get<bool>());
+  const json map = waitForState(game, [](const json& s) {
+    return !buttonEndingWith(s, "Stories/Story1").empty() && s["dialogs"].empty();
+  });
+  ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", buttonEndingWith(map, "Stories/Story1")}})["ok"]
+                  .get<bool>());
+  const json shown = waitForState(game, [](const json& s) { return !s["dialogs"].empty(); });
+  EXPECT_EQ(strings(shown["dialogs"]), std::vector<std::string>{"levelLocked"});
+  const json tree = game.send({{"cmd", "tree"}});
+  const std::string message = treeText(tree, {"LevelLockedDialog", "Panel", "Message"});
+  EXPECT_NE(message.find("داستان"), std::string::npos) << message;
+  EXPECT_EQ(message.find("این مرحله"), std::string::npos) << message;
+  EXPECT_EQ(game.quit(), 0);
+}
+
 TEST(HeardAndSeen, ALevelUpPlaysItsSoundAndSparksAndTheMapShowsTheNewLevel) {
   const auto dir = makeTempDir("level-up");
   const std::string profile = (dir / "profile.json").string();
