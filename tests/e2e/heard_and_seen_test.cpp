@@ -172,6 +172,33 @@ TEST(HeardAndSeen, TheFirstSceneCapsTheFrameRateAndALockedStorySaysItIsAStory) {
   EXPECT_EQ(game.quit(), 0);
 }
 
+float treeX(const json& tree, const std::vector<std::string>& names) {
+  std::vector<std::string> trail;
+  const json* n = findInTree(tree["scene"], names, trail);
+  return n ? (*n)["rect"][0].get<float>() : -1.f;
+}
+
+// The first star stands on the right on the map, on the board and in the
+// level's dialog alike, as Persian reads.
+TEST(HeardAndSeen, StarsFillFromTheRightEverywhere) {
+  DriverSession game({"--no-render"});
+  ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Play"}})["ok"].get<bool>());
+  waitForState(game, [](const json& s) { return s["scene"]["name"] == "LevelMap"; });
+  game.send({{"cmd", "wait"}, {"seconds", 1.0}});
+  const json map = game.send({{"cmd", "tree"}});
+  EXPECT_GT(treeX(map, {"Level1", "Stars", "Star1"}), treeX(map, {"Level1", "Stars", "Star3"}));
+  game.send({{"cmd", "press"}, {"node", "Canvas/Map/Content/Levels/Level1"}});
+  waitForState(game, [](const json& s) { return !s["dialogs"].empty(); });
+  const json info = game.send({{"cmd", "tree"}});
+  EXPECT_GT(treeX(info, {"LevelInfo", "Panel", "Star1"}),
+            treeX(info, {"LevelInfo", "Panel", "Star3"}));
+  ASSERT_TRUE(game.send({{"cmd", "open_level"}, {"level", 1}})["ok"].get<bool>());
+  game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+  const json board = game.send({{"cmd", "tree"}});
+  EXPECT_GT(treeX(board, {"Stars", "Star1"}), treeX(board, {"Stars", "Star3"}));
+  EXPECT_EQ(game.quit(), 0);
+}
+
 TEST(HeardAndSeen, ALevelUpPlaysItsSoundAndSparksAndTheMapShowsTheNewLevel) {
   const auto dir = makeTempDir("level-up");
   const std::string profile = (dir / "profile.json").string();
