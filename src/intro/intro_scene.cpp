@@ -156,8 +156,9 @@ void buildIntroScene(engine::Scene& scene) {
   // stay clear; the buttons stand on the dark hills below.
   look::addShadowedText(canvas, "Title", "کوئیلو", {0.f, 190.f}, {760.f, 220.f}, 170, look::kWhite,
                         true);
-  look::addShadowedText(canvas, "Subtitle", "بازی واژه‌های فارسی", {0.f, 325.f},
-                        {700.f, 90.f}, 50, engine::Color{236, 226, 255, 255}, false);
+  // Centred under the name and just above the moon, so it reads on the sky.
+  look::addShadowedText(canvas, "Subtitle", "بازی واژه‌های فارسی", {0.f, 306.f},
+                        {700.f, 80.f}, 46, engine::Color{236, 226, 255, 255}, false);
 
   LevelLoader* l = &loader;
   auto& play = look::addButton(canvas, "Play", "شروع بازی", {0.f, 1560.f}, {600.f, 200.f},
