@@ -5,10 +5,10 @@
 
 namespace quillo {
 
+// Every type the game opens has a template (registered by its feature); the
+// ones marked unused are opened by nothing and have none.
 // Every modal dialog of the game. The value is the index of the dialog's object
-// template, so the numbers are fixed; 15 and 16 are kept free. Every type the
-// game opens has a template (registered by its feature); the ones marked
-// unused are opened by nothing and have none.
+// template, so the numbers are fixed; 15 and 16 are kept free.
 enum class DialogType {
   PromoteQuit = 0,
   UserLevel = 1,
