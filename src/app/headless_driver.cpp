@@ -13,6 +13,7 @@
 #include "engine/app.hpp"
 #include "engine/inspector.hpp"
 #include "engine/node.hpp"
+#include "engine/ui/text.hpp"
 #include "platform/device_clock.hpp"
 #include "text/utf8.hpp"
 
@@ -194,6 +195,11 @@ nlohmann::json HeadlessDriver::tree(const engine::Node& node) const {
   nlohmann::json comps = nlohmann::json::array();
   for (const auto& c : node.components()) {
     comps.push_back(typeName(*c));
+    // The string as the code set it, before shaping, so tests read Persian
+    // in logical order.
+    if (const auto* t = dynamic_cast<const engine::Text*>(c.get()); t && !j.contains("text")) {
+      j["text"] = t->logicalText();
+    }
   }
   if (!comps.empty()) {
     j["components"] = comps;
@@ -308,7 +314,12 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     return spell(it->get<std::string>());
   }
   if (name == "state") {
-    return snapshot();
+    // What was heard and seen since the last look; internal snapshots (spell)
+    // leave the notes for the next state.
+    nlohmann::json s = snapshot();
+    s["sounds"] = engine::Inspector::shared().takeNotes("sounds");
+    s["effects"] = engine::Inspector::shared().takeNotes("effects");
+    return s;
   }
   if (name == "tree") {
     nlohmann::json out = {{"ok", true}};

@@ -164,6 +164,7 @@ bool App::init() {
                        {"texture_peak", r.peakTextureBytes()},
                        {"texture_budget", r.textureBudget()},
                        {"prefetched", r.prefetchedCount()}};
+    state["target_fps"] = target_fps_;
   });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   updateCanvasScale();
@@ -635,7 +636,15 @@ int App::run() {
     last = now;
     // A long stall (debugger, window drag) must not become one huge step.
     tick(std::min(dt, 0.1));
-    if (!render_.renderer) {
+    if (target_fps_ > 0) {
+      // Sleep what is left of this frame's share of the second.
+      const auto frame = std::chrono::duration<double>(1.0 / target_fps_);
+      const auto spent = clock::now() - now;
+      if (spent < frame) {
+        SDL_Delay(static_cast<Uint32>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(frame - spent).count()));
+      }
+    } else if (!render_.renderer) {
       SDL_Delay(16);
     }
   }

@@ -68,6 +68,10 @@ class App {
   void tick(double real_dt_sec);
   // Runs frames in real time until quit; returns the exit code.
   int run();
+  // Caps the real-time loop at this many frames a second (0: no cap); the
+  // headless driver steps frames itself and is not held back.
+  void setTargetFrameRate(int fps) { target_fps_ = fps > 0 ? fps : 0; }
+  int targetFrameRate() const { return target_fps_; }
   // Asks the loop to end after this frame.
   void requestQuit() { quit_requested_ = true; }
   bool quitRequested() const { return quit_requested_; }
@@ -126,6 +130,7 @@ class App {
   bool sdl_video_ = false;
   bool render_enabled_ = true;
   bool quit_requested_ = false;
+  int target_fps_ = 0;
   bool paused_ = false;
   bool shut_down_ = false;
   double fixed_accumulator_ = 0.0;

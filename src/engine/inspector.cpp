@@ -57,6 +57,22 @@ nlohmann::json Inspector::runCommand(const std::string& name, const nlohmann::js
   return nullptr;
 }
 
+void Inspector::note(const std::string& channel, std::string what) {
+  std::vector<std::string>& list = notes_[channel];
+  if (list.size() >= kMaxNotes) {
+    list.erase(list.begin());
+  }
+  list.push_back(std::move(what));
+}
+
+std::vector<std::string> Inspector::takeNotes(const std::string& channel) {
+  auto it = notes_.find(channel);
+  if (it == notes_.end()) {
+    return {};
+  }
+  return std::exchange(it->second, {});
+}
+
 void Inspector::remove(std::uint64_t id) {
   std::erase_if(providers_, [&](const Provider& p) { return p.id == id; });
   std::erase_if(commands_, [&](const NamedCommand& c) { return c.id == id; });

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,15 @@ class Inspector {
   [[nodiscard]] Token addCommand(std::string name, Command command);
 
   void fillState(nlohmann::json& state) const;
+
+  // Notes that something happened on a channel ("sounds", "effects"), so a
+  // driver can report what happened between two of its looks. A channel keeps
+  // the latest kMaxNotes; older ones are dropped.
+  void note(const std::string& channel, std::string what);
+  // Returns the notes of a channel since the last take, oldest first, and
+  // forgets them.
+  std::vector<std::string> takeNotes(const std::string& channel);
+  static constexpr std::size_t kMaxNotes = 256;
   // Returns the command's answer, or nullopt-like null when none is registered.
   bool hasCommand(const std::string& name) const;
   nlohmann::json runCommand(const std::string& name, const nlohmann::json& request) const;
@@ -57,6 +67,7 @@ class Inspector {
   };
   std::vector<Provider> providers_;
   std::vector<NamedCommand> commands_;
+  std::map<std::string, std::vector<std::string>> notes_;
   std::uint64_t next_id_ = 1;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/app.hpp"
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/render/draw.hpp"
 #include "engine/render/resources.hpp"
@@ -54,6 +55,7 @@ void ParticleEmitter::playAll(Node& root) {
 }
 
 void ParticleEmitter::play() {
+  Inspector::shared().note("effects", node().name());
   emitting_ = true;
   cycle_sec_ = 0.0;
   rate_carry_ = 0.0;

@@ -5,12 +5,14 @@
 
 namespace quillo {
 
+// Every type the game opens has a template (registered by its feature); the
+// ones marked unused are opened by nothing and have none.
 // Every modal dialog of the game. The value is the index of the dialog's object
 // template, so the numbers are fixed; 15 is kept free.
 enum class DialogType {
   PromoteQuit = 0,
   UserLevel = 1,
-  LeaderBoard = 2,
+  LeaderBoard = 2,  // unused until the leaderboards bring their template
   Pause = 3,
   Settings = 4,
   YesNo = 5,
@@ -34,15 +36,15 @@ enum class DialogType {
   aboutUs = 23,
   levelExtraWord = 24,
   inviteFriendsPrize = 25,
-  dataSaved = 26,
-  meaningWord = 27,
-  LeagueLeaderBoard = 28,
+  dataSaved = 26,          // unused until the account screens bring their template
+  meaningWord = 27,        // unused until the word meanings bring their template
+  LeagueLeaderBoard = 28,  // unused until the league brings its template
   levelLocked = 29,
   quitStory = 30,
-  leagueLocked = 31,
-  oldIran = 32,
-  UpdateGameToStartLeague = 33,
-  RewardedVideoPrize30 = 34,
+  leagueLocked = 31,             // unused until the league brings its template
+  oldIran = 32,                  // unused: nothing in the game opens it
+  UpdateGameToStartLeague = 33,  // unused: nothing in the game opens it
+  RewardedVideoPrize30 = 34,     // unused: nothing in the game opens it
   SpinWheel = 35,
 };
 

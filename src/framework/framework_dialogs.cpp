@@ -47,13 +47,6 @@ void PauseDialog::OnHowToPlay() {
   }
 }
 
-void PauseDialog::OnExit() {
-  PlayButton();
-  if (DialogController::instance) {
-    DialogController::instance->ShowDialog(DialogType::PromoteQuit, DialogShow::REPLACE_CURRENT);
-  }
-}
-
 void PauseDialog::OnQuit() {
   PlayButton();
   CUtils::QuitApplication();
@@ -183,8 +176,8 @@ std::unique_ptr<engine::Node> makePause() {
                   ButtonStyle::Secondary, [p] { p->OnMenu(); });
   look::addButton(panel, "HowToPlay", "راهنمای بازی", {0.f, 710.f}, kWide, ButtonStyle::Accent,
                   [p] { p->OnHowToPlay(); });
-  look::addButton(panel, "Exit", "خروج از بازی", {0.f, 900.f}, kWide, ButtonStyle::Danger,
-                  [p] { p->OnExit(); });
+  look::addButton(panel, "Quit", "خروج از بازی", {0.f, 900.f}, kWide, ButtonStyle::Danger,
+                  [p] { p->OnQuit(); });
   return std::move(frame.root);
 }
 
@@ -311,10 +304,10 @@ std::unique_ptr<engine::Node> makeAbout() {
   look::addPicture(*frame.panel, "Logo", look::artPath("letter_tile_selected"), {0.f, 290.f},
                    {170.f, 170.f}, look::kGold);
   look::addText(*frame.panel, "Letter", "ک", {0.f, 282.f}, {170.f, 170.f}, 100, look::kWhite, true);
-  look::addText(*frame.panel, "Name", "کوئیلو، بازی کلمه‌های فارسی",
+  look::addText(*frame.panel, "Name", "کوئیلو، بازی واژه‌های فارسی",
                 {0.f, 440.f}, {kPanelWidth - 160.f, 90.f}, 54, look::kHeader, true);
   body(*frame.panel,
-       "نسخه‌ی 0.1.0\nحروف را به هم وصل کنید، کلمه بسازید و "
+       "نسخه‌ی 0.1.0\nحروف را به هم وصل کنید، واژه بسازید و "
        "مرحله "
        "به "
        "مرحله "
@@ -338,11 +331,11 @@ std::unique_ptr<engine::Node> makeHowToPlay() {
     const char* text;
   };
   const Page pages[] = {
-      {"کلمه‌سازی", "wheel",
-       "انگشتتان را روی حروف چرخ بکشید و رها کنید تا کلمه ساخته شود. "
-       "هر کلمه‌ی درست، ردیف خودش را در جدول پر می‌کند."},
-      {"کلمه‌ی اضافه", "lamp",
-       "کلمه‌های درستی که در جدول نیستند، نوار کلمه‌های "
+      {"واژه‌سازی", "wheel",
+       "انگشتتان را روی حروف چرخ بکشید و رها کنید تا واژه ساخته شود. "
+       "هر واژه‌ی درست، ردیف خودش را در جدول پر می‌کند."},
+      {"واژه‌ی اضافه", "lamp",
+       "واژه‌های درستی که در جدول نیستند، نوار واژه‌های "
        "اضافه "
        "را "
        "پر "

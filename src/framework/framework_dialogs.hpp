@@ -21,7 +21,7 @@ class PauseDialog : public Dialog {
   void OnContinue();
   void OnMenu();
   void OnHowToPlay();
-  void OnExit();
+  // Quits the game; the scene's quit handlers save what is open (the stars).
   void OnQuit();
 };
 

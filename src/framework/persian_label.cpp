@@ -27,6 +27,17 @@ std::vector<std::string> splitWords(std::string_view line) {
   return words;
 }
 
+std::string joinWords(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) {
+    if (!out.empty()) {
+      out += ' ';
+    }
+    out += w;
+  }
+  return out;
+}
+
 }  // namespace
 
 void setPersianText(engine::Text& text, std::string_view logical) {
@@ -54,17 +65,28 @@ void setPersianText(engine::Text& text, std::string_view logical) {
     shaped += text::persianDisplayFix(line);
   };
   for (const std::string& paragraph : text::splitLines(logical)) {
-    std::string line;
+    std::vector<std::vector<std::string>> lines(1);
     for (const std::string& word : splitWords(paragraph)) {
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (line.empty() || fits(candidate)) {
-        line = std::move(candidate);
+      std::vector<std::string>& line = lines.back();
+      if (line.empty() || fits(joinWords(line) + " " + word)) {
+        line.push_back(word);
       } else {
-        emit(line);
-        line = word;
+        lines.push_back({word});
       }
     }
-    emit(line);
+    // A last line of one word looks dropped: it takes a word from the line
+    // above when the two still fit.
+    if (lines.size() >= 2 && lines.back().size() == 1 && lines[lines.size() - 2].size() >= 3) {
+      std::vector<std::string>& above = lines[lines.size() - 2];
+      std::vector<std::string> last{above.back(), lines.back().front()};
+      if (fits(joinWords(last))) {
+        above.pop_back();
+        lines.back() = std::move(last);
+      }
+    }
+    for (const auto& line : lines) {
+      emit(joinWords(line));
+    }
   }
   // Wrapping stays on for a single word wider than the element.
   text.setWrap(true);

@@ -4,6 +4,7 @@
 
 #include "engine/app.hpp"
 #include "engine/audio.hpp"
+#include "engine/inspector.hpp"
 #include "framework/wrapper_flags.hpp"
 
 namespace quillo {
@@ -139,6 +140,7 @@ void Sound::playClip(const std::string& clip, float volume) {
   if (engine::Audio* a = audio()) {
     a->playOneShot(clip, volume);
   }
+  engine::Inspector::shared().note("sounds", clip);
   onPlayed.Raise(clip);
 }
 

@@ -120,8 +120,8 @@ void buildMainStandIn(engine::Scene& scene) {
 
 void buildLexoraStandIn(engine::Scene& scene) {
   StandIn s =
-      frame(scene, kLexoraSceneName, Music::Type::WordStack, "برج کلمه‌ها",
-            "برج کلمه‌ها، مأموریت روزانه و لیگ به‌زودی "
+      frame(scene, kLexoraSceneName, Music::Type::WordStack, "برج واژه‌ها",
+            "برج واژه‌ها، مأموریت روزانه و لیگ به‌زودی "
             "این‌جا "
             "باز "
             "می‌شوند.",

@@ -65,12 +65,8 @@ void LevelLoader::WordStack() {
   leave(kLexoraScene);
 }
 
-void LevelLoader::PreloadLevelMap() {
-  auto& scenes = engine::App::get().scenes();
-  if (auto index = scenes.indexOf(kLevelMapSceneName)) {
-    preload_ = scenes.loadSceneAsync(*index);
-    preload_->allowSceneActivation = false;
-  }
+void FirstSceneController::awake() {
+  engine::App::get().setTargetFrameRate(kTargetFrameRate);
 }
 
 void FirstSceneController::lateUpdate() {
@@ -160,14 +156,15 @@ void buildIntroScene(engine::Scene& scene) {
   // stay clear; the buttons stand on the dark hills below.
   look::addShadowedText(canvas, "Title", "کوئیلو", {0.f, 190.f}, {760.f, 220.f}, 170, look::kWhite,
                         true);
-  look::addShadowedText(canvas, "Subtitle", "بازی کلمه‌های فارسی", {-90.f, 325.f},
-                        {700.f, 90.f}, 50, engine::Color{236, 226, 255, 255}, false);
+  // Centred under the name and just above the moon, so it reads on the sky.
+  look::addShadowedText(canvas, "Subtitle", "بازی واژه‌های فارسی", {0.f, 306.f},
+                        {700.f, 80.f}, 46, engine::Color{236, 226, 255, 255}, false);
 
   LevelLoader* l = &loader;
   auto& play = look::addButton(canvas, "Play", "شروع بازی", {0.f, 1560.f}, {600.f, 200.f},
                                ButtonStyle::Primary, [l] { l->ActivateScene(); });
   loader.playButton = &play.node();
-  auto& stack = look::addButton(canvas, "WordStack", "برج کلمه‌ها", {0.f, 1760.f},
+  auto& stack = look::addButton(canvas, "WordStack", "برج واژه‌ها", {0.f, 1760.f},
                                 {450.f, 150.f}, ButtonStyle::Secondary, [l] { l->WordStack(); });
   loader.wordStackButton = &stack.node();
   auto& invite = look::addButton(canvas, "InviteFriends", "دعوت از دوستان", {0.f, 1400.f},

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/component.hpp"
 #include "framework/base_controller.hpp"
 
 namespace engine {
-class AsyncSceneLoad;
 class Button;
 class Node;
 class Scene;
@@ -29,22 +26,20 @@ class LevelLoader : public engine::Component {
   void ActivateScene();
   // The second button.
   void WordStack();
-  // Loads "LevelMap" in the background with its activation held back; nothing
-  // starts it in this build.
-  void PreloadLevelMap();
-  std::shared_ptr<engine::AsyncSceneLoad> preload() const { return preload_; }
 
   void start() override;
 
  private:
   void leave(int scene_index);
-  std::shared_ptr<engine::AsyncSceneLoad> preload_;
 };
 
-// The first scene's own rules: the back key quits when nothing is showing (or
-// offers the quit prompt when a promoted app waits for it).
+// The first scene's own rules: the frame-rate cap, and the back key quits when nothing is showing
+// (or offers the quit prompt when a promoted app waits for it).
 class FirstSceneController : public engine::Component {
  public:
+  static constexpr int kTargetFrameRate = 60;
+  // Caps the game at 60 frames a second for the whole run.
+  void awake() override;
   void lateUpdate() override;
 };
 

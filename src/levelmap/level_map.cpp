@@ -46,6 +46,7 @@
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/prefs.hpp"
+#include "player/user_level.hpp"
 
 namespace quillo {
 
@@ -108,6 +109,12 @@ std::string_view landName(int part) {
 namespace {
 
 constexpr float kStarSize = 46.f;
+// Height of the band at the top: the bar and the land's name.
+constexpr float kHudHeight = 330.f;
+// The marker pin stands in the gap beside its level's button, below the row
+// above: standing on top, it hid the number and stars of the level above.
+constexpr engine::Vec2 kMarkerLift{88.f, 26.f};
+constexpr engine::Vec2 kMarkerSize{62.f, 87.f};
 
 void setSprite(engine::Image* img, std::string_view art) {
   if (!img) {
@@ -153,7 +160,7 @@ void MapLevel::UpdateState(int stars, bool locked, bool current) {
     Star3->getComponent<engine::Image>()->sprite = look::artPath(stars > 2 ? "star" : "star_empty");
   }
   if (StarsHoster) {
-    StarsHoster->setActive(!locked && !current);
+    StarsHoster->setActive(!locked);
   }
   setSprite(background,
             locked ? "map_node_locked" : (current ? "map_node_current" : "map_node_solved"));
@@ -192,6 +199,7 @@ void LevelsMap::awake() {
       map["daily_reward_pending"] = c->hasReward;
     }
     if (const auto* g = GameDataController::instance) {
+      map["player_level"] = g->currentLevel.get();
       // The server time at which the current daily period began (0: not yet).
       map["daily_period_start"] = static_cast<std::int64_t>(g->lastClaimDailyRewardServerTime);
     }
@@ -288,7 +296,7 @@ void LevelsMap::placeCharacter(int number) {
     return;
   }
   engine::Tweener::of(*character).cancelAll();
-  character->rect.anchoredPosition = layout.stop(number).content + engine::Vec2{0.f, -48.f};
+  character->rect.anchoredPosition = layout.stop(number).content + kMarkerLift;
 }
 
 void LevelsMap::TeleportToLevelInternal(int number, bool isQuietly) {
@@ -331,9 +339,8 @@ void LevelsMap::WalkToLevelInternal(int number) {
   canPressLevelBtn = false;
   walking_ = true;
   std::vector<engine::Vec2> points;
-  const engine::Vec2 lift{0.f, -48.f};
   for (engine::Vec2 p : layout.waypoints(CharacterLevel, number)) {
-    points.push_back(p + lift);
+    points.push_back(p + kMarkerLift);
   }
   points.front() = character->rect.anchoredPosition;
   auto finish = [this, number] {
@@ -541,8 +548,9 @@ MapLevel* LevelsMap::levelButton(int number) {
                     .node();
   auto& stars = look::place(n, "Stars", {0.f, size + 6.f}, {kStarSize * 3.f + 8.f, kStarSize});
   for (int i = 0; i < 3; ++i) {
-    // The middle star rides a little higher, as on a crown.
-    float x = (static_cast<float>(i) - 1.f) * (kStarSize + 2.f);
+    // The middle star rides a little higher, as on a crown; the first star is
+    // on the right, as on the board and in the win dialog (Persian reads so).
+    float x = (1.f - static_cast<float>(i)) * (kStarSize + 2.f);
     float y = kStarSize / 2.f + (i == 1 ? -8.f : 0.f);
     auto& s = look::addPicture(stars, "Star" + std::to_string(i + 1), look::artPath("star_empty"),
                                {x, y}, {kStarSize, kStarSize}, look::kGold);
@@ -916,11 +924,37 @@ class MapCoinLabel : public engine::Component {
   int shown_ = -1;
 };
 
+// Shows the player level and the fill towards the next one; follows changes.
+class MapUserLevel : public engine::Component {
+ public:
+  engine::Text* text = nullptr;
+  engine::Node* fill = nullptr;
+  float fillWidth = 0.f;
+
+  void update() override {
+    GameDataController* g = GameDataController::instance;
+    const int level = g ? g->currentLevel.get() : 1;
+    if (level != shown_ && text) {
+      shown_ = level;
+      setPersianText(*text, "سطح " + std::to_string(level));
+    }
+    if (fill) {
+      fill->rect.sizeDelta.x = fillWidth * UserLevelProgress::TargetFill();
+    }
+  }
+
+ private:
+  int shown_ = -1;
+};
+
 void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& dialogs) {
   auto& hud = canvas.addChild("Hud");
   hud.rect.stretch();
-  auto& band = look::place(hud, "Band", {0.f, 105.f}, {1080.f, 210.f});
-  band.addComponent<engine::Image>(engine::Color{38, 24, 78, 150}).raycastEnabled = false;
+  auto& band = look::place(hud, "Band", {0.f, kHudHeight / 2.f}, {1080.f, kHudHeight});
+  // Solid: taps on it must not fall through to the map, which ends below it.
+  band.addComponent<engine::Image>(engine::Color{44, 28, 88, 255});
+  auto& edge = look::place(hud, "BandEdge", {0.f, kHudHeight - 3.f}, {1080.f, 6.f});
+  edge.addComponent<engine::Image>(engine::Color{245, 176, 46, 255}).raycastEnabled = false;
   auto& bar = look::place(hud, "TopBar", {0.f, 110.f}, {1040.f, 170.f});
   auto& coins = look::place(bar, "Coins", {-300.f, 85.f}, {340.f, 120.f});
   coins.addComponent<engine::Image>(look::artPath("panel"));
@@ -931,6 +965,20 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   auto& label = coins.addComponent<MapCoinLabel>();
   label.text =
       &look::addText(coins, "Amount", "", {-40.f, 58.f}, {220.f, 100.f}, 56, look::kWhite, true);
+  auto& player = look::place(bar, "UserLevel", {20.f, 85.f}, {250.f, 120.f});
+  player.addComponent<engine::Image>(look::artPath("panel"));
+  auto& badge = player.addComponent<MapUserLevel>();
+  badge.text =
+      &look::addText(player, "Text", "", {0.f, 46.f}, {230.f, 70.f}, 44, look::kWhite, true);
+  auto& track = look::place(player, "Track", {0.f, 94.f}, {190.f, 14.f});
+  track.addComponent<engine::Image>(engine::Color{255, 255, 255, 70}).raycastEnabled = false;
+  auto& fill = track.addChild("Fill");
+  fill.rect.anchorMin = fill.rect.anchorMax = {0.f, 0.f};
+  fill.rect.pivot = {0.f, 0.f};
+  fill.rect.sizeDelta = {0.f, 14.f};
+  fill.addComponent<engine::Image>(engine::Color{120, 230, 150, 255}).raycastEnabled = false;
+  badge.fill = &fill;
+  badge.fillWidth = 190.f;
   auto& settings = look::addIconButton(bar, "Settings", "icon_settings", "تنظیمات", {440.f, 85.f},
                                        140.f, nullptr);
   settings.node().addComponent<ButtonOpenDialog>(DialogType::Settings,
@@ -945,8 +993,12 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   LevelsMap* pm = &map;
   look::addIconButton(hud, "Locate", "icon_locate", "نشانگر", {440.f, 1800.f}, 140.f,
                       [pm] { pm->Gps(); });
-  look::addButton(canvas, "PlayLevel", "بازی", {0.f, 1830.f}, {390.f, 120.f}, ButtonStyle::Primary,
-                  [pm] { pm->PlayLatest(); });
+  auto& play = look::addButton(canvas, "PlayLevel", "بازی", {0.f, 1830.f}, {390.f, 120.f},
+                               ButtonStyle::Primary, [pm] { pm->PlayLatest(); });
+  // A slow beat draws the eye to the way on.
+  auto& beat = play.node().addComponent<HeartbeatAnimation>();
+  beat.MinimumScale = 0.94f;
+  beat.DurationInSecs = 0.8;
 }
 
 }  // namespace
@@ -956,8 +1008,12 @@ void buildLevelMapScene(engine::Scene& scene) {
   canvas.rect.stretch();
   // No backdrop of its own: the map parts always cover the view.
 
+  // The map scrolls below the top band, so the bar and the land's name never
+  // cover a level button and the topmost row can be seen and tapped.
   auto& view = canvas.addChild("Map");
   view.rect.stretch();
+  view.rect.pivot = {0.5f, 1.f};
+  view.rect.sizeDelta.y = -kHudHeight;
   auto& content = view.addChild("Content");
   content.rect.anchorMin = {0.5f, 0.f};
   content.rect.anchorMax = {0.5f, 0.f};
@@ -1007,7 +1063,7 @@ void buildLevelMapScene(engine::Scene& scene) {
     addMapStoryButton(stories, layout, part);
   }
 
-  auto& character = topLeft(content, "Character", {}, {104.f, 132.f}, {0.5f, 1.f});
+  auto& character = topLeft(content, "Character", {}, kMarkerSize, {0.5f, 1.f});
   auto& pic = character.addComponent<engine::Image>(look::artPath("map_character"));
   pic.preserveAspect = true;
   pic.raycastEnabled = false;

@@ -142,34 +142,6 @@ std::unique_ptr<engine::Node> makeUpdatePrizeDialog() {
 }
 
 // ---------------------------------------------------------------------------
-// Prize bag.
-
-std::string PrizeBagController::LabelText() {
-  return "+" + std::to_string(CurrencyHandler::GetExtraWordTarget() *
-                              CurrencyHandler::GetExtraWordStep());
-}
-
-void PrizeBagController::onEnable() {
-  if (coinMount) {
-    setPersianText(*coinMount, LabelText());
-  }
-  engine::Node* n = &node();
-  invoke([n] { n->destroy(); }, animLength_sec * 2.0);
-}
-
-std::unique_ptr<engine::Node> makePrizeBag() {
-  auto root = std::make_unique<engine::Node>("PrizeBag");
-  root->rect.sizeDelta = {220.f, 260.f};
-  look::addPicture(*root, "Bag", look::artPath("prize_bag"), {0.f, 110.f}, {200.f, 220.f},
-                   look::kGold);
-  auto& bag = root->addComponent<PrizeBagController>();
-  bag.coinMount = &look::addShadowedText(*root, "Label", "", {0.f, 236.f}, {220.f, 70.f}, 52,
-                                         look::kGold, true);
-  root->addComponent<HeartbeatAnimation>().DurationInSecs = 0.4;
-  return root;
-}
-
-// ---------------------------------------------------------------------------
 // Pick-a-box.
 
 void RewardDialogController::awake() {
@@ -251,104 +223,6 @@ std::unique_ptr<engine::Node> makeRewardBoxPanel(std::vector<int> amounts) {
 }
 
 // ---------------------------------------------------------------------------
-// Treasure.
-
-void TreasureController::awake() {
-  if (!instance) {
-    instance = this;
-  }
-}
-
-void TreasureController::onDestroy() {
-  if (instance == this) {
-    instance = nullptr;
-  }
-}
-
-void TreasureController::EndTreasureAnimation() {
-  if (treasureFx) {
-    treasureFx->play();
-  }
-  if (linearComponent) {
-    linearComponent->setEnabled(true);
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Genie lamp.
-
-void PrizeChanceCircle::start() {
-  canRotate = true;
-  if (genieLampShow) {
-    genieLampShow->setActive(false);
-  }
-}
-
-void PrizeChanceCircle::update() {
-  if (!canRotate) {
-    return;
-  }
-  const float rad = rotateSpeed * 3.14159265f / 180.f;
-  const float cs = std::cos(rad);
-  const float sn = std::sin(rad);
-  for (engine::Node* lamp : genieLamp) {
-    engine::Vec2 p = lamp->rect.anchoredPosition - centerPoint;
-    lamp->rect.anchoredPosition =
-        centerPoint + engine::Vec2{p.x * cs - p.y * sn, p.x * sn + p.y * cs};
-  }
-}
-
-void PrizeChanceCircle::GenieBtnClick(int btnNum) {
-  if (!canRotate || btnNum < 0 || btnNum >= static_cast<int>(genieLamp.size())) {
-    return;
-  }
-  canRotate = false;
-  Sound::Effect(Sound::Others::Button);
-  for (int i = 0; i < static_cast<int>(genieLamp.size()); ++i) {
-    if (i != btnNum) {
-      genieLamp[static_cast<std::size_t>(i)]->setActive(false);
-    }
-  }
-  selectedGenieObj = genieLamp[static_cast<std::size_t>(btnNum)];
-  if (auto* b = selectedGenieObj->getComponent<engine::Button>()) {
-    b->setInteractable(false);
-  }
-  engine::Vec2 from = selectedGenieObj->rect.anchoredPosition;
-  engine::Path in({from, engine::lerp(from, centerPoint, 0.5f), centerPoint});
-  engine::Path up({centerPoint, engine::lerp(centerPoint, genieShowPoint, 0.5f), genieShowPoint});
-  engine::Node* lamp = selectedGenieObj;
-  engine::Tweener::of(*lamp).moveAlongAtSpeed(in, 900.f).link(*this).onComplete([this, lamp, up] {
-    engine::Tweener::of(*lamp).moveAlongAtSpeed(up, 1200.f).link(*this).onComplete([this] {
-      startRoutine(Finale());
-    });
-  });
-}
-
-engine::Routine PrizeChanceCircle::Finale() {
-  if (selectedGenieObj) {
-    selectedGenieObj->setActive(false);
-  }
-  if (centerFx) {
-    centerFx->setActive(false);
-  }
-  if (genieLampShow) {
-    genieLampShow->rect.anchoredPosition = genieShowPoint;
-    genieLampShow->setActive(true);
-  }
-  co_await engine::waitSeconds(showWait_sec);
-  if (winParticle) {
-    winParticle->setActive(true);
-    engine::ParticleEmitter::playAll(*winParticle);
-  }
-  co_await engine::waitSeconds(leaveWait_sec);
-  GoToIntroScene();
-}
-
-void PrizeChanceCircle::GoToIntroScene() {
-  CUtils::LoadScene(kLevelMapScene, true);
-}
-
-// ---------------------------------------------------------------------------
 // Pools and decoration.
 
 engine::Node* ObjectPooler::makeCopy(std::size_t template_index) {
@@ -389,7 +263,7 @@ engine::Routine ObjectPooler::FillLater() {
 
 engine::Node* ObjectPooler::GetPooledObject() {
   std::erase_if(pooledObjects, [](engine::Node* n) { return n->isDestroyed(); });
-  auto& rng = engine::Random::shared();
+  auto& rng = random ? *random : engine::Random::shared();
   if (handout == Handout::RandomAny) {
     if (!pooledObjects.empty()) {
       return pooledObjects[static_cast<std::size_t>(

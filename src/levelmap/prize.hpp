@@ -13,6 +13,7 @@
 
 namespace engine {
 class Image;
+class Random;
 class Node;
 class ParticleEmitter;
 class Text;
@@ -50,17 +51,6 @@ class UpdatePrizeDialog : public Dialog {
 };
 std::unique_ptr<engine::Node> makeUpdatePrizeDialog();
 
-// The extra-word prize bag: shows what a full bar pays and goes after its clip.
-class PrizeBagController : public engine::Component {
- public:
-  engine::Text* coinMount = nullptr;
-  double animLength_sec = 1.0;
-  static std::string LabelText();
-  void onEnable() override;
-};
-// Builds the bag (picture and label) that the extra-word bar shows.
-std::unique_ptr<engine::Node> makePrizeBag();
-
 class RewardBox;
 
 // The pick-a-box panel: the first box tapped opens; its amount shows for five
@@ -90,44 +80,6 @@ class RewardBox : public engine::Component {
 };
 std::unique_ptr<engine::Node> makeRewardBoxPanel(std::vector<int> amounts);
 
-// The treasure: when its opening animation ends, the sparkles play and the
-// chest's gentle sway starts.
-class TreasureController : public engine::Component {
- public:
-  static inline TreasureController* instance = nullptr;
-  engine::ParticleEmitter* treasureFx = nullptr;
-  engine::Component* linearComponent = nullptr;
-  void awake() override;
-  void onDestroy() override;
-  void EndTreasureAnimation();
-};
-
-// The genie-lamp prize: lamps circle a centre until one is picked; the others
-// vanish in a puff, the chosen one flies to the centre and up to the genie's
-// place, the big lamp appears, sparkles follow, and the scene returns to the map.
-class PrizeChanceCircle : public engine::Component {
- public:
-  float rotateSpeed = 0.6f;  // degrees per frame
-  engine::Vec2 centerPoint;
-  engine::Vec2 genieShowPoint;
-  std::vector<engine::Node*> genieLamp;
-  engine::Node* centerFx = nullptr;
-  engine::Node* genieLampShow = nullptr;
-  engine::Node* winParticle = nullptr;
-  engine::Node* selectedGenieObj = nullptr;
-  bool canRotate = true;
-  double showWait_sec = 8.0;
-  double leaveWait_sec = 6.0;
-
-  void start() override;
-  void update() override;
-  void GenieBtnClick(int btnNum);
-  void GoToIntroScene();
-
- private:
-  engine::Routine Finale();
-};
-
 // A pool of inactive copies of object templates. Coins and fish hand out a
 // random inactive copy (a new one when all are out); stars hand out any copy
 // and make one only when the pool is empty.
@@ -141,6 +93,9 @@ class ObjectPooler : public engine::Component {
   engine::Node* parent = nullptr;
   Handout handout = Handout::RandomInactive;
   double createDelay_sec = 0.0;  // real seconds before the pool is filled
+  // The generator behind the handout; null: the shared one. A decoration
+  // gives its own, so the game's seeded sequence stays as it was.
+  engine::Random* random = nullptr;
   std::vector<engine::Node*> pooledObjects;
 
   void start() override;

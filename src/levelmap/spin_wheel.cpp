@@ -7,8 +7,10 @@
 
 #include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/random.hpp"
+#include "engine/tween.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -17,6 +19,7 @@
 #include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
 #include "levelmap/level_map.hpp"
+#include "levelmap/prize.hpp"
 #include "player/coin_limits.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
@@ -132,6 +135,13 @@ void SpinWheelBase::setAngle(float deg) {
     // The angle counts counter-clockwise; the engine turns clockwise.
     wheel->rect.rotation = -deg;
   }
+  // The prizes turn with the wheel but stay upright on screen, so a number
+  // at the bottom never reads upside down.
+  for (engine::Text* t : sectorLabels) {
+    if (t) {
+      t->node().rect.rotation = deg;
+    }
+  }
 }
 
 engine::Random& SpinWheelBase::rng() {
@@ -229,6 +239,7 @@ void SpinWheelBase::GiveAward(SpinTable table) {
   }
   if (prizeWheelCoin) {
     prizeWheelCoin->setActive(true);
+    FlyCoins();
   }
   Sound::Effect(Sound::Others::prizeCoin);
   // The tamper check ran before the spin; here the coins and their record move.
@@ -237,6 +248,30 @@ void SpinWheelBase::GiveAward(SpinTable table) {
       AddCoins(CurrencyHandler::GetCurrencyHandler(), coinMount.get()));
   ++spinsPaid;
   spdlog::info("wheel: stopped at {:.1f} degrees, {} coins", stop, coinMount.get());
+}
+
+void SpinWheelBase::FlyCoins() {
+  if (!coinPool || !prizeWheelCoin || !node().isLive()) {
+    return;
+  }
+  engine::Inspector::shared().note("effects", "FlyingCoins");
+  const engine::Vec2 from = prizeWheelCoin->worldPosition();
+  for (int i = 0; i < kFlyingCoins; ++i) {
+    engine::Node* coin = coinPool->GetPooledObject();
+    if (!coin) {
+      return;
+    }
+    auto& tw = engine::Tweener::of(*coin);
+    tw.cancelAll();
+    coin->setActive(true);
+    // A loose handful: each starts a little apart and leaves a moment later.
+    const float spread = static_cast<float>(i % 4) * 18.f - 27.f;
+    coin->setWorldPosition({from.x + spread, from.y + static_cast<float>(i / 4) * 14.f});
+    tw.moveTo(coinTarget, 0.55, engine::MoveSpace::World)
+        .delay(0.05 * i)
+        .ease(engine::Ease::InOutQuad)
+        .onComplete([coin] { coin->setActive(false); });
+  }
 }
 
 void SpinWheelBase::layOutButtons() {
@@ -461,7 +496,6 @@ void buildWheel(engine::Node& panel, SpinWheelBase& w, float centre_y, float siz
     engine::Vec2 c{label_r * std::sin(rad), size / 2.f - label_r * std::cos(rad)};
     auto& t = look::addText(holder, "Sector" + std::to_string(s), "", c, {170.f, 90.f}, 60,
                             look::kWhite, true);
-    t.node().rect.rotation = theta;
     w.sectorLabels[static_cast<std::size_t>(s - 1)] = &t;
   }
   w.wheel = &holder;
@@ -476,6 +510,20 @@ void buildPrize(engine::Node& panel, SpinWheelBase& w, float y) {
   w.coinText =
       &look::addText(prize, "Amount", "", {-50.f, 60.f}, {300.f, 120.f}, 86, look::kInk, true);
   w.prizeWheelCoin = &prize;
+  // The pool of flying coins, over everything else in the panel.
+  auto& coins = look::place(panel, "FlyingCoins", {0.f, 0.f}, {10.f, 10.f});
+  auto& pool = coins.addComponent<ObjectPooler>();
+  pool.poolAmount = SpinWheelBase::kFlyingCoins;
+  pool.parent = &coins;
+  pool.templates.push_back([] {
+    auto coin = std::make_unique<engine::Node>("Coin");
+    coin->rect.sizeDelta = {64.f, 64.f};
+    coin->addComponent<engine::Image>(look::artPath("coin")).raycastEnabled = false;
+    return coin;
+  });
+  static engine::Random handout;
+  pool.random = &handout;
+  w.coinPool = &pool;
 }
 
 }  // namespace
@@ -486,9 +534,10 @@ std::unique_ptr<engine::Node> makeDailyRewardDialog() {
   auto& d = frame.root->addComponent<DailyRewardDialog>();
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
-  look::addText(panel, "Hint",
-                "چرخ را بچرخانید و سکه‌ی امروزتان را بگیرید!",
-                {0.f, 330.f}, {820.f, 90.f}, 42, look::kInk, false);
+  look::addText(
+      panel, "Hint",
+      "گردونه را بچرخانید و سکه‌ی امروزتان را بگیرید!",
+      {0.f, 330.f}, {820.f, 90.f}, 42, look::kInk, false);
   auto& content = look::place(panel, "Content", {0.f, 0.f}, {960.f, 1560.f});
   content.rect.anchorMin = {0.f, 0.f};
   content.rect.anchorMax = {1.f, 1.f};
@@ -499,7 +548,7 @@ std::unique_ptr<engine::Node> makeDailyRewardDialog() {
   buildPrize(content, w, 1195.f);
   SpinWheel* pw = &w;
   DailyRewardDialog* pd = &d;
-  w.collectPrizeBtn = &look::addButton(content, "Spin", "بچرخان", {0.f, 1395.f}, {480.f, 160.f},
+  w.collectPrizeBtn = &look::addButton(content, "Spin", "بچرخانید", {0.f, 1395.f}, {480.f, 160.f},
                                        ButtonStyle::Primary, [pw] { pw->Spin(); })
                            .node();
   w.videoPrizeBtn = &look::addButton(content, "Video", "یک دور دیگر با ویدیو", {0.f, 1395.f},

@@ -20,6 +20,8 @@ class Text;
 
 namespace quillo {
 
+class ObjectPooler;
+
 // Which prize table a spin pays from.
 enum class SpinTable { DailyFree, DailyAfterVideo, VideoWheel };
 
@@ -78,6 +80,11 @@ class SpinWheelBase : public engine::Component {
   engine::Node* prizeWheelCoin = nullptr;
   engine::Node* continueGameBtn = nullptr;
   engine::Node* videoPrizeBtn = nullptr;
+  // Coins that fly from the prize up to the balance when a spin pays.
+  ObjectPooler* coinPool = nullptr;
+  // Where they fly to, on the canvas: the map bar's balance.
+  engine::Vec2 coinTarget{240.f, 110.f};
+  static constexpr int kFlyingCoins = 8;
   DialogType adsProcessError = DialogType::adsProcessError;
   DialogShow dialogShow = DialogShow::STACK;
   // The generator of the stop angles; the game's shared one when null.
@@ -107,6 +114,8 @@ class SpinWheelBase : public engine::Component {
   void showLabels(SpinTable table);
   // Pays the stop angle's sector from the table and shows the prize.
   void GiveAward(SpinTable table);
+  // Sends a handful of pooled coins from the prize to the balance.
+  void FlyCoins();
   virtual bool freeSpinStillDue() const { return true; }
   virtual void afterAward(bool free_spin) = 0;
   virtual SpinTable tableFor(bool free_spin) const = 0;

@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/back_key.hpp"
 #include "framework/base_controller.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
@@ -37,7 +38,7 @@ const std::array<StoryPart, 7>& StoryParts() {
         "خالی "
         "شده "
         "است.",
-        "کلمه‌ها از صفحه‌ها پریده‌اند و در سرزمین‌های "
+        "واژه‌ها از صفحه‌ها پریده‌اند و در سرزمین‌های "
         "دور "
         "پخش "
         "شده‌اند.",
@@ -46,9 +47,9 @@ const std::array<StoryPart, 7>& StoryParts() {
       {2,
        61,
        "باغ میوه",
-       {"در باغ میوه، کلمه‌ها مثل سیب از شاخه‌ها آویزان "
+       {"در باغ میوه، واژه‌ها مثل سیب از شاخه‌ها آویزان "
         "بودند.",
-        "زرور هر کلمه را با دقت چید و در کیسه‌اش گذاشت.",
+        "زرور هر واژه را با دقت چید و در کیسه‌اش گذاشت.",
         "باغبان پیر گفت: راه تو هنوز دراز است؛ به سوی کویر برو."}},
       {3,
        121,
@@ -64,15 +65,15 @@ const std::array<StoryPart, 7>& StoryParts() {
        181,
        "کوهستان",
        {"کوه‌ها بلند بودند و راه‌ها باریک.",
-        "در غاری سرد، زرور صدای کلمه‌های گم‌شده را شنید.",
-        "با هر کلمه‌ای که پیدا می‌کرد، صفحه‌ای از کتاب "
+        "در غاری سرد، زرور صدای واژه‌های گم‌شده را شنید.",
+        "با هر واژه‌ای که پیدا می‌کرد، صفحه‌ای از کتاب "
         "دوباره "
         "روشن "
         "می‌شد."}},
       {5,
        241,
        "ساحل آبی",
-       {"زرور به ساحل آبی رسید و موج‌ها کلمه‌ها را به "
+       {"زرور به ساحل آبی رسید و موج‌ها واژه‌ها را به "
         "ساحل "
         "آوردند.",
         "ماهی‌های رنگی هم کمکش کردند تا حرف‌ها را از آب "
@@ -81,21 +82,24 @@ const std::array<StoryPart, 7>& StoryParts() {
       {6,
        301,
        "سرزمین برف",
-       {"برف همه‌جا را سفید کرده بود و کلمه‌ها زیر یخ "
+       {"برف همه‌جا را سفید کرده بود و واژه‌ها زیر یخ "
         "خوابیده "
         "بودند.",
-        "زرور با گرمای بال‌هایش یخ را آب کرد و کلمه‌ها "
+        "زرور با گرمای بال‌هایش یخ را آب کرد و واژه‌ها "
         "بیدار "
         "شدند.",
         "فقط یک سرزمین دیگر مانده بود: آسمان شب."}},
       {7,
        361,
        "آسمان شب",
-       {"در آسمان شب، آخرین کلمه‌ها مثل ستاره "
+       {"در آسمان شب، آخرین واژه‌ها مثل ستاره "
         "می‌درخشیدند.",
-        "زرور تا بالاترین ستاره پرواز کرد و آخرین کلمه را به کتاب برگرداند.",
-        "کتاب جنگل دوباره پر از قصه شد، و تو هم‌سفر زرور "
-        "بودی."}},
+        "زرور به بالاترین ستاره‌ها نگاه کرد؛ کتاب جنگل تقریباً پر "
+        "شده "
+        "بود.",
+        "اکنون آخرین سفر آغاز می‌شود: واژه‌های آسمان را با زرور "
+        "پیدا "
+        "کنید."}},
   }};
   return parts;
 }
@@ -144,7 +148,14 @@ void MapStoryController::ClickStoryButton() {
   Sound::Effect(Sound::Others::Button);
   if (!canClick) {
     if (DialogController* d = DialogController::instance) {
-      d->ShowDialog(locklevel, dialogShow);
+      // The same closed-door dialog as a level's, telling of the story.
+      if (Dialog* dialog = d->GetDialog(locklevel)) {
+        dialog->SetTitle("داستان بسته");
+        dialog->SetMessage("این داستان هنوز بسته است. به مرحله‌ی " +
+                           std::to_string(onlockedStoryLevelNumber) +
+                           " که برسید، داستان باز می‌شود.");
+        d->ShowDialog(dialog, dialogShow);
+      }
     }
     return;
   }
@@ -236,6 +247,16 @@ void StoryController::update() {
       g->alpha = static_cast<float>(std::clamp(local * 2.5, 0.0, 1.0));
     }
   }
+  // The back key asks before leaving a story that is still being told; once
+  // it is over, it goes on to the map as the play button does.
+  if (!DialogController::AnyDialogShowing() && BackKey::take()) {
+    if (finished_) {
+      PlayButton();
+    } else {
+      BackButton();
+    }
+    return;
+  }
   const bool showing = (playBtn && playBtn->activeSelf()) || (backBtn && backBtn->activeSelf());
   if (app && app->input().pointerHeld() && !showing && !finished_ && backBtn) {
     backBtn->setActive(true);
@@ -325,7 +346,7 @@ void buildStoryScene(engine::Scene& scene, int story_number) {
     t.setLineSpacing(1.25f);
     c.lines[i] = &line;
   }
-  auto& bar = look::place(frame, "TimeLine", {0.f, 1560.f}, {820.f, 36.f});
+  auto& bar = look::place(frame, "TimeLine", {0.f, 1480.f}, {820.f, 36.f});
   bar.addComponent<engine::Image>(look::artPath("progress_bar_bg"));
   auto& fill = look::place(bar, "Fill", {0.f, 18.f}, {820.f, 36.f});
   auto& fill_img = fill.addComponent<engine::Image>(look::artPath("progress_bar_fill_gold"));
@@ -334,8 +355,9 @@ void buildStoryScene(engine::Scene& scene, int story_number) {
       engine::Image::FillOrigin::Right;  // a Persian reader's line runs from the right
   c.timeLineImg = &fill_img;
   StoryController* p = &c;
-  c.playBtn = &look::addButton(frame, "Play", "ادامه‌ی سفر", {0.f, 1720.f},
-                               {520.f, 160.f}, look::ButtonStyle::Primary, [p] { p->PlayButton(); })
+  // Inside the frame's inner border, which runs about 90 units in from its edge.
+  c.playBtn = &look::addButton(frame, "Play", "ادامه‌ی سفر", {0.f, 1630.f},
+                               {480.f, 144.f}, look::ButtonStyle::Primary, [p] { p->PlayButton(); })
                    .node();
   c.backBtn =
       &look::addIconButton(canvas, "Back", "icon_back", "بازگشت", {430.f, 110.f}, 130.f, [p] {

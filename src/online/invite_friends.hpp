@@ -31,7 +31,7 @@ class InviteFriends : public Dialog {
   // Scene data.
   float hieght = 0.52f;
   float width = 0.48f;
-  std::string subject = "کوئیلو، بازی کلمه‌های فارسی";
+  std::string subject = "کوئیلو، بازی واژه‌های فارسی";
   std::string message = "با من کوئیلو بازی کن! کد دعوت من:";
   // Hidden while the screen is captured: the dialog's panel and its shade.
   engine::Node* rootPanel = nullptr;

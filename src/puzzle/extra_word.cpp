@@ -10,6 +10,7 @@
 #include "engine/path.hpp"
 #include "engine/tween.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
@@ -202,10 +203,12 @@ void ExtraWord::ProcessWorld(const std::string& word) {
     tw.moveAlong(engine::Path::curved({begin, mid, end}), kStarFlySec, engine::MoveSpace::World)
         .onComplete([this] {
           UpdateUI();
+          ShakeLamp();
           if (star) {
             star->setActive(false);
           }
           if (extraWordFx) {
+            engine::Inspector::shared().note("effects", "extraWordFx");
             extraWordFx->setActive(true);
             invoke(
                 "HideBurst", [this] { extraWordFx->setActive(false); }, 5.0);
@@ -225,6 +228,37 @@ void ExtraWord::ProcessWorld(const std::string& word) {
     AnswerCheck::instance->ResetAdsPeriodTime();
   }
   UpdateUI();
+}
+
+int ExtraWord::LevelFoundExtraCount() const {
+  const std::vector<std::string> answers = gameLevel.AnswerList();
+  int n = 0;
+  for (const std::string& w : levelFindedextraWords) {
+    n += contains(answers, w) ? 0 : 1;
+  }
+  return n;
+}
+
+std::string ExtraWord::LevelCountText() const {
+  return "این مرحله: " + std::to_string(LevelFoundExtraCount()) + " از " +
+         std::to_string(levelExtraWordsNumber);
+}
+
+void ExtraWord::ShakeLamp() {
+  if (!extraWordLamp || !extraWordLamp->isLive()) {
+    return;
+  }
+  engine::Inspector::shared().note("effects", "ShakeLamp");
+  // A quick wobble either way and back to rest, as a lamp knocked by the star.
+  auto& tw = engine::Tweener::of(*extraWordLamp);
+  tw.cancelAll();
+  extraWordLamp->rect.rotation = 0.f;
+  tw.rotateTo(-14.f, 0.08).onComplete([lamp = extraWordLamp] {
+    engine::Tweener::of(*lamp).rotateTo(12.f, 0.12).onComplete([lamp] {
+      engine::Tweener::of(*lamp).rotateTo(-6.f, 0.1).onComplete(
+          [lamp] { engine::Tweener::of(*lamp).rotateTo(0.f, 0.08); });
+    });
+  });
 }
 
 void ExtraWord::AddNewExtraWord(const std::string& word) {
@@ -297,7 +331,8 @@ void ExtraWordProgress::start() {
 void ExtraWordProgress::Refresh() {
   GameDataController* g = GameDataController::instance;
   const int current = g ? g->curExtraWordProgress.get() : 0;
-  const int target = CurrencyHandler::GetExtraWordTarget();
+  // The goal the dialog pays on, so the bar and the dialog always agree.
+  const int target = ExtraWord::BarGoal();
   if (extraProgress) {
     extraProgress->target = static_cast<float>(target);
     extraProgress->SetCurrent(static_cast<float>(current));
@@ -306,6 +341,9 @@ void ExtraWordProgress::Refresh() {
     const std::string logical = countText(current, target);
     progressText->setText(text::displayNumber(current) + " / " + text::displayNumber(target),
                           logical);
+  }
+  if (levelText && ExtraWord::instance) {
+    setPersianText(*levelText, ExtraWord::instance->LevelCountText());
   }
 }
 

@@ -54,10 +54,16 @@ class ExtraWord : public engine::Component {
   void AddNewExtraWord(const std::string& word);
   int LevelFindedExtraWordNumber() const { return static_cast<int>(levelFindedextraWords.size()); }
   int LevelWordsNumber() const;
+  // Extra words found in this level that are not board words (never below 0).
+  int LevelFoundExtraCount() const;
+  // "This level: found of total", as the bar and the dialog show it.
+  std::string LevelCountText() const;
   // The level's full score: letters of the board words plus of the stored extra-word list.
   int LevelCellsNumHasPoint() const;
   // Lamp state: smoke and glow while the bar is full.
   void UpdateUI();
+  // Wobbles the lamp as an arriving star knocks it.
+  void ShakeLamp();
   // Whether the bar holds a full goal now.
   static bool BarFull();
   // The bar's goal now: ExtraWordTarget × ExtraWordSteps.
@@ -99,12 +105,14 @@ class ExtraProgress : public engine::Component {
   void Draw();
 };
 
-// The in-level extra-word bar panel: count against the first goal.
+// The in-level extra-word bar panel: count against the goal being filled.
 class ExtraWordProgress : public engine::Component {
  public:
   static inline ExtraWordProgress* instance = nullptr;
   ExtraProgress* extraProgress = nullptr;
   engine::Text* progressText = nullptr;
+  // This level's found / total extra words.
+  engine::Text* levelText = nullptr;
 
   // Reads the bar's count and goal again.
   void Refresh();

@@ -9,6 +9,7 @@
 #include "engine/ui/text.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
@@ -41,7 +42,11 @@ void ExtraWordDialog::Refresh() {
   }
   if (progressText) {
     const std::string logical = std::to_string(current) + " / " + std::to_string(target);
-    progressText->setText(logical, logical);
+    progressText->setText(text::displayNumber(current) + " / " + text::displayNumber(target),
+                          logical);
+  }
+  if (levelText && ExtraWord::instance) {
+    setPersianText(*levelText, ExtraWord::instance->LevelCountText());
   }
 }
 
@@ -98,8 +103,14 @@ std::string LevelExtraWordDialog::ListText() {
 void LevelExtraWordDialog::start() {
   Dialog::start();
   if (extraWords) {
-    const std::string logical = ListText();
-    extraWords->setText(text::persianDisplayFix(logical), logical);
+    const std::string list = ListText();
+    // An empty list says so rather than showing a blank panel.
+    const bool none = list.find_first_not_of(' ') == std::string::npos;
+    setPersianText(*extraWords,
+                   none
+                       ? "هنوز واژه‌ی اضافه‌ای در این مرحله پیدا "
+                         "نکرده‌اید."
+                       : list);
   }
 }
 
@@ -128,6 +139,8 @@ std::unique_ptr<engine::Node> makeExtraWordDialog() {
   d.extraProgress = &bar;
   d.progressText =
       &look::addText(panel, "Count", "", {0.f, 600.f}, {400.f, 70.f}, 44, look::kInk, true);
+  d.levelText =
+      &look::addText(panel, "LevelCount", "", {0.f, 665.f}, {600.f, 60.f}, 36, look::kInk);
   ExtraWordDialog* p = &d;
   auto& claim = look::addButton(panel, "Claim", "دریافت سکه", {190.f, 760.f}, {340.f, 120.f},
                                 look::ButtonStyle::Primary, [p] { p->Claim(); });
@@ -138,8 +151,11 @@ std::unique_ptr<engine::Node> makeExtraWordDialog() {
   auto& bag = look::addPicture(panel, "PrizeBag", look::artPath("prize_bag"), {190.f, 640.f},
                                {160.f, 160.f});
   d.prizeBag = &bag.node();
+  // White on a dark plate: the bag and its coins are gold themselves.
+  auto& plate = look::place(bag.node(), "AmountPlate", {0.f, 122.f}, {150.f, 64.f});
+  plate.addComponent<engine::Image>(engine::Color{48, 26, 96, 220}).raycastEnabled = false;
   d.prizeBagText =
-      &look::addText(bag.node(), "Amount", "", {0.f, 120.f}, {160.f, 60.f}, 40, look::kGold, true);
+      &look::addText(plate, "Amount", "", {0.f, 32.f}, {150.f, 60.f}, 44, look::kWhite, true);
   return std::move(frame.root);
 }
 

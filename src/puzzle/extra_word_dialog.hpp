@@ -20,6 +20,8 @@ class ExtraWordDialog : public Dialog {
   ExtraProgress* extraProgress = nullptr;
   engine::Node* claimButton = nullptr;
   engine::Text* progressText = nullptr;
+  // This level's found / total extra words.
+  engine::Text* levelText = nullptr;
   engine::Node* prizeCoinTr = nullptr;
   engine::Node* prizeBag = nullptr;
   engine::Text* prizeBagText = nullptr;

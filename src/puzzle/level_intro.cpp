@@ -36,7 +36,7 @@ std::string PreLevelInfo::ExtraWordsLine(int extraWords) {
 }
 
 std::string PreLevelInfo::LevelLine(int levelIndex) {
-  return "مرحله‌ی " + std::to_string(levelIndex + 1);
+  return "مرحله " + std::to_string(levelIndex + 1);
 }
 
 void PreLevelInfo::onEnable() {

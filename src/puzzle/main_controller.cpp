@@ -15,6 +15,7 @@
 #include "puzzle/extra_word.hpp"
 #include "puzzle/pan.hpp"
 #include "puzzle/puzzle_dialogs.hpp"
+#include "puzzle/star_slide_controller.hpp"
 #include "puzzle/word_region.hpp"
 #include "text/digits.hpp"
 #include "text/shaper.hpp"
@@ -36,6 +37,15 @@ void MainController::onDestroy() {
 }
 
 void MainController::start() {
+  if (DialogController* d = DialogController::instance) {
+    // The pause dialog stores the stars as they stand, so leaving or quitting
+    // from it never loses them.
+    d->onDialogsOpened = [d] {
+      if (d->IsDialogShowing(DialogType::Pause) && StarSlideController::instance) {
+        StarSlideController::instance->UpdateStars();
+      }
+    };
+  }
   StartLevel();
 }
 
@@ -49,7 +59,8 @@ bool MainController::StartLevel() {
         [] {
           if (DialogController* d = DialogController::instance) {
             d->ShowOkDialog("سکه‌ها",
-                            "شمار سکه‌های شما با سابقه‌اش نمی‌خواند، پس سکه‌ها از نو شمرده "
+                            "شمار سکه‌های شما با سابقه‌اش نمی‌خواند، پس سکه‌ها از نو "
+                            "شمرده "
                             "شدند.",
                             nullptr, DialogShow::STACK);
           }

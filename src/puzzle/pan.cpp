@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
@@ -150,6 +151,7 @@ void Pan::Shuffle() {
   PanOrder::Reshuffle(indexes, letters_, engine::Random::shared());
   ApplyOrder();
   if (vortexFx && vortexFx->node().isLive()) {
+    engine::Inspector::shared().note("effects", "vortexFx");
     engine::Node& fx = vortexFx->node();
     if (!vortex_color_) {
       vortex_color_ = vortexFx->color;

@@ -11,6 +11,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/sound.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/user_level.hpp"
 #include "puzzle/answer_check.hpp"
@@ -69,13 +70,22 @@ class PlayHud : public engine::Component {
   Node* userLevelFill = nullptr;
   float userLevelFillWidth = 0.f;
   UserLevelProgress* userLevel = nullptr;
+  std::array<engine::ParticleEmitter*, 3> starFx{};
+  engine::ParticleEmitter* starCompleteFx = nullptr;
 
   void lateUpdate() override {
     if (const StarSlideController* stars = StarSlideController::instance) {
       for (std::size_t k = 0; k < 3; ++k) {
         if (starFills[k]) {
+          // Whole and gold only once earned; on its way it stays small and faint.
           const float f = stars->fills[k];
-          starFills[k]->rect.localScale = {f, f};
+          const bool earned = f >= 1.f;
+          const float scale = earned ? 1.f : 0.7f * f;
+          starFills[k]->rect.localScale = {scale, scale};
+          if (auto* face = starFills[k]->getComponent<Shape>()) {
+            face->color.a = earned ? 255 : 110;
+            face->bottomColor.a = earned ? 255 : 110;
+          }
         }
       }
     }
@@ -107,7 +117,12 @@ Node& buildStars(Node& canvas, PlayHud& hud) {
     face.polygon = outline;
     fill.rect.localScale = {0.f, 0.f};
     hud.starFills[static_cast<std::size_t>(k)] = &fill;
+    hud.starFx[static_cast<std::size_t>(k)] =
+        &scene_parts::burstFx(s, "Star" + std::to_string(k + 1) + "Fx", {22.f, 22.f},
+                              Color{255, 226, 120, 255}, 14, 180.f);
   }
+  hud.starCompleteFx =
+      &scene_parts::burstFx(bar, "StarCompleteFx", {85.f, 22.f}, Color{255, 255, 255, 255}, 10);
   return bar;
 }
 
@@ -125,7 +140,15 @@ void buildUserLevel(Node& canvas, PlayHud& hud) {
   shape(fill, Color{120, 230, 150, 255}, 0.5f);
   hud.userLevelFill = &fill;
   hud.userLevelFillWidth = 150.f;
-  hud.userLevel = &badge.addComponent<UserLevelProgress>();
+  auto& upgrade = scene_parts::burstFx(badge, "UpgradeParticle", {95.f, 42.f},
+                                       Color{150, 240, 170, 255}, 28, 320.f);
+  auto& progress = badge.addComponent<UserLevelProgress>();
+  hud.userLevel = &progress;
+  progress.onLevelUp = [&progress, &upgrade](int) {
+    upgrade.play();
+    // The sound lands just after the sparks, as the badge flashes.
+    progress.invoke([] { Sound::Effect(Sound::Others::levelUp); }, 0.07);
+  };
 }
 
 void buildExtraWords(Node& canvas, PlayHud& hud, TextPreview* preview) {
@@ -143,26 +166,28 @@ void buildExtraWords(Node& canvas, PlayHud& hud, TextPreview* preview) {
   auto& ring = shape(burst, Color{255, 240, 170, 200}, 0.5f);
   ring.ringWidth = 8.f;
 
-  Node& track = place(panel, "Bar", {380.f, 40.f}, {520.f, 26.f});
+  Node& track = place(panel, "Bar", {350.f, 27.f}, {460.f, 24.f});
   shape(track, Color{255, 255, 255, 50}, 0.5f);
   Node& fill = track.addChild("Fill");
   fill.rect.anchorMin = fill.rect.anchorMax = {0.f, 0.f};
   fill.rect.pivot = {0.f, 0.f};
-  fill.rect.sizeDelta = {520.f, 26.f};
+  fill.rect.sizeDelta = {460.f, 24.f};
   shape(fill, kGold, 0.5f, kGoldDark);
   auto& bar = track.addComponent<ExtraProgress>();
   bar.bar = &fill;
-  bar.maxWidth = 520.f;
-  Node& count = place(panel, "Count", {700.f, 40.f}, {110.f, 60.f});
+  bar.maxWidth = 460.f;
+  Node& count = place(panel, "Count", {672.f, 40.f}, {160.f, 60.f});
+  Node& level_count = place(panel, "LevelCount", {350.f, 60.f}, {460.f, 34.f});
   auto& progress = panel.addComponent<ExtraWordProgress>();
   progress.extraProgress = &bar;
-  progress.progressText = &label(count, "0 / 0", 34, kWhite);
+  progress.progressText = &label(count, "", 34, kWhite);
+  progress.levelText = &label(level_count, "", 24, kWhite);
   (void)hud;
 
   Node& exist = place(canvas, "ExistMessage", {540.f, 960.f}, {420.f, 70.f});
   shape(exist, Color{240, 180, 60, 235}, 0.5f);
   Node& exist_text = place(exist, "Text", {210.f, 32.f}, {420.f, 70.f});
-  label(exist_text, "این واژه را پیش‌تر یافته‌ای", 32, kInk);
+  label(exist_text, "این واژه را پیش‌تر یافته‌اید", 32, kInk);
 
   Node& star = place(canvas, "ExtraStar", {540.f, 1040.f}, {70.f, 70.f});
   auto& star_face = shape(star, kGold, 0.f, kGoldDark);
@@ -184,7 +209,8 @@ Node& buildHandTutorial(Node& parent, Node* canvas) {
   Node& tip = place(tut, "Tip", {540.f, 1060.f}, {760.f, 90.f});
   shape(tip, Color{0, 0, 0, 140}, 0.5f);
   Node& tip_text = place(tip, "Text", {380.f, 42.f}, {760.f, 90.f});
-  label(tip_text, "حرف‌ها را به هم وصل کن تا واژه بسازی", 36, kWhite);
+  label(tip_text, "حرف‌ها را به هم وصل کنید تا واژه بسازید", 36,
+        kWhite);
   Node& hand = place(tut, "Hand", {540.f, 1478.f}, {120.f, 120.f});
   auto& finger = hand.addComponent<engine::Image>("art/hand.svg");
   finger.raycastEnabled = false;
@@ -207,12 +233,25 @@ void buildIntro(Node& canvas, MainController* controller) {
   face.lipDepth = 10.f;
   face.lipColor = {30, 14, 70, 90};
   auto& info = intro.addComponent<PreLevelInfo>();
-  const Color palette[3] = {{255, 176, 59, 255}, {110, 200, 240, 255}, {160, 120, 230, 255}};
-  for (int i = 0; i < 3; ++i) {
-    Node& icon = place(intro, "Icon" + std::to_string(i), {320.f, 74.f}, {96.f, 96.f});
-    shape(icon, palette[i], 0.5f);
+  // One picture of the game's treasures, chosen at random each level.
+  const char* pictures[] = {"art/coin.svg", "art/lamp.svg", "art/treasure_chest.svg",
+                            "art/star.svg"};
+  for (int i = 0; i < 4; ++i) {
+    Node& icon = place(intro, "Icon" + std::to_string(i), {320.f, 74.f}, {104.f, 104.f});
+    auto& pic = icon.addComponent<engine::Image>(pictures[i]);
+    pic.preserveAspect = true;
+    pic.raycastEnabled = false;
     info.icons.push_back(&icon);
   }
+  // How to play, from the panel's corner where a reader of Persian ends.
+  Node& help = place(intro, "Help", {62.f, 62.f}, {84.f, 84.f});
+  shape(help, Color{108, 72, 196, 255}, 0.5f).raycastEnabled = true;
+  Node& mark = place(help, "Mark", {42.f, 40.f}, {84.f, 84.f});
+  label(mark, "؟", 54, kWhite);
+  auto& help_button = help.addComponent<engine::Button>();
+  help_button.setLabel("راهنما");
+  PreLevelInfo* pinfo = &info;
+  help_button.addListener([pinfo] { pinfo->ShowHelpDialog(); });
   Node& level = place(intro, "LevelNumber", {320.f, 170.f}, {600.f, 60.f});
   info.levelNumber = &label(level, "", 44, kInk);
   Node& words = place(intro, "WordsNum", {320.f, 236.f}, {600.f, 50.f});
@@ -243,7 +282,9 @@ void BuildPuzzlePlay(engine::Scene& scene) {
   buildStars(*canvas, hud);
   buildUserLevel(*canvas, hud);
   buildExtraWords(*canvas, hud, preview);
-  canvas->addComponent<StarSlideController>();
+  auto& stars = canvas->addComponent<StarSlideController>();
+  stars.starFx = hud.starFx;
+  stars.starCompleteFx = hud.starCompleteFx;
 
   Node& alert = place(*canvas, "MinimumLetterAlert", {540.f, 960.f}, {480.f, 70.f});
   shape(alert, Color{226, 84, 84, 235}, 0.5f);

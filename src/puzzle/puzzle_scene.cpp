@@ -11,6 +11,7 @@
 #include "engine/scene.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/line_renderer.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/my_button.hpp"
@@ -137,12 +138,9 @@ void buildTopBar(Node& canvas, MainController& controller) {
   Node& coins = place(bar, "Coins", {150.f, 75.f}, {230.f, 84.f});
   shape(coins, Color{0, 0, 0, 60}, 0.5f).raycastEnabled = true;
   Node& coin = place(coins, "Coin", {38.f, 42.f}, {70.f, 70.f});
-  auto& coin_face = shape(coin, kGold, 0.5f, kGoldDark);
-  coin_face.lipDepth = 4.f;
-  coin_face.lipColor = {150, 80, 10, 255};
-  Node& coin_ring = place(coin, "Ring", {35.f, 35.f}, {46.f, 46.f});
-  auto& ring = shape(coin_ring, Color{255, 240, 170, 255}, 0.5f);
-  ring.ringWidth = 5.f;
+  auto& coin_face = coin.addComponent<engine::Image>("art/coin.svg");
+  coin_face.preserveAspect = true;
+  coin_face.raycastEnabled = false;
   Node& amount = place(coins, "Amount", {135.f, 40.f}, {140.f, 84.f});
   // The balance opens the shop.
   coins.addComponent<engine::Button>().setLabel("shop");

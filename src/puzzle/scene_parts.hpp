@@ -4,6 +4,7 @@
 
 #include "engine/geometry.hpp"
 #include "engine/node.hpp"
+#include "engine/particle_emitter.hpp"
 #include "puzzle/shape.hpp"
 
 namespace quillo::scene_parts {
@@ -30,6 +31,32 @@ inline Shape& shape(engine::Node& n, engine::Color c, float corner,
   auto& s = n.addComponent<Shape>(c, corner);
   s.bottomColor = bottom;
   return s;
+}
+
+// Adds a one-shot burst of star sparks at a point, played by whoever owns
+// the moment (a star filling, a level-up, a shuffle).
+inline engine::ParticleEmitter& burstFx(engine::Node& parent, const std::string& name,
+                                        engine::Vec2 centre, engine::Color color, int count,
+                                        float speed = 260.f) {
+  engine::Node& n = place(parent, name, centre, {10.f, 10.f});
+  engine::ParticleSettings fx;
+  fx.duration_sec = 0.1;
+  fx.rate_per_sec = 0.f;
+  fx.bursts = {{0.0, count}};
+  fx.lifetime_min_sec = 0.5f;
+  fx.lifetime_max_sec = 0.9f;
+  fx.speed_min = speed * 0.4f;
+  fx.speed_max = speed;
+  fx.drag_per_sec = 1.5f;
+  fx.start_size = 26.f;
+  fx.end_size = 4.f;
+  fx.start_color = color;
+  fx.end_color = {color.r, color.g, color.b, 0};
+  fx.angular_speed_min_deg = -180.f;
+  fx.angular_speed_max_deg = 180.f;
+  fx.sprite = "art/star.svg";
+  fx.seed = static_cast<std::uint32_t>(name.size() * 7919u + 13u);
+  return n.addComponent<engine::ParticleEmitter>(fx);
 }
 
 }  // namespace quillo::scene_parts

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/app.hpp"
+#include "engine/particle_emitter.hpp"
 #include "engine/routine.hpp"
 #include "framework/sound.hpp"
 #include "platform/settings.hpp"
@@ -99,6 +100,12 @@ void StarSlideController::update() {
     const auto i = static_cast<std::size_t>(k);
     if (fills[i] == 1.f && canOn[i]) {
       canOn[i] = false;
+      if (starFx[i]) {
+        starFx[i]->play();
+      }
+      if (starCompleteFx) {
+        starCompleteFx->play();
+      }
       Sound::Effect(kClips[k]);
     }
   }

@@ -6,6 +6,10 @@
 #include "engine/component.hpp"
 #include "engine/inspector.hpp"
 
+namespace engine {
+class ParticleEmitter;
+}
+
 namespace quillo {
 
 // The level's score and its three stars: one point per letter of every board
@@ -20,6 +24,9 @@ class StarSlideController : public engine::Component {
   std::array<float, 3> fills{0.f, 0.f, 0.f};
   // The star may still celebrate in this visit.
   std::array<bool, 3> canOn{true, true, true};
+  // Played when star k fills in this visit, with starCompleteFx (set by the scene).
+  std::array<engine::ParticleEmitter*, 3> starFx{};
+  engine::ParticleEmitter* starCompleteFx = nullptr;
   // Fill speed per second.
   float lerpSpeed = 1.5f;
   int level = 0;

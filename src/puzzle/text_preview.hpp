@@ -49,9 +49,10 @@ class TextPreview : public engine::Component {
   float padding = 50.f;
   float minWidth = 120.f;
   double fadeOutSec = 2.7;
-  // Clip k - 1 plays when the selection reaches k letters. Scene data; the
-  // sound set has no connect clips yet, so until it does the drag is silent.
-  std::vector<std::string> connectClips;
+  // Clip k - 1 plays when the selection reaches k letters (assets/sounds
+  // connect_1 … connect_8, a pluck climbing one step per letter).
+  std::vector<std::string> connectClips{"connect_1", "connect_2", "connect_3", "connect_4",
+                                        "connect_5", "connect_6", "connect_7", "connect_8"};
 
   void awake() override;
   void onDestroy() override;

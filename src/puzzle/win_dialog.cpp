@@ -116,7 +116,7 @@ void WinDialog::CheckUnlock() {
   subWorld = GameState::currentSubWorld;
   level = GameState::currentLevel;
   if (levelText) {
-    const std::string logical = "مرحله‌ی " + std::to_string(level + 1);
+    const std::string logical = "مرحله " + std::to_string(level + 1);
     levelText->setText(text::persianDisplayFix(logical), logical);
   }
   // The frontier as it was while the level was played, before the unlock moves it.
@@ -157,7 +157,14 @@ void WinDialog::SetStars(float score) {
                           inverseLerp(0.66f * t, t, score)};
   for (std::size_t k = 0; k < 3; ++k) {
     if (stars[k]) {
-      stars[k]->rect.localScale = {fills[k], fills[k]};
+      // Only an earned star is drawn whole and gold; one on its way stays
+      // small and faint, so it never passes for earned.
+      const bool earned = fills[k] >= 1.f;
+      const float scale = earned ? 1.f : 0.7f * fills[k];
+      stars[k]->rect.localScale = {scale, scale};
+      if (auto* img = stars[k]->getComponent<engine::Image>()) {
+        img->color.a = earned ? 255 : 110;
+      }
     }
   }
 }
@@ -307,10 +314,11 @@ std::unique_ptr<engine::Node> makeWinDialog() {
   d.totalScore = &score;
 
   WinDialog* p = &d;
-  auto& play = look::addButton(panel, "Play", "ادامه", {0.f, 1040.f}, {420.f, 140.f},
+  // Side by side inside the frame: continue on the right, where a reader starts.
+  auto& play = look::addButton(panel, "Play", "ادامه", {190.f, 1060.f}, {360.f, 130.f},
                                look::ButtonStyle::Primary, [p] { p->NextClick(); });
   d.playButton = &play.node();
-  auto& video = look::addButton(panel, "Video", "ویدیو و ۱۵ سکه", {0.f, 1180.f}, {360.f, 110.f},
+  auto& video = look::addButton(panel, "Video", "ویدیو و ۱۵ سکه", {-190.f, 1060.f}, {360.f, 130.f},
                                 look::ButtonStyle::Accent, [p] { p->WatchVideo(); });
   d.videoBtn = &video.node();
   // Hidden from the first frame: the counts show them one after another.

@@ -163,7 +163,7 @@ void GameController_::SetupGame(LevelData& level, LevelSaveData& save) {
   last_judgement_ = Judgement::None;
   last_word_.clear();
   ShowGame();
-  setLabel(levelLabel, "مرحله‌ی " + text::displayNumber(level.levelNumber));
+  setLabel(levelLabel, "مرحله " + text::displayNumber(level.levelNumber));
   setLabel(hintLabel, level.Hint());
   setLabel(hintLabel2, level.Hint());
   setLabel(selectedWordLabel, "");
@@ -192,7 +192,7 @@ void GameController_::SetupGame(LevelData& level, LevelSaveData& save) {
       [this](std::optional<BoardData> board) {
         if (!board) {
           spdlog::error("[GameController] no board could be made for level {}", LevelNumber());
-          Toast("جدول این مرحله ساخته نشد؛ دوباره وارد مرحله شو.");
+          Toast("جدول این مرحله ساخته نشد؛ دوباره وارد مرحله شوید.");
           return;
         }
         setBoard(std::move(*board));
@@ -290,7 +290,7 @@ void GameController_::OnWordSelected(const std::string& word, const std::vector<
     if (grid) {
       grid->NotifyWordAlreadyFound(cells);
     }
-    Toast("این واژه را پیش‌تر یافته‌ای.");
+    Toast("این واژه را پیش‌تر یافته‌اید.");
     Sound::Effect(Sound::Others::word_already_found);
     return;
   }
@@ -311,7 +311,7 @@ void GameController_::OnWordSelected(const std::string& word, const std::vector<
       if (grid) {
         grid->NotifyWordAlreadyFound(cells);
       }
-      Toast("این واژه‌ی اضافه را پیش‌تر یافته‌ای.");
+      Toast("این واژه‌ی اضافه را پیش‌تر یافته‌اید.");
       Sound::Effect(Sound::Others::word_already_found);
     }
     return;
@@ -444,7 +444,7 @@ void GameController_::OfferVideoHint(const std::string& hintId) {
     });
     return;
   }
-  Toast("سکه‌ی کافی نداری.");
+  Toast("سکه‌ی کافی ندارید.");
 }
 
 void GameController_::NextLevel() {
@@ -455,7 +455,7 @@ void GameController_::NextLevel() {
     return;
   }
   ShowHome();
-  Toast("همه‌ی مرحله‌ها را تمام کرده‌ای!");
+  Toast("همه‌ی مرحله‌ها را تمام کرده‌اید!");
 }
 
 }  // namespace quillo::wordstack

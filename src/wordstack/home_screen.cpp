@@ -69,7 +69,7 @@ void HomeScreen::Refresh() {
     const int next = manager->LastCompletedLevel() + 1;
     setPersianText(*continueLabel,
                    next <= manager->NumLevels()
-                       ? "ادامه: مرحله‌ی " + text::displayNumber(next)
+                       ? "ادامه: مرحله " + text::displayNumber(next)
                        : std::string("همه‌ی مرحله‌ها تمام شد"));
   }
   if (open_pack_ >= 0) {
@@ -131,9 +131,9 @@ void HomeScreen::buildLevels() {
           if (locked) {
             if (controller) {
               controller->Toast(
-                  "مرحله‌ی " + text::displayNumber(number) +
+                  "مرحله " + text::displayNumber(number) +
                   " هنوز قفل است؛ مرحله‌های پیش از آن را تمام "
-                  "کن.");
+                  "کنید.");
             }
             return;
           }

@@ -22,10 +22,10 @@ void LevelCompletePanel::Show(int levelNumber, bool firstCompletion, int doneInP
   prize_ = prize;
   shown_for_ = 0.0;
   if (caption) {
-    setPersianText(*caption, "مرحله‌ی " + text::displayNumber(levelNumber) + " کامل شد!");
+    setPersianText(*caption, "مرحله " + text::displayNumber(levelNumber) + " کامل شد!");
   }
   if (nextLabel) {
-    setPersianText(*nextLabel, "مرحله‌ی " + text::displayNumber(levelNumber + 1));
+    setPersianText(*nextLabel, "مرحله " + text::displayNumber(levelNumber + 1));
   }
   if (progressRow) {
     progressRow->setActive(firstCompletion);

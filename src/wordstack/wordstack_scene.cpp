@@ -73,7 +73,7 @@ void buildTopBar(Node& canvas, GameController_& controller, HomeScreen& home) {
                           CUtils::LoadScene(kIntroScene, true);
                         }
                       });
-  look::addShadowedText(bar, "Title", "برج کلمه‌ها", {60.f, 85.f}, {520.f, 110.f}, 64,
+  look::addShadowedText(bar, "Title", "برج واژه‌ها", {60.f, 85.f}, {520.f, 110.f}, 64,
                         look::kWhite, true);
   Node& coins = panelBox(bar, "Coins", {-380.f, 85.f}, {250.f, 96.f}, engine::Color{0, 0, 0, 70});
   look::addPicture(coins, "Coin", look::artPath("coin"), {-80.f, 48.f}, {72.f, 72.f});
@@ -100,7 +100,7 @@ Node& buildHome(Node& canvas, GameManager_& manager, GameController_& controller
       home, "Continue", "ادامه", {0.f, 1730.f}, {600.f, 160.f}, ButtonStyle::Primary,
       [&manager, &controller] {
         if (!manager.StartNextLevel()) {
-          controller.Toast("همه‌ی مرحله‌ها را تمام کرده‌ای!");
+          controller.Toast("همه‌ی مرحله‌ها را تمام کرده‌اید!");
         }
       });
   screen.continueLabel = cont.node().getComponentInChildren<engine::Text>();

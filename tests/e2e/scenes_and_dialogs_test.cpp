@@ -59,7 +59,7 @@ TEST(ScenesAndDialogs, IntroToMapAndBackThroughTheBackKeyAndDialogs) {
   EXPECT_EQ(s["scene"]["name"], "Loading Intro");
   EXPECT_EQ(dialogs(s), V{});
   EXPECT_EQ(label(s, "Canvas/Play"), "شروع بازی");
-  EXPECT_EQ(label(s, "Canvas/WordStack"), "برج کلمه‌ها");
+  EXPECT_EQ(label(s, "Canvas/WordStack"), "برج واژه‌ها");
 
   // Settings, then about over it; the back key takes them off one at a time.
   game.press("Canvas/Settings");

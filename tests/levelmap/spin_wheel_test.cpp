@@ -1,5 +1,6 @@
 #include "levelmap/spin_wheel.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -8,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/inspector.hpp"
 #include "engine/random.hpp"
 #include "framework/sound.hpp"
+#include "levelmap/prize.hpp"
 #include "map_fixture.hpp"
 #include "player/currency_handler.hpp"
 #include "support/fake_ad_network.hpp"
@@ -130,6 +133,32 @@ TEST_F(DailyWheelTest, TwoQuickTapsStartOneSpinAndThePrizeIsPaidOnce) {
   w.Spin();
   wait(6.0);
   EXPECT_EQ(w.spinsPaid, 1) << "claimed: a second free spin does nothing";
+}
+
+TEST_F(DailyWheelTest, APaidSpinSendsItsPooledCoinsFlyingAndPutsThemAway) {
+  quillo::SpinWheel& w = openWheel();
+  ASSERT_NE(w.coinPool, nullptr);
+  engine::Inspector::shared().takeNotes("effects");
+  w.Spin();
+  for (int i = 0; i < 60 * 12 && w.spinsPaid == 0; ++i) {
+    frames(1);
+  }
+  ASSERT_EQ(w.spinsPaid, 1);
+  const auto effects = engine::Inspector::shared().takeNotes("effects");
+  EXPECT_NE(std::find(effects.begin(), effects.end(), "FlyingCoins"), effects.end());
+  frames(2);
+  int flying = 0;
+  for (engine::Node* coin : w.coinPool->pooledObjects) {
+    flying += coin->activeSelf() ? 1 : 0;
+  }
+  EXPECT_EQ(flying, quillo::SpinWheelBase::kFlyingCoins) << "the whole handful is out";
+  wait(1.5);
+  for (engine::Node* coin : w.coinPool->pooledObjects) {
+    EXPECT_FALSE(coin->activeSelf()) << "back in the pool once it arrived";
+  }
+  EXPECT_EQ(w.coinPool->pooledObjects.size(),
+            static_cast<std::size_t>(quillo::SpinWheelBase::kFlyingCoins))
+      << "no copy made beyond the pool";
 }
 
 TEST_F(DailyWheelTest, AVideoSpinPaysFromTheBetterTable) {

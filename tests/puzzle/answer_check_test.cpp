@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/text.hpp"
 #include "play_fixture.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
@@ -157,6 +158,26 @@ TEST_F(AnswerCheckTest, AnExtraWordFoundInOneLevelIsAlreadyFoundInAnotherOfTheSu
   EXPECT_EQ(check().CheckAnswer("دیر"), Result::AlreadyFound);
   EXPECT_EQ(player().curExtraWordProgress.get(), 1);
   EXPECT_EQ(StarSlideController::instance->levelReachedScore, 0.f);
+}
+
+// The bar under the wheel shows the goal the extra-word dialog pays on, before
+// and after a claim raises it, and this level's own found / total.
+TEST_F(AnswerCheckTest, TheInLevelBarShowsTheGoalTheDialogPaysOn) {
+  CurrencyHandler::SetExtraWordTarget(5);
+  CurrencyHandler::SetExtraWordStep(1);
+  player().curExtraWordProgress = 5;
+  ExtraWordProgress& bar = *ExtraWordProgress::instance;
+  bar.Refresh();
+  ASSERT_NE(bar.extraProgress, nullptr);
+  EXPECT_EQ(bar.extraProgress->target, 5.f);
+  EXPECT_EQ(bar.progressText->logicalText(), "5 / 5");
+  ASSERT_EQ(ExtraWord::ClaimBar(), 5);
+  EXPECT_EQ(bar.extraProgress->target, static_cast<float>(ExtraWord::BarGoal()));
+  EXPECT_EQ(bar.extraProgress->target, 10.f) << "the raised goal, not the first one";
+  EXPECT_EQ(bar.progressText->logicalText(), "0 / 10");
+  ASSERT_NE(bar.levelText, nullptr);
+  EXPECT_EQ(bar.levelText->logicalText(),
+            "این مرحله: 0 از " + std::to_string(ExtraWord::instance->levelExtraWordsNumber));
 }
 
 // Hints: the price is the HintCoin setting; one coin short opens the spin wheel.

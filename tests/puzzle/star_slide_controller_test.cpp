@@ -36,7 +36,7 @@ TEST(Stars, KeysKeepAtLeastThreeDigits) {
 TEST(LevelIntro, LinesAndTutorials) {
   EXPECT_EQ(PreLevelInfo::WordsLine(6), "واژه‌ها: 6");
   EXPECT_EQ(PreLevelInfo::ExtraWordsLine(3), "واژه‌های اضافه: 3");
-  EXPECT_EQ(PreLevelInfo::LevelLine(0), "مرحله‌ی 1");
+  EXPECT_EQ(PreLevelInfo::LevelLine(0), "مرحله 1");
   EXPECT_EQ(TutorialController::TemplateFor(0), 0);
   EXPECT_EQ(TutorialController::TemplateFor(1), std::nullopt);
   EXPECT_EQ(TutorialController::TemplateFor(5000), 4);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/ui/image.hpp"
 #include "framework/framework_fixture.hpp"
 #include "framework/scene_framework.hpp"
 #include "player/currency_handler.hpp"
@@ -13,6 +14,7 @@
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
+#include "puzzle/star_slide_controller.hpp"
 
 namespace frameworktest {
 namespace {
@@ -64,6 +66,26 @@ class WinDialogTest : public FrameworkTest {
   }
   std::unique_ptr<GameDataController> player_;
 };
+
+// A star is drawn whole and gold only when earned: as many as the record
+// keeps; one on its way is small and faint.
+TEST_F(WinDialogTest, OnlyTheEarnedStarsLookEarned) {
+  WinDialog& d = finishFirstLevel();
+  const int stored = StarSlideController::instance->starCount;
+  int whole = 0;
+  for (engine::Node* star : d.stars) {
+    ASSERT_NE(star, nullptr);
+    const auto* img = star->getComponent<engine::Image>();
+    ASSERT_NE(img, nullptr);
+    const bool looks_earned = star->rect.localScale.x == 1.f && img->color.a == 255;
+    whole += looks_earned ? 1 : 0;
+    if (!looks_earned) {
+      EXPECT_LE(star->rect.localScale.x, 0.7f);
+      EXPECT_LT(img->color.a, 255);
+    }
+  }
+  EXPECT_EQ(whole, stored) << "the stars drawn whole are the stars stored";
+}
 
 TEST_F(WinDialogTest, PaysOneCoinPerLetterAndUnlocksOnceThoughPlayIsPressedTwice) {
   const int before = player_->coins.get();

@@ -42,6 +42,14 @@ void arpeggio(Track& t, double at, const std::vector<double>& notes, double step
   }
 }
 
+// One letter of a word on the wheel: step `k` of a major (Mahur) scale from G5.
+void connect(Track& t, Noise& z, int k) {
+  static constexpr double kSteps[] = {0, 2, 4, 5, 7, 9, 11, 12};
+  const double note = 79 + kSteps[static_cast<std::size_t>(k) % 8];
+  pluck(t, z, 0, n(note), 0.28, 0.55, 0.6);
+  bell(t, 0, n(note + 12), 0.18, 0.12);
+}
+
 std::vector<Effect> effects() {
   return {
       // Board word found.
@@ -181,6 +189,16 @@ std::vector<Effect> effects() {
          bell(t, 0, n(81), 0.3, 0.4);
          bell(t, 0.1, n(86), 0.3, 0.4);
        }},
+      // The wheel's letters joining a word: a soft pluck that climbs the
+      // Mahur scale one step per letter, so a longer word sounds higher.
+      {"connect_1", 0.3, [](Track& t, Noise& z) { connect(t, z, 0); }},
+      {"connect_2", 0.3, [](Track& t, Noise& z) { connect(t, z, 1); }},
+      {"connect_3", 0.3, [](Track& t, Noise& z) { connect(t, z, 2); }},
+      {"connect_4", 0.3, [](Track& t, Noise& z) { connect(t, z, 3); }},
+      {"connect_5", 0.3, [](Track& t, Noise& z) { connect(t, z, 4); }},
+      {"connect_6", 0.3, [](Track& t, Noise& z) { connect(t, z, 5); }},
+      {"connect_7", 0.3, [](Track& t, Noise& z) { connect(t, z, 6); }},
+      {"connect_8", 0.3, [](Track& t, Noise& z) { connect(t, z, 7); }},
       // The spin wheel's ticks, played in turn.
       {"spin_tick_1", 0.06, [](Track& t, Noise& z) { pluck(t, z, 0, n(96), 0.05, 0.6, 0.9); }},
       {"spin_tick_2", 0.06, [](Track& t, Noise& z) { pluck(t, z, 0, n(95), 0.05, 0.6, 0.9); }},

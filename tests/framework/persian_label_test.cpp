@@ -1,0 +1,69 @@
+#include "framework/persian_label.hpp"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app.hpp"
+#include "engine/node.hpp"
+#include "engine/ui/text.hpp"
+#include "framework_fixture.hpp"
+
+namespace {
+
+std::vector<std::string> splitOn(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  std::string piece;
+  while (std::getline(in, piece, sep)) {
+    out.push_back(piece);
+  }
+  return out;
+}
+
+int words(const std::string& line) {
+  int n = 0;
+  for (const std::string& w : splitOn(line, ' ')) {
+    n += w.empty() ? 0 : 1;
+  }
+  return n;
+}
+
+class PersianLabelTest : public frameworktest::FrameworkTest {};
+
+// Paragraphs of one to twenty words, wrapped in a narrow box: whenever a
+// paragraph needs more than one line, its last line holds two words or more.
+TEST_F(PersianLabelTest, AWrappedParagraphNeverEndsOnALonelyWord) {
+  engine::Node& n = app_->scenes().persistentRoot().addChild("Text");
+  n.rect.sizeDelta = {520.f, 400.f};
+  auto& text = n.addComponent<engine::Text>("", 46, engine::Color{0, 0, 0, 255});
+  text.setFont("fonts/Vazirmatn-Regular.ttf");
+  const std::vector<std::string> pool = {"زرور",   "به",   "بالاترین", "ستاره‌ها",
+                                         "نگاه",   "کرد؛", "کتاب",     "جنگل",
+                                         "تقریباً", "پر"};
+  int wrapped = 0;
+  for (int count = 1; count <= 20; ++count) {
+    std::string logical;
+    for (int i = 0; i < count; ++i) {
+      logical += (i ? " " : "") + pool[static_cast<std::size_t>(i * 7 % 10)];
+    }
+    text.setWrap(true);
+    quillo::setPersianText(text, logical);
+    EXPECT_EQ(text.logicalText(), logical) << "the logical text is kept";
+    const std::vector<std::string> lines = splitOn(text.text(), '\n');
+    int total = 0;
+    for (const auto& line : lines) {
+      total += words(line);
+    }
+    EXPECT_EQ(total, count) << "no word lost or doubled: " << logical;
+    if (lines.size() >= 2) {
+      ++wrapped;
+      EXPECT_GE(words(lines.back()), 2) << count << " words: " << text.text();
+    }
+  }
+  EXPECT_GT(wrapped, 10) << "the box is narrow enough that most paragraphs wrap";
+}
+
+}  // namespace
