@@ -1,5 +1,6 @@
 // A player tries everyday words on levels across the game and taps a found
 // row to read what the word means.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,7 +144,7 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
       const std::size_t minLetters = letters(level.wheel).size() > 3 ? 3 : 2;
       for (const auto& w : must) {
         if (letters(w).size() >= minLetters && spells(level.wheel, w) && !tried.contains(w) &&
-            words.size() < 2) {
+            std::find(words.begin(), words.end(), w) == words.end() && words.size() < 2) {
           words.push_back(w);
         }
       }
