@@ -289,6 +289,12 @@ TEST_F(PuzzleLevels, EveryBoardWordHasAOneLineMeaning) {
       EXPECT_FALSE(gloss.empty()) << encodeUtf8(a);
       EXPECT_EQ(gloss.find('\n'), std::string::npos) << encodeUtf8(a);
       EXPECT_LE(decodeUtf8(gloss).value_or(U"").size(), 80u) << encodeUtf8(a) << ": too long";
+      // A meaning explains the word in other words.
+      for (const auto& piece : split(gloss, ' ')) {
+        auto w = decodeUtf8(piece).value_or(U"");
+        std::erase(w, U'\u200C');
+        EXPECT_NE(w, a) << encodeUtf8(a) << ": its meaning repeats the word";
+      }
     }
   }
 }
