@@ -279,6 +279,34 @@ TEST_F(AnswerCheckTest, HintsRevealRowByRowAndTheLastOneCompletesTheLevel) {
   EXPECT_FALSE(check().HintClickRewardedAds());
 }
 
+// After the levels are regenerated, a level's stored extra-word list from the
+// older assets is built again; one that still fits is kept.
+class StoredExtraListTest : public PlayTest {};
+
+TEST_F(StoredExtraListTest, AListFromOlderAssetsIsBuiltAgainAndOneThatFitsIsKept) {
+  const PlayedLevel& p = playedLevel();
+  ASSERT_GE(p.index, 0);
+  unlockTo(p.index);
+  struct Case {
+    const char* what;
+    std::vector<std::string> stored;
+    std::vector<std::string> after;
+    bool logged;
+  } cases[] = {
+      {"a word the level no longer has", {p.valid[0], "کهنهواژه"}, p.valid, true},
+      {"a word that is now a board word", {p.answers[0]}, p.valid, true},
+      {"a list that still fits", {p.valid[0]}, {p.valid[0]}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prefs::SetLevelExtraWords(0, 0, p.index, c.stored);
+    testsupport::LogCapture log;
+    open(p.index);
+    EXPECT_EQ(Prefs::GetLevelExtraWords(0, 0, p.index), c.after);
+    EXPECT_EQ(log.contains("no longer fits"), c.logged);
+  }
+}
+
 // A level below the frontier neither reads nor writes progress, nor scores board words.
 TEST_F(AnswerCheckTest, AnOlderLevelKeepsNoProgressAndScoresOnlyExtraWords) {
   open(kLevel - 1);
