@@ -66,6 +66,8 @@ std::unique_ptr<engine::Node> makeMeaningWordDialog() {
   d.dialogType = DialogType::meaningWord;
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
+  // Over the wheel, so the board and the tapped row stay in sight.
+  panel.rect.anchoredPosition = {0.f, 400.f};
   d.wordText =
       &look::addText(panel, "Word", "", {0.f, 230.f}, {760.f, 100.f}, 64, look::kInk, true);
   d.meaningText = &look::addText(panel, "Meaning", "", {0.f, 370.f}, {780.f, 180.f}, 44, look::kInk,
