@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 ContentOptions withData(ContentOptions o) {
   const fs::path data = LEVELGEN_DATA_DIR;
-  o.core = data / "core_words.txt";
+  o.boardWords = data / "board_words.txt";
+  o.mustAccept = data / "must_accept.txt";
   o.blocklist = data / "blocklist.txt";
   o.notAnswers = data / "not_answers.txt";
   o.themes = data / "wordstack_themes.txt";
@@ -26,6 +27,8 @@ void BM_GenerateAllContent(benchmark::State& state) {
   ContentOptions o;
   o.dictionary = lists / "dictionary.txt";
   o.common = lists / "common.txt";
+  o.aspell = lists / "aspell.txt";
+  o.lilak = lists / "lilak.txt";
   o = withData(o);
   if (!fs::exists(o.dictionary) || !fs::exists(o.common)) {
     state.SkipWithError("no word lists: run scripts/gen-content words first");
@@ -50,7 +53,7 @@ void BM_GenerateFixtureContent(benchmark::State& state) {
   ContentOptions o;
   o.dictionary = fx / "dictionary.txt";
   o.common = fx / "common.txt";
-  o.core = fx / "core_words.txt";
+  o.boardWords = fx / "board_words.txt";
   o.blocklist = fx / "blocklist.txt";
   o.themes = fx / "themes.txt";
   o.seed = 7;

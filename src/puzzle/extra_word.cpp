@@ -91,15 +91,26 @@ void ExtraWord::SetThisLevelExtraWords(const GameLevel& l) {
   gameLevel = l;
   LoadLists();
   std::vector<std::string> stored = Prefs::GetLevelExtraWords(world, subWorld, level);
+  const std::vector<std::string> answers = l.AnswerList();
+  const std::vector<std::string> valid = l.ValidWordList();
+  // A list stored from an older version of the level (a word it no longer
+  // accepts as extra) is built again from the level as it is now.
+  for (const std::string& w : stored) {
+    if (!contains(valid, w) || contains(answers, w)) {
+      spdlog::warn("extra words: the stored list of level {} no longer fits it; built again",
+                   level + 1);
+      stored.clear();
+      break;
+    }
+  }
   if (stored.empty()) {
-    const std::vector<std::string> answers = l.AnswerList();
     std::vector<std::string> built;
-    for (const std::string& w : l.ValidWordList()) {
+    for (const std::string& w : valid) {
       if (!contains(answers, w) && !contains(globalExtraWords, w) && !contains(built, w)) {
         built.push_back(w);
       }
     }
-    if (!built.empty()) {
+    if (!built.empty() || !Prefs::GetLevelExtraWords(world, subWorld, level).empty()) {
       Prefs::SetLevelExtraWords(world, subWorld, level, built);
     }
   }

@@ -8,6 +8,7 @@
 #include "framework/sound.hpp"
 #include "puzzle/extra_word_dialog.hpp"
 #include "puzzle/level_up_dialog.hpp"
+#include "puzzle/meaning_word.hpp"
 #include "puzzle/star_slide_controller.hpp"
 #include "puzzle/win_dialog.hpp"
 
@@ -29,6 +30,7 @@ void RegisterPuzzleDialogTemplates() {
   DialogTemplates::Register(DialogType::ExtraWord, makeExtraWordDialog);
   DialogTemplates::Register(DialogType::levelExtraWord, makeLevelExtraWordDialog);
   DialogTemplates::Register(DialogType::UserLevel, makeLevelUpPrizeDialog);
+  DialogTemplates::Register(DialogType::meaningWord, makeMeaningWordDialog);
 }
 
 bool PuzzleDialogShowing() {

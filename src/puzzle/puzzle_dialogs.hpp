@@ -3,7 +3,8 @@
 namespace quillo {
 
 // Registers the templates of the puzzle's dialogs: level complete (Win), the
-// extra-word dialog and its level list, and the level-up prize (UserLevel).
+// extra-word dialog and its level list, the level-up prize (UserLevel) and a
+// found word's meaning.
 void RegisterPuzzleDialogTemplates();
 
 // The dialogs the puzzle opens, through the scene's dialog manager (logged

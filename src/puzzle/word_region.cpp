@@ -8,6 +8,7 @@
 #include "puzzle/answer_check.hpp"
 #include "puzzle/cell.hpp"
 #include "puzzle/line_word.hpp"
+#include "puzzle/meaning_word.hpp"
 #include "puzzle/mono_utils.hpp"
 #include "puzzle/text_preview.hpp"
 #include "text/utf8.hpp"
@@ -97,6 +98,7 @@ bool WordRegion::Load(const GameLevel& level) {
     n.rect.localScale = {1.f, 1.f};
     n.rect.anchoredPosition = {row.x, area.h - row.y - cellSize};
     line.lineRowNum = static_cast<int>(i);
+    AddMeaningTap(line);
     lines.push_back(&line);
   }
   return true;

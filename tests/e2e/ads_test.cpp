@@ -69,7 +69,7 @@ bool videoReady(const json& s) {
   return s.contains("ads") && s["ads"]["loaded"]["rewarded"].get<bool>();
 }
 
-// Level 34: wheel رادی, board یاد | یار | دریا — ten cells.
+// Level 34: three board words, ten cells in all (its asset says which).
 constexpr int kLevel = 34;
 
 TEST(Ads, APlayerOutOfCoinsWatchesForHintsThenForTheWheelUntilTheAllowanceIsUsed) {

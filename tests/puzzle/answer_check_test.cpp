@@ -1,12 +1,14 @@
 #include "puzzle/answer_check.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/ui/text.hpp"
+#include "levels/level_files.hpp"
 #include "play_fixture.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
@@ -17,13 +19,101 @@ namespace {
 
 using Result = AnswerCheck::Result;
 
-// Level 34 (index 33): wheel رادی, board یاد | یار | دریا, eight extra words.
-constexpr int kLevel = 33;
+// The level these tests play, read from the assets: the first four-letter
+// wheel whose board is two three-letter rows and a four-letter one, the
+// second and third with a "ی" (to spell with the Arabic yeh), with extra words
+// of its own and one of them also an extra word of a later level.
+struct PlayedLevel {
+  int index = -1;
+  std::vector<std::string> answers;
+  std::vector<std::string> valid;
+  std::string extra;  // a three-letter extra word
+  std::string shared;
+  int sharedWith = -1;  // a later level that lists `shared` too
+  int validLetters = 0;
+};
+
+bool has(const std::vector<std::string>& list, const std::string& w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+const PlayedLevel& playedLevel() {
+  static const PlayedLevel level = [] {
+    PlayedLevel p;
+    for (int i = 25; i < 80 && p.index < 0; ++i) {
+      const auto l = Utils::Load(0, 0, i);
+      if (!l) {
+        continue;
+      }
+      const auto a = l->AnswerList();
+      const auto v = l->ValidWordList();
+      auto len = [](const std::string& w) { return SplitCharacters(w).size(); };
+      if (a.size() != 3 || len(a[0]) != 3 || len(a[1]) != 3 || len(a[2]) != 4 ||
+          a[1].find("ی") == std::string::npos || a[2].find("ی") == std::string::npos) {
+        continue;
+      }
+      const auto three = std::find_if(v.begin(), v.end(), [&](auto& w) { return len(w) == 3; });
+      if (three == v.end()) {
+        continue;
+      }
+      for (const auto& w : v) {
+        for (int j = i + 1; j < 420 && p.sharedWith < 0; ++j) {
+          const auto later = Utils::Load(0, 0, j);
+          if (later && has(later->ValidWordList(), w) && !has(later->AnswerList(), w) &&
+              w != *three) {
+            p.shared = w;
+            p.sharedWith = j;
+          }
+        }
+        if (p.sharedWith >= 0) {
+          break;
+        }
+      }
+      if (p.sharedWith < 0) {
+        continue;
+      }
+      p.index = i;
+      p.answers = a;
+      p.valid = v;
+      p.extra = *three;
+      for (const auto& w : v) {
+        p.validLetters += static_cast<int>(len(w));
+      }
+    }
+    return p;
+  }();
+  return level;
+}
+
+// Three-letter strings of the wheel's letters that the level does not accept.
+std::vector<std::string> wrongWords(const PlayedLevel& p) {
+  const auto l = Utils::Load(0, 0, p.index);
+  auto letters = l ? l->WheelLetters() : std::vector<std::string>{};
+  std::sort(letters.begin(), letters.end());
+  std::vector<std::string> out;
+  do {
+    const std::string w = letters[0] + letters[1] + letters[2];
+    if (!has(p.answers, w) && !has(p.valid, w) && !has(out, w)) {
+      out.push_back(w);
+    }
+  } while (out.size() < 2 && std::next_permutation(letters.begin(), letters.end()));
+  return out;
+}
+
+std::string withArabicYeh(std::string w) {
+  for (auto at = w.find("ی"); at != std::string::npos; at = w.find("ی")) {
+    w.replace(at, std::string("ی").size(), "\u064A");
+  }
+  return w;
+}
+
+const int kLevel = playedLevel().index;
 
 class AnswerCheckTest : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
+    ASSERT_GE(kLevel, 0) << "no level of the shape these tests need in the assets";
     unlockTo(kLevel);
     open(kLevel);
     ASSERT_NE(AnswerCheck::instance, nullptr);
@@ -34,6 +124,11 @@ class AnswerCheckTest : public PlayTest {
 
 TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
   testsupport::LogCapture log;
+  const PlayedLevel& p = playedLevel();
+  const auto wrong = wrongWords(p);
+  ASSERT_EQ(wrong.size(), 2u);
+  const auto l = Utils::Load(0, 0, p.index);
+  const std::string two = l->WheelLetters()[0] + l->WheelLetters()[1];
   struct Case {
     const char* what;
     std::string word;
@@ -45,49 +140,19 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
     bool alert;
     std::vector<std::string> progress;  // empty: not stored
   };
+  const std::vector<std::string> first = {"111", "000", "0000"};
   const std::vector<Case> cases = {
       {"an empty release", "", Result::Wrong, 0, 0, 0, 0, false, {}},
-      {"a board word", "یاد", Result::Found, 3, 1, 0, 0, false, {"111", "000", "0000"}},
-      {"the same board word again",
-       "یاد",
-       Result::AlreadyFound,
-       3,
-       1,
-       0,
-       0,
-       false,
-       {"111", "000", "0000"}},
-      {"an extra word", "دری", Result::Extra, 6, 1, 1, 0, false, {"111", "000", "0000"}},
-      {"the same extra word again",
-       "دری",
-       Result::AlreadyFound,
-       6,
-       1,
-       1,
-       0,
-       false,
-       {"111", "000", "0000"}},
-      {"a wrong word", "ریا", Result::Wrong, 6, 1, 1, 1, false, {"111", "000", "0000"}},
-      {"two letters on a four-letter wheel",
-       "را",
-       Result::Wrong,
-       6,
-       1,
-       1,
-       2,
-       true,
-       {"111", "000", "0000"}},
-      {"the third wrong word offers the video hint",
-       "ادر",
-       Result::Wrong,
-       6,
-       1,
-       1,
-       0,
-       false,
-       {"111", "000", "0000"}},
+      {"a board word", p.answers[0], Result::Found, 3, 1, 0, 0, false, first},
+      {"the same board word again", p.answers[0], Result::AlreadyFound, 3, 1, 0, 0, false, first},
+      {"an extra word", p.extra, Result::Extra, 6, 1, 1, 0, false, first},
+      {"the same extra word again", p.extra, Result::AlreadyFound, 6, 1, 1, 0, false, first},
+      {"a wrong word", wrong[0], Result::Wrong, 6, 1, 1, 1, false, first},
+      {"two letters on a four-letter wheel", two, Result::Wrong, 6, 1, 1, 2, true, first},
+      {"the third wrong word offers the video hint", wrong[1], Result::Wrong, 6, 1, 1, 0, false,
+       first},
       {"a board word spelled with the Arabic yeh",
-       "\u064A\u0627\u0631",
+       withArabicYeh(p.answers[1]),
        Result::Found,
        9,
        2,
@@ -96,7 +161,7 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
        false,
        {"111", "111", "0000"}},
       {"the last board word, Arabic yeh",
-       "\u062F\u0631\u064A\u0627",
+       withArabicYeh(p.answers[2]),
        Result::Found,
        13,
        3,
@@ -126,36 +191,43 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
                           }),
             1)
       << "one video-hint offer for three wrong words";
-  EXPECT_EQ(Prefs::GetLevelFindedExtraWords(0, 0, kLevel), std::vector<std::string>{"دری"});
-  EXPECT_EQ(Prefs::GetGlobalExtraWords(0, 0), std::vector<std::string>{"دری"});
+  EXPECT_EQ(Prefs::GetLevelFindedExtraWords(0, 0, kLevel), std::vector<std::string>{p.extra});
+  EXPECT_EQ(Prefs::GetGlobalExtraWords(0, 0), std::vector<std::string>{p.extra});
   EXPECT_EQ(Prefs::totalExtraAdded(), 1);
   EXPECT_EQ(player().findedNormalWordsNum.get(), 3);
   EXPECT_EQ(player().findedExtraWordsNum.get(), 1);
-  EXPECT_EQ(StarSlideController::instance->levelTotalScore, 37.f) << "10 board + 27 extra letters";
+  const float total = static_cast<float>(10 + p.validLetters);
+  EXPECT_EQ(StarSlideController::instance->levelTotalScore, total)
+      << "10 board letters and every extra word's letters";
 
   // The complete board opens the level-complete dialog once, two seconds on.
   EXPECT_TRUE(MainController::instance->isGameComplete.get());
   frames(130);
   EXPECT_EQ(win_dialogs_, 1);
-  EXPECT_EQ(check().CheckAnswer("یاد"), Result::AlreadyFound);
-  // 13 of 37 is past the first third: one star, stored for level 34.
+  EXPECT_EQ(check().CheckAnswer(p.answers[0]), Result::AlreadyFound);
+  // 13 points: a star for each third of the full score they reach, stored
+  // under the level's number.
   StarSlideController::instance->UpdateStars();
-  EXPECT_EQ(platform::Settings::current().plain().getInt("Level.034.StarsCount"), 1);
+  const int stars = (13.f >= 0.33f * total) + (13.f >= 0.66f * total) + (13.f >= total);
+  char key[32];
+  std::snprintf(key, sizeof key, "Level.%03d.StarsCount", kLevel + 1);
+  EXPECT_EQ(platform::Settings::current().plain().getInt(key), stars);
 }
 
 TEST_F(AnswerCheckTest, AnExtraWordFoundInOneLevelIsAlreadyFoundInAnotherOfTheSubWorld) {
-  EXPECT_EQ(check().CheckAnswer("دیر"), Result::Extra);
+  const PlayedLevel& p = playedLevel();
+  EXPECT_EQ(check().CheckAnswer(p.shared), Result::Extra);
   frames(1);
-  // Level 112 (index 111) lists the same word; visited afterwards it leaves
-  // it out of its own list, and connecting it there only says it was found.
-  unlockTo(111);
-  open(111);
+  // A later level lists the same word; visited afterwards it leaves it out of
+  // its own list, and connecting it there only says it was found.
+  unlockTo(p.sharedWith);
+  open(p.sharedWith);
   const auto& valid = WordRegion::instance->validWords;
-  ASSERT_NE(std::find(valid.begin(), valid.end(), "دیر"), valid.end());
-  const auto own = Prefs::GetLevelExtraWords(0, 0, 111);
+  ASSERT_NE(std::find(valid.begin(), valid.end(), p.shared), valid.end());
+  const auto own = Prefs::GetLevelExtraWords(0, 0, p.sharedWith);
   EXPECT_FALSE(own.empty());
-  EXPECT_EQ(std::find(own.begin(), own.end(), "دیر"), own.end());
-  EXPECT_EQ(check().CheckAnswer("دیر"), Result::AlreadyFound);
+  EXPECT_EQ(std::find(own.begin(), own.end(), p.shared), own.end());
+  EXPECT_EQ(check().CheckAnswer(p.shared), Result::AlreadyFound);
   EXPECT_EQ(player().curExtraWordProgress.get(), 1);
   EXPECT_EQ(StarSlideController::instance->levelReachedScore, 0.f);
 }
@@ -226,6 +298,34 @@ TEST_F(AnswerCheckTest, HintsRevealRowByRowAndTheLastOneCompletesTheLevel) {
   EXPECT_FALSE(check().HintClick());
   EXPECT_EQ(player().coins.get(), 300);
   EXPECT_FALSE(check().HintClickRewardedAds());
+}
+
+// After the levels are regenerated, a level's stored extra-word list from the
+// older assets is built again; one that still fits is kept.
+class StoredExtraListTest : public PlayTest {};
+
+TEST_F(StoredExtraListTest, AListFromOlderAssetsIsBuiltAgainAndOneThatFitsIsKept) {
+  const PlayedLevel& p = playedLevel();
+  ASSERT_GE(p.index, 0);
+  unlockTo(p.index);
+  struct Case {
+    const char* what;
+    std::vector<std::string> stored;
+    std::vector<std::string> after;
+    bool logged;
+  } cases[] = {
+      {"a word the level no longer has", {p.valid[0], "کهنهواژه"}, p.valid, true},
+      {"a word that is now a board word", {p.answers[0]}, p.valid, true},
+      {"a list that still fits", {p.valid[0]}, {p.valid[0]}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prefs::SetLevelExtraWords(0, 0, p.index, c.stored);
+    testsupport::LogCapture log;
+    open(p.index);
+    EXPECT_EQ(Prefs::GetLevelExtraWords(0, 0, p.index), c.after);
+    EXPECT_EQ(log.contains("no longer fits"), c.logged);
+  }
 }
 
 // A level below the frontier neither reads nor writes progress, nor scores board words.

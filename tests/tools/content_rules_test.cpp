@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "block_list.hpp"
 #include "board_fit.hpp"
 #include "persian_letters.hpp"
 #include "utf8.hpp"
@@ -77,28 +78,38 @@ bool onlyWheelLetters(const std::u32string& w) {
          std::all_of(w.begin(), w.end(), [](char32_t c) { return letterIndex(c) >= 0; });
 }
 
+// The block list as the generator reads it: each word with its inflections.
 class Blocklist {
  public:
   Blocklist() {
-    for (const auto& w : listWords(fs::path(LEVELGEN_DATA_DIR) / "blocklist.txt")) {
-      if (w[0] == U'*') {
-        roots_.push_back(w.substr(1));
-      } else {
-        exact_.insert(w);
+    std::vector<std::string> lines;
+    for (const auto& line : split(readFile(fs::path(LEVELGEN_DATA_DIR) / "blocklist.txt"), '\n')) {
+      lines.push_back(line);
+    }
+    list_ = BlockList::parse(lines);
+  }
+  bool blocks(const std::u32string& w) const { return list_.blocks(w); }
+  bool empty() const { return list_.blockedEntries() == 0; }
+
+ private:
+  BlockList list_;
+};
+
+// The board tiers: word to tier, from the reviewed list.
+std::map<std::u32string, int> boardTiers() {
+  std::map<std::u32string, int> tiers;
+  int tier = 0;
+  for (const auto& line : split(readFile(fs::path(LEVELGEN_DATA_DIR) / "board_words.txt"), '\n')) {
+    if (line.rfind("[tier ", 0) == 0) {
+      tier = std::atoi(line.c_str() + 6);
+    } else if (!line.empty() && line[0] != '#' && tier > 0) {
+      if (auto w = decodeUtf8(line.substr(0, line.find('\t')))) {
+        tiers.emplace(*w, tier);
       }
     }
   }
-  bool blocks(const std::u32string& w) const {
-    return exact_.contains(w) || std::any_of(roots_.begin(), roots_.end(), [&](const auto& r) {
-             return w.find(r) != std::u32string::npos;
-           });
-  }
-  bool empty() const { return exact_.empty(); }
-
- private:
-  std::set<std::u32string> exact_;
-  std::vector<std::u32string> roots_;
-};
+  return tiers;
+}
 
 class PuzzleLevels : public ::testing::Test {
  protected:
@@ -208,27 +219,84 @@ TEST_F(PuzzleLevels, DifficultyRampsFromThreeLettersToSeven) {
   }
 }
 
-TEST_F(PuzzleLevels, EarlyLevelsUseOnlyTheMostCommonWords) {
-  std::set<std::u32string> core;
-  for (const auto& w : listWords(fs::path(LEVELGEN_DATA_DIR) / "core_words.txt")) {
-    core.insert(w);
-  }
-  ASSERT_GT(core.size(), 200u);
-  // The first twenty levels use nothing else; the next forty mostly.
-  std::size_t total = 0;
-  std::size_t fromCore = 0;
-  for (std::size_t i = 0; i < 60; ++i) {
+TEST_F(PuzzleLevels, BoardWordsComeFromTheTiersAndEarlyLevelsFromTheFirst) {
+  const auto tiers = boardTiers();
+  ASSERT_GE(tiers.size(), 2500u);
+  for (std::size_t i = 0; i < levels().size(); ++i) {
     for (const auto& a : levels()[i].answers) {
-      if (i < 20) {
-        EXPECT_TRUE(core.contains(a)) << "level " << i + 1 << ": " << encodeUtf8(a);
-      } else {
-        ++total;
-        fromCore += core.contains(a) ? 1 : 0;
+      const auto it = tiers.find(a);
+      ASSERT_NE(it, tiers.end()) << "level " << i + 1 << ": " << encodeUtf8(a)
+                                 << " is not in the board tiers";
+      if (i < 30) {
+        EXPECT_EQ(it->second, 1) << "level " << i + 1 << ": " << encodeUtf8(a);
+      } else if (i < 120) {
+        EXPECT_LE(it->second, 2) << "level " << i + 1 << ": " << encodeUtf8(a);
       }
     }
   }
-  EXPECT_GE(static_cast<double>(fromCore), 0.8 * static_cast<double>(total))
-      << fromCore << " of " << total << " board words in levels 21-60 are core words";
+}
+
+TEST_F(PuzzleLevels, ManyDistinctBoardWordsAndNoneOnTheNextLevelToo) {
+  std::set<std::u32string> distinct;
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    distinct.insert(levels()[i].answers.begin(), levels()[i].answers.end());
+    if (i == 0) {
+      continue;
+    }
+    const auto& before = levels()[i - 1].answers;
+    for (const auto& a : levels()[i].answers) {
+      EXPECT_EQ(std::find(before.begin(), before.end(), a), before.end())
+          << "levels " << i << " and " << i + 1 << " both ask for " << encodeUtf8(a);
+    }
+  }
+  EXPECT_GE(distinct.size(), 1800u);
+}
+
+// Everyday words players try: wherever a wheel can spell one, the level
+// takes it, as a board word or an extra word.
+TEST_F(PuzzleLevels, EveryMustAcceptWordIsAcceptedWhereverTheWheelSpellsIt) {
+  const auto must = listWords(fs::path(LEVELGEN_DATA_DIR) / "must_accept.txt");
+  ASSERT_GE(must.size(), 400u);
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    const auto& l = levels()[i];
+    const auto wheel = LetterCounts::of(l.wheel);
+    const std::size_t minLength = l.wheel.size() > 3 ? 3 : 2;
+    for (const auto& m : must) {
+      if (m.size() < minLength || !wheel.canSpell(LetterCounts::of(m))) {
+        continue;
+      }
+      ++checked;
+      const bool accepted = std::find(l.answers.begin(), l.answers.end(), m) != l.answers.end() ||
+                            std::find(l.valid.begin(), l.valid.end(), m) != l.valid.end();
+      EXPECT_TRUE(accepted) << "level " << i + 1 << " (" << encodeUtf8(l.wheel) << ") rejects "
+                            << encodeUtf8(m);
+    }
+  }
+  EXPECT_GT(checked, 1000u);
+}
+
+// Tapping a found row shows its meaning: every board word has one, on one line.
+TEST_F(PuzzleLevels, EveryBoardWordHasAOneLineMeaning) {
+  const auto meanings = nlohmann::json::parse(readFile(assetDir() / "levels/meanings.json"));
+  ASSERT_TRUE(meanings.is_object());
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    for (const auto& a : levels()[i].answers) {
+      const auto it = meanings.find(encodeUtf8(a));
+      ASSERT_NE(it, meanings.end()) << "level " << i + 1 << ": no meaning for " << encodeUtf8(a);
+      ASSERT_TRUE(it->is_string());
+      const auto gloss = it->get<std::string>();
+      EXPECT_FALSE(gloss.empty()) << encodeUtf8(a);
+      EXPECT_EQ(gloss.find('\n'), std::string::npos) << encodeUtf8(a);
+      EXPECT_LE(decodeUtf8(gloss).value_or(U"").size(), 80u) << encodeUtf8(a) << ": too long";
+      // A meaning explains the word in other words.
+      for (const auto& piece : split(gloss, ' ')) {
+        auto w = decodeUtf8(piece).value_or(U"");
+        std::erase(w, U'\u200C');
+        EXPECT_NE(w, a) << encodeUtf8(a) << ": its meaning repeats the word";
+      }
+    }
+  }
 }
 
 TEST_F(PuzzleLevels, NoAnswerInMoreThanAFewLevelsAndNoWheelTwice) {
@@ -343,6 +411,62 @@ TEST(WordStackPacks, TenPacksOfTwentyWithGrowingWords) {
   }
   EXPECT_LE(packs.front().front().words.size(), 3u);
   EXPECT_GE(packs.back().back().words.size(), 8u);
+}
+
+TEST(WordStackPacks, PacksKeepToTheirThemesAndNoHintGivesAWordAway) {
+  const auto packs = loadPacks();
+  for (std::size_t p = 0; p < packs.size(); ++p) {
+    std::set<std::string> hints;
+    for (const auto& l : packs[p]) {
+      hints.insert(l.hint);
+      const auto hint = decodeUtf8(l.hint).value_or(U"");
+      for (const auto& w : l.words) {
+        EXPECT_EQ(hint.find(w), std::u32string::npos)
+            << l.file << ": the hint \"" << l.hint << "\" holds " << encodeUtf8(w);
+      }
+    }
+    // A pack is a few themes, so its name can say what is in it.
+    EXPECT_LE(hints.size(), 4u) << "pack " << p + 1;
+  }
+}
+
+// One accept rule for both modes: what a puzzle level accepts, the word-stack
+// mode accepts, and the puzzle accepts every listed word its wheel spells.
+TEST_F(PuzzleLevels, BothModesAcceptTheSameWords) {
+  std::set<std::u32string> stack;
+  for (const auto& line : split(readFile(assetDir() / "wordstack/extra_words.txt"), '\n')) {
+    if (auto w = decodeUtf8(line); w && !w->empty()) {
+      stack.insert(*w);
+    }
+  }
+  ASSERT_FALSE(stack.empty());
+  std::vector<std::pair<std::u32string, LetterCounts>> counted;
+  for (const auto& w : stack) {
+    counted.emplace_back(w, LetterCounts::of(w));
+  }
+  for (std::size_t i = 0; i < levels().size(); ++i) {
+    const auto& l = levels()[i];
+    std::set<std::u32string> accepted(l.answers.begin(), l.answers.end());
+    accepted.insert(l.valid.begin(), l.valid.end());
+    for (const auto& w : accepted) {
+      if (w.size() >= 3) {
+        EXPECT_TRUE(stack.contains(w)) << "level " << i + 1 << " accepts " << encodeUtf8(w)
+                                       << ", the word-stack mode does not";
+      }
+    }
+    const auto wheel = LetterCounts::of(l.wheel);
+    for (const auto& [w, letters] : counted) {
+      if (w.size() <= l.wheel.size() && wheel.canSpell(letters)) {
+        EXPECT_TRUE(accepted.contains(w)) << "level " << i + 1 << " rejects " << encodeUtf8(w)
+                                          << ", which the word-stack mode accepts";
+      }
+    }
+  }
+  for (const auto& m : listWords(fs::path(LEVELGEN_DATA_DIR) / "must_accept.txt")) {
+    if (m.size() >= 3) {
+      EXPECT_TRUE(stack.contains(m)) << encodeUtf8(m);
+    }
+  }
 }
 
 TEST(WordStackPacks, ExtraWordsListIsSortedCleanAndHoldsTheLevelWords) {

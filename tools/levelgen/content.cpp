@@ -72,28 +72,31 @@ Expected<ContentFiles> generateContent(const ContentOptions& o) {
     const std::filesystem::path& path;
     const char* what;
     std::vector<std::string>& into;
+    bool optional;
   };
-  for (const Input& in : {Input{o.dictionary, "dictionary word list", lines.dictionary},
-                          Input{o.common, "common word list", lines.common},
-                          Input{o.core, "core word list", lines.core},
-                          Input{o.blocklist, "block list", lines.blocklist}}) {
+  for (const Input& in : {Input{o.dictionary, "dictionary word list", lines.dictionary, false},
+                          Input{o.common, "common word list", lines.common, false},
+                          Input{o.aspell, "aspell word list", lines.aspell, true},
+                          Input{o.lilak, "Lilak word list", lines.lilak, true},
+                          Input{o.boardWords, "board word list", lines.boardWords, false},
+                          Input{o.mustAccept, "must-accept list", lines.mustAccept, true},
+                          Input{o.blocklist, "block list", lines.blocklist, false},
+                          Input{o.notAnswers, "not-answers list", lines.notAnswers, true}}) {
+    if (in.optional && in.path.empty()) {
+      continue;
+    }
     auto read = readLines(in.path, in.what);
     if (!read) {
       return Result::failure(read.error());
     }
     in.into = std::move(*read);
   }
-  if (!o.notAnswers.empty()) {
-    auto read = readLines(o.notAnswers, "not-answers list");
-    if (!read) {
-      return Result::failure(read.error());
-    }
-    lines.notAnswers = std::move(*read);
-  }
+
   auto themeLines = readLines(o.themes, "themes file");
   if (!themeLines) {
     return Result::failure(themeLines.error());
   }
+  lines.themeWords = themeWordLines(*themeLines);
 
   auto lexicon = Lexicon::build(lines);
   if (!lexicon) {
@@ -116,6 +119,21 @@ Expected<ContentFiles> generateContent(const ContentOptions& o) {
   for (std::size_t i = 0; i < levels->size(); ++i) {
     files[puzzleLevelPath(i)] = puzzleLevelJson((*levels)[i]);
   }
+
+  // The meaning of every board word, for the panel a found row opens.
+  std::map<std::string, std::string> meanings;
+  for (const auto& level : *levels) {
+    for (const auto& a : level.answers) {
+      if (const auto* w = lexicon->find(a); w != nullptr && !w->gloss.empty()) {
+        meanings[encodeUtf8(a)] = w->gloss;
+      }
+    }
+  }
+  nlohmann::ordered_json meaningJson = nlohmann::ordered_json::object();
+  for (const auto& [word, gloss] : meanings) {
+    meaningJson[word] = gloss;
+  }
+  files["levels/meanings.json"] = meaningJson.dump(1) + "\n";
 
   nlohmann::ordered_json packList = nlohmann::ordered_json::array();
   std::set<std::u32string> extra;

@@ -16,7 +16,10 @@ namespace quillo::levelgen {
 struct ContentOptions {
   std::filesystem::path dictionary;  // expanded dictionary forms, one a line
   std::filesystem::path common;      // common word list, one a line
-  std::filesystem::path core;        // hand-picked simplest words
+  std::filesystem::path aspell;      // optional: aspell's expanded forms
+  std::filesystem::path lilak;       // optional: the Lilak-based word list
+  std::filesystem::path boardWords;  // the tiers of board words with their meanings
+  std::filesystem::path mustAccept;  // optional: everyday words always accepted
   std::filesystem::path blocklist;
   std::filesystem::path notAnswers;  // optional: words never put on a board
   std::filesystem::path themes;      // word-stack packs and themes

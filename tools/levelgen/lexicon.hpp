@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "block_list.hpp"
 #include "expected.hpp"
 #include "persian_letters.hpp"
 
@@ -12,54 +13,75 @@ namespace quillo::levelgen {
 
 // Raw lines of the tool's inputs, as read from their files.
 struct WordListLines {
-  std::vector<std::string> dictionary;  // expanded spelling-dictionary forms
+  std::vector<std::string> dictionary;  // expanded spelling-dictionary forms (myspell)
   std::vector<std::string> common;      // the OCR model's word list
-  std::vector<std::string> core;        // hand-picked simplest words, most basic first
-  std::vector<std::string> blocklist;   // exact words, or "*root" for every word containing root
+  std::vector<std::string> aspell;      // aspell's expanded word list (optional)
+  std::vector<std::string> lilak;       // the Lilak-based word list (optional)
+  std::vector<std::string> boardWords;  // "[tier N]" sections of "word<TAB>gloss" lines
+  std::vector<std::string> mustAccept;  // everyday words every wheel that spells them accepts
+  std::vector<std::string> themeWords;  // the word-stack themes' hand-picked words
+  std::vector<std::string> blocklist;   // words blocked with their inflections; "!word" is clean
   std::vector<std::string> notAnswers;  // real words that never go on a board
 };
 
-// One usable word with what the level builder needs to rank and match it.
+// One accepted word with what the level builder needs to rank and match it.
 struct LexiconWord {
   std::u32string text;
   LetterCounts letters;
-  double commonness = 0;  // higher is more familiar
-  int coreRank = -1;      // position in the core list, -1 when not in it
-  bool boardWord = true;  // false: accepted as an extra word only
+  double commonness = 0;  // higher is more familiar; only board words rank
+  int tier = 0;           // 1 = the most everyday board words; 0 = not a board word
+  bool boardWord = false;
+  std::string gloss;  // a board word's meaning, as written in the tier list
 };
 
-// The game's word list: the dictionary forms that are also in the common
-// list, normalised, with offensive words removed and each word ranked by how
-// familiar it is likely to be. There is no frequency list for Persian, so the
-// rank is built from the hand-picked core list first and then from how
-// productive a word is (how many dictionary forms grow from it and how many
-// common words contain it), with a small penalty for the rarer Arabic letters.
+// Counts the report shows about where the accepted words came from.
+struct LexiconCounts {
+  std::size_t dictionary = 0;  // usable forms in each source
+  std::size_t common = 0;
+  std::size_t aspell = 0;
+  std::size_t lilak = 0;
+  std::size_t known = 0;         // usable forms in any source
+  std::size_t singleSource = 0;  // dropped as in too few sources
+  std::size_t chainJunk = 0;     // dropped as a word plus endings
+  std::size_t repeatJunk = 0;  // dropped as misspelt (a letter three times, یی after a consonant)
+  std::size_t blocked = 0;     // known forms the block list catches
+  std::size_t blockEntries = 0;  // words in the block list
+  std::size_t cleanEntries = 0;  // "!word" exceptions in the block list
+  std::size_t tierListed = 0;    // words in the tier list
+  std::size_t tierDropped = 0;   // tier words left off the boards (blocked, not an answer, bad)
+  std::size_t mustAccept = 0;    // words in the must-accept list
+};
+
+// The game's accepted words: every usable form in any source that is not
+// inflected junk and not blocked, plus the must-accept and tier words. Only
+// the hand-sorted tier words may go on a board; they rank by tier.
 class Lexicon {
  public:
   static Expected<Lexicon> build(const WordListLines& lines);
 
-  // The common words, sorted by length and then code point order.
+  // The accepted words, sorted by length and then code point order.
   const std::vector<LexiconWord>& words() const { return words_; }
   const LexiconWord* find(const std::u32string& word) const;
+  // The block list's rule: a blocked word, or one of them with ordinary
+  // endings after it, unless the block list names the form as clean.
   bool isBlocked(const std::u32string& word) const;
-  // Says whether the word is a real word: any dictionary form or common word.
+  // Says whether the game accepts the word (in either mode).
+  bool isAccepted(const std::u32string& word) const { return index_.contains(word); }
+  // Says whether the word is a real word: in any source, accepted or not.
   bool isKnown(const std::u32string& word) const;
 
-  std::size_t dictionaryFormCount() const { return dictionary_.size(); }
-  std::size_t commonFormCount() const { return commonCount_; }
-  std::size_t blockedCount() const { return blockedCount_; }
-  const std::vector<std::u32string>& coreMissing() const { return coreMissing_; }
+  const LexiconCounts& counts() const { return counts_; }
+  const std::vector<std::u32string>& mustAcceptWords() const { return mustAccept_; }
+  int tierCount() const { return tierCount_; }
 
  private:
   std::vector<LexiconWord> words_;
   std::unordered_map<std::u32string, std::size_t> index_;
-  std::unordered_set<std::u32string> dictionary_;
-  std::unordered_set<std::u32string> common_;
-  std::unordered_set<std::u32string> blockedExact_;
-  std::vector<std::u32string> blockedRoots_;
-  std::vector<std::u32string> coreMissing_;
-  std::size_t commonCount_ = 0;
-  std::size_t blockedCount_ = 0;
+  std::unordered_set<std::u32string> known_;
+  BlockList blockList_;
+  std::vector<std::u32string> mustAccept_;
+  LexiconCounts counts_;
+  int tierCount_ = 0;
 };
 
 }  // namespace quillo::levelgen

@@ -13,13 +13,19 @@ int main(int argc, char** argv) {
   ContentOptions o;
   std::filesystem::path out;
   const std::filesystem::path data = LEVELGEN_DATA_DIR;
-  o.core = data / "core_words.txt";
+  o.boardWords = data / "board_words.txt";
+  o.mustAccept = data / "must_accept.txt";
   o.blocklist = data / "blocklist.txt";
   o.notAnswers = data / "not_answers.txt";
   o.themes = data / "wordstack_themes.txt";
   app.add_option("--dictionary", o.dictionary, "expanded dictionary forms, one a line")->required();
   app.add_option("--common", o.common, "common word list, one a line")->required();
-  app.add_option("--core", o.core, "hand-picked simplest words")->capture_default_str();
+  app.add_option("--aspell", o.aspell, "aspell's expanded forms, optional");
+  app.add_option("--lilak", o.lilak, "the Lilak-based word list, optional");
+  app.add_option("--board-words", o.boardWords, "tiers of board words with meanings")
+      ->capture_default_str();
+  app.add_option("--must-accept", o.mustAccept, "everyday words always accepted")
+      ->capture_default_str();
   app.add_option("--blocklist", o.blocklist, "words never used")->capture_default_str();
   app.add_option("--not-answers", o.notAnswers, "real words never put on a board")
       ->capture_default_str();

@@ -16,6 +16,14 @@ namespace {
 // How many of the best-ranked candidates the seed chooses among; small, so
 // that every seed keeps the most familiar words first.
 constexpr std::size_t kChoiceWidth = 3;
+// A board word loses this much worth per level it is already on: far more
+// than the gap between tiers, so an unused word of an allowed tier always
+// beats a repeat.
+constexpr double kUsePenalty = 100.0;
+
+// The first level is the tutorial's: its hand and its text show these words.
+constexpr std::u32string_view kTutorialWheel = U"ارد";
+const std::vector<std::u32string> kTutorialAnswers = {U"در", U"دار"};
 
 struct Base {
   std::size_t word = 0;                // index into the lexicon
@@ -33,7 +41,7 @@ std::vector<Base> basesOfLength(const Lexicon& lex, std::size_t n) {
   const auto& words = lex.words();
   std::vector<Base> bases;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i].text.size() != n) {
+    if (words[i].text.size() != n || !words[i].boardWord) {
       continue;
     }
     Base b;
@@ -85,11 +93,11 @@ std::size_t shortWordCap(const LevelShape& shape, std::size_t wanted) {
     case 4:
       return wanted;
     case 5:
-      return share(0.5);
-    case 6:
       return share(0.4);
+    case 6:
+      return share(0.3);
     default:
-      return share(0.35);
+      return share(0.25);
   }
 }
 
@@ -98,12 +106,42 @@ bool isShort(const LevelShape& shape, std::size_t length) {
   return shape.wheelLetters >= 5 && length <= 3;
 }
 
+// What a word is worth on the next board: its familiarity, less a share for
+// each board it is already on, so that unused words come first.
+double worth(const LexiconWord& w, int uses) {
+  return w.commonness - kUsePenalty * uses;
+}
+
+// Board words a level may take: limited uses, not on the level before, and
+// early levels only from the most everyday tiers.
+struct Eligibility {
+  const std::vector<int>& uses;
+  const std::set<std::size_t>& previous;
+  int maxTier = 0;
+  bool allows(const LexiconWord& w, std::size_t index) const {
+    return w.boardWord && uses[index] < kMaxAnswerUses && !previous.contains(index) &&
+           w.tier <= maxTier;
+  }
+};
+
 std::optional<Candidate> candidateFor(const Lexicon& lex, const Base& base, const LevelShape& shape,
-                                      std::size_t wanted, const std::vector<int>& uses) {
+                                      std::size_t wanted, const Eligibility& el) {
   const auto& words = lex.words();
-  if (uses[base.word] >= kMaxAnswerUses || !words[base.word].boardWord) {
+  if (!el.allows(words[base.word], base.word)) {
     return std::nullopt;
   }
+  std::vector<std::size_t> order;
+  for (const auto j : base.spellable) {
+    if (j != base.word && words[j].text.size() >= shape.minAnswerLength && el.allows(words[j], j)) {
+      order.push_back(j);
+    }
+  }
+  if (order.size() + 1 < wanted) {
+    return std::nullopt;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return worth(words[a], el.uses[a]) > worth(words[b], el.uses[b]);
+  });
   Candidate c;
   c.answers.push_back(base.word);
   const std::size_t cap = shortWordCap(shape, wanted);
@@ -111,14 +149,12 @@ std::optional<Candidate> candidateFor(const Lexicon& lex, const Base& base, cons
   // First within the short-word cap; then, if the wheel has too few longer
   // words, without it.
   for (int pass = 0; pass < 2 && c.answers.size() < wanted; ++pass) {
-    for (const auto j : base.spellable) {
+    for (const auto j : order) {
       if (c.answers.size() == wanted) {
         break;
       }
       const auto len = words[j].text.size();
-      if (j == base.word || uses[j] >= kMaxAnswerUses || len < shape.minAnswerLength ||
-          !words[j].boardWord ||
-          std::find(c.answers.begin(), c.answers.end(), j) != c.answers.end()) {
+      if (std::find(c.answers.begin(), c.answers.end(), j) != c.answers.end()) {
         continue;
       }
       if (pass == 0 && isShort(shape, len) && shortCount >= cap) {
@@ -138,13 +174,47 @@ std::optional<Candidate> candidateFor(const Lexicon& lex, const Base& base, cons
   // The least familiar word weighs as much as the average: one odd word
   // spoils a level more than many good ones make up for.
   double sum = 0;
-  double least = words[c.answers.front()].commonness;
+  double least = worth(words[c.answers.front()], el.uses[c.answers.front()]);
   for (const auto a : c.answers) {
-    sum += words[a].commonness;
-    least = std::min(least, words[a].commonness);
+    sum += worth(words[a], el.uses[a]);
+    least = std::min(least, worth(words[a], el.uses[a]));
   }
   c.quality = 0.5 * sum / static_cast<double>(c.answers.size()) + 0.5 * least;
   return c;
+}
+
+// The most everyday tiers first: the first levels teach the game, so their
+// words must be ones every player knows.
+int maxTierFor(std::size_t index, int tiers) {
+  if (index < 30) {
+    return 1;
+  }
+  if (index < 120) {
+    return std::min(2, tiers);
+  }
+  return tiers;
+}
+
+// The tutorial's level when its words are board words of the lexicon.
+constexpr double kTutorialQuality = 1e9;
+std::optional<Candidate> tutorialCandidate(const Lexicon& lex, const std::vector<Base>& bases) {
+  for (std::size_t b = 0; b < bases.size(); ++b) {
+    if (lex.words()[bases[b].word].text != kTutorialAnswers.back()) {
+      continue;
+    }
+    Candidate c;
+    c.base = b;
+    c.quality = kTutorialQuality;
+    for (const auto& w : kTutorialAnswers) {
+      const auto* word = lex.find(w);
+      if (word == nullptr || !word->boardWord) {
+        return std::nullopt;
+      }
+      c.answers.push_back(static_cast<std::size_t>(word - lex.words().data()));
+    }
+    return c;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -174,6 +244,7 @@ Expected<std::vector<PuzzleLevel>> buildPuzzleLevels(const Lexicon& lex, std::ui
   std::set<std::u32string> usedWheels;
   std::map<std::size_t, std::vector<Base>> basesByLength;
   std::vector<PuzzleLevel> levels;
+  std::set<std::size_t> previous;
 
   for (std::size_t i = 0; i < count; ++i) {
     const auto shape = levelShape(i);
@@ -182,20 +253,30 @@ Expected<std::vector<PuzzleLevel>> buildPuzzleLevels(const Lexicon& lex, std::ui
       bases = basesOfLength(lex, shape.wheelLetters);
     }
     std::vector<Candidate> candidates;
-    // Prefer the full word count; a level one word short beats no level.
-    for (std::size_t wanted = shape.words; candidates.empty() && wanted + 1 >= shape.words;
-         --wanted) {
-      for (std::size_t b = 0; b < bases.size(); ++b) {
-        if (usedWheels.contains(bases[b].key)) {
-          continue;
-        }
-        if (auto c = candidateFor(lex, bases[b], shape, wanted, uses)) {
-          c->base = b;
-          candidates.push_back(std::move(*c));
-        }
+    if (i == 0) {
+      if (auto c = tutorialCandidate(lex, bases)) {
+        candidates.push_back(std::move(*c));
       }
-      if (wanted == 0) {
-        break;
+    }
+    // Prefer the full word count and the level's tiers; a level one word
+    // short, or with a word of a later tier, beats no level.
+    for (int maxTier = maxTierFor(i, lex.tierCount());
+         candidates.empty() && maxTier <= lex.tierCount(); ++maxTier) {
+      const Eligibility el{uses, previous, maxTier};
+      for (std::size_t wanted = shape.words; candidates.empty() && wanted + 1 >= shape.words;
+           --wanted) {
+        for (std::size_t b = 0; b < bases.size(); ++b) {
+          if (usedWheels.contains(bases[b].key)) {
+            continue;
+          }
+          if (auto c = candidateFor(lex, bases[b], shape, wanted, el)) {
+            c->base = b;
+            candidates.push_back(std::move(*c));
+          }
+        }
+        if (wanted == 0) {
+          break;
+        }
       }
     }
     if (candidates.empty()) {
@@ -207,15 +288,18 @@ Expected<std::vector<PuzzleLevel>> buildPuzzleLevels(const Lexicon& lex, std::ui
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& a, const auto& b) { return a.quality > b.quality; });
-    const auto pick = rng.below(std::min(kChoiceWidth, candidates.size()));
+    const bool tutorial = i == 0 && candidates.front().quality == kTutorialQuality;
+    const auto pick = tutorial ? 0 : rng.below(std::min(kChoiceWidth, candidates.size()));
     const Candidate& chosen = candidates[static_cast<std::size_t>(pick)];
     const Base& base = bases[chosen.base];
     usedWheels.insert(base.key);
 
     PuzzleLevel level;
     level.baseWord = words[base.word].text;
+    previous.clear();
     for (const auto a : chosen.answers) {
       ++uses[a];
+      previous.insert(a);
       level.answers.push_back(words[a].text);
     }
     std::set<std::size_t> onBoard(chosen.answers.begin(), chosen.answers.end());
@@ -232,11 +316,15 @@ Expected<std::vector<PuzzleLevel>> buildPuzzleLevels(const Lexicon& lex, std::ui
 
     // The wheel shows the letters scrambled, never as a board word.
     level.wheel = level.baseWord;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      rng.shuffle(level.wheel);
-      if (std::find(level.answers.begin(), level.answers.end(), level.wheel) ==
-          level.answers.end()) {
-        break;
+    if (tutorial) {
+      level.wheel = kTutorialWheel;
+    } else {
+      for (int attempt = 0; attempt < 16; ++attempt) {
+        rng.shuffle(level.wheel);
+        if (std::find(level.answers.begin(), level.answers.end(), level.wheel) ==
+            level.answers.end()) {
+          break;
+        }
       }
     }
     levels.push_back(std::move(level));

@@ -23,11 +23,45 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
+std::vector<std::string> themeWordLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  bool inThemes = false;
+  for (const auto& raw : lines) {
+    const auto line = trim(raw);
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    if (line[0] == '[') {
+      inThemes = line == "[themes]";
+      continue;
+    }
+    const auto colon = line.find(':');
+    if (!inThemes || colon == std::string::npos) {
+      continue;
+    }
+    std::size_t pos = colon + 1;
+    while (pos < line.size()) {
+      const auto end = std::min(line.find(' ', pos), line.size());
+      if (end > pos) {
+        out.push_back(line.substr(pos, end - pos));
+      }
+      pos = end + 1;
+    }
+  }
+  return out;
+}
+
 Expected<ThemeBook> parseThemeBook(const std::vector<std::string>& lines, const Lexicon& lexicon) {
   using Result = Expected<ThemeBook>;
   ThemeBook book;
   enum class Section { None, Packs, Themes } section = Section::None;
   std::set<std::u32string> seenRejected;
+  struct PackLine {
+    std::size_t number;
+    std::string name;
+    std::vector<std::string> titles;
+  };
+  std::vector<PackLine> packLines;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const auto line = trim(lines[n]);
     if (line.empty() || line[0] == '#') {
@@ -41,11 +75,24 @@ Expected<ThemeBook> parseThemeBook(const std::vector<std::string>& lines, const 
       section = Section::Themes;
       continue;
     }
+    const auto colon = line.find(':');
     if (section == Section::Packs) {
-      book.packNames.push_back(line);
+      if (colon == std::string::npos) {
+        return Result::failure("themes file line " + std::to_string(n + 1) +
+                               ": expected \"pack name: title | title ...\"");
+      }
+      PackLine pack{n + 1, trim(line.substr(0, colon)), {}};
+      std::size_t pos = colon + 1;
+      while (pos <= line.size()) {
+        const auto end = std::min(line.find('|', pos), line.size());
+        if (auto title = trim(line.substr(pos, end - pos)); !title.empty()) {
+          pack.titles.push_back(std::move(title));
+        }
+        pos = end + 1;
+      }
+      packLines.push_back(std::move(pack));
       continue;
     }
-    const auto colon = line.find(':');
     if (section != Section::Themes || colon == std::string::npos) {
       return Result::failure("themes file line " + std::to_string(n + 1) +
                              ": expected \"title: word word ...\"");
@@ -63,7 +110,7 @@ Expected<ThemeBook> parseThemeBook(const std::vector<std::string>& lines, const 
       }
       const auto decoded = decodeUtf8(token);
       auto word = decoded ? normalizeWord(*decoded) : std::nullopt;
-      if (!word || word->size() < kMinStackWordLength || !lexicon.isKnown(*word) ||
+      if (!word || word->size() < kMinStackWordLength || !lexicon.isAccepted(*word) ||
           lexicon.isBlocked(*word)) {
         const auto shown = decoded ? *decoded : std::u32string(U"?");
         if (seenRejected.insert(shown).second) {
@@ -81,8 +128,25 @@ Expected<ThemeBook> parseThemeBook(const std::vector<std::string>& lines, const 
     }
     book.themes.push_back(std::move(theme));
   }
-  if (book.themes.empty() || book.packNames.empty()) {
+  if (book.themes.empty() || packLines.empty()) {
     return Result::failure("the themes file has no [packs] or no [themes]");
+  }
+  for (const auto& line : packLines) {
+    PackPlan plan{line.name, {}};
+    for (const auto& title : line.titles) {
+      const auto it = std::find_if(book.themes.begin(), book.themes.end(),
+                                   [&](const Theme& t) { return t.title == title; });
+      if (it == book.themes.end()) {
+        return Result::failure("themes file line " + std::to_string(line.number) +
+                               ": no theme is called \"" + title + "\"");
+      }
+      plan.themes.push_back(static_cast<std::size_t>(it - book.themes.begin()));
+    }
+    if (plan.name.empty() || plan.themes.empty()) {
+      return Result::failure("themes file line " + std::to_string(line.number) +
+                             ": a pack needs a name and at least one theme");
+    }
+    book.packs.push_back(std::move(plan));
   }
   return book;
 }
@@ -97,34 +161,32 @@ StackShape stackShape(std::size_t g) {
 Expected<std::vector<WordStackPack>> buildWordStackPacks(const ThemeBook& book, std::uint64_t seed,
                                                          std::size_t packCount) {
   using Result = Expected<std::vector<WordStackPack>>;
-  if (packCount > book.packNames.size()) {
-    return Result::failure("the themes file names " + std::to_string(book.packNames.size()) +
+  if (packCount > book.packs.size()) {
+    return Result::failure("the themes file names " + std::to_string(book.packs.size()) +
                            " packs, " + std::to_string(packCount) + " were asked for");
   }
   // A stream of its own, so that changing the puzzle levels never moves the
   // word-stack levels of a seed.
   SeededRandom rng(seed ^ 0x5749'4f52'4453'5441ULL);
-  std::vector<std::size_t> themeOrder(book.themes.size());
-  for (std::size_t i = 0; i < themeOrder.size(); ++i) {
-    themeOrder[i] = i;
-  }
-  rng.shuffle(themeOrder);
 
   std::map<std::u32string, int> uses;
   std::set<std::vector<std::u32string>> usedSets;
   std::vector<WordStackPack> packs;
   for (std::size_t p = 0; p < packCount; ++p) {
     WordStackPack pack;
-    pack.displayName = book.packNames[p];
+    pack.displayName = book.packs[p].name;
+    const auto& themeOrder = book.packs[p].themes;
     for (std::size_t l = 0; l < kLevelsPerPack; ++l) {
       const std::size_t g = p * kLevelsPerPack + l;
       const auto shape = stackShape(g);
       bool placed = false;
       for (std::size_t t = 0; t < themeOrder.size() && !placed; ++t) {
-        const Theme& theme = book.themes[themeOrder[(g + t) % themeOrder.size()]];
+        const Theme& theme = book.themes[themeOrder[(l + t) % themeOrder.size()]];
+        // The hint names the theme; a word it spells out would be given away.
+        const auto hint = decodeUtf8(theme.title).value_or(U"");
         std::vector<std::u32string> eligible;
         for (const auto& w : theme.words) {
-          if (w.size() <= shape.maxLength) {
+          if (w.size() <= shape.maxLength && hint.find(w) == std::u32string::npos) {
             eligible.push_back(w);
           }
         }

@@ -19,17 +19,28 @@ struct Theme {
   std::vector<std::u32string> words;
 };
 
-// The pack names and themes of the word-stack mode, as read from the themes
-// file, with words that are not real or are blocked left out.
+// A pack: its name, which says what is in it, and the themes its levels
+// draw from (indexes into ThemeBook::themes).
+struct PackPlan {
+  std::string name;
+  std::vector<std::size_t> themes;
+};
+
+// The packs and themes of the word-stack mode, as read from the themes file,
+// with words that are not accepted or are blocked left out.
 struct ThemeBook {
-  std::vector<std::string> packNames;
+  std::vector<PackPlan> packs;
   std::vector<Theme> themes;
   std::vector<std::u32string> rejected;  // words dropped while reading
 };
 
-// Reads the themes file: a "[packs]" section with one pack name a line and a
-// "[themes]" section with lines "title: word word ...".
+// Reads the themes file: a "[themes]" section with lines "title: word word
+// ..." and a "[packs]" section with lines "pack name: title | title ...".
 Expected<ThemeBook> parseThemeBook(const std::vector<std::string>& lines, const Lexicon& lexicon);
+
+// The words of the themes file's themes, as written, for the lexicon to
+// accept: they were picked by hand like the board words.
+std::vector<std::string> themeWordLines(const std::vector<std::string>& lines);
 
 struct WordStackLevel {
   std::string hint;

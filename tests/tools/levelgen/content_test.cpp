@@ -16,7 +16,10 @@ ContentOptions fixtureOptions() {
   ContentOptions o;
   o.dictionary = kFixtures / "dictionary.txt";
   o.common = kFixtures / "common.txt";
-  o.core = kFixtures / "core_words.txt";
+  o.aspell = kFixtures / "aspell.txt";
+  o.lilak = kFixtures / "lilak.txt";
+  o.boardWords = kFixtures / "board_words.txt";
+  o.mustAccept = kFixtures / "must_accept.txt";
   o.blocklist = kFixtures / "blocklist.txt";
   o.themes = kFixtures / "themes.txt";
   o.seed = 7;
@@ -34,13 +37,16 @@ std::string readFile(const fs::path& p) {
 
 // The expected files were made once with
 //   levelgen --dictionary fixtures/dictionary.txt --common fixtures/common.txt
-//     --core fixtures/core_words.txt --blocklist fixtures/blocklist.txt
-//     --themes fixtures/themes.txt --seed 7 --levels 20 --packs 1 --out fixtures/expected
+//     --aspell fixtures/aspell.txt --lilak fixtures/lilak.txt
+//     --board-words fixtures/board_words.txt --must-accept fixtures/must_accept.txt
+//     --blocklist fixtures/blocklist.txt --not-answers "" --themes fixtures/themes.txt
+//     --seed 7 --levels 20 --packs 1 --out fixtures/expected
 // and must come out byte for byte on every machine.
 TEST(Content, FixtureRunGivesTheCommittedBytes) {
   const auto files = generateContent(fixtureOptions());
   ASSERT_TRUE(files) << files.error();
-  EXPECT_EQ(files->size(), 20u + 20u + 3u);  // levels, pack levels, packs, extra words, report
+  // levels, pack levels, packs, extra words, meanings, report
+  EXPECT_EQ(files->size(), 20u + 20u + 4u);
   for (const auto& [rel, bytes] : *files) {
     const auto expectedPath = kFixtures / "expected" / rel;
     ASSERT_TRUE(fs::exists(expectedPath)) << rel;
@@ -73,7 +79,9 @@ TEST(Content, RefusesBadInputWithAClearMessage) {
       {"too few words for 420 levels", [](ContentOptions& o) { o.levels = 420; },
        "the word list fills only"},
       {"themes file without packs",
-       [](ContentOptions& o) { o.themes = kFixtures / "core_words.txt"; }, "themes file line"},
+       [](ContentOptions& o) { o.themes = kFixtures / "must_accept.txt"; }, "themes file line"},
+      {"missing board word list", [](ContentOptions& o) { o.boardWords = "/nonexistent/b.txt"; },
+       "cannot read the board word list \"/nonexistent/b.txt\""},
       {"more packs than names", [](ContentOptions& o) { o.packs = 5; },
        "the themes file names 1 packs, 5 were asked for"},
   };
@@ -105,14 +113,18 @@ TEST(Content, WritesEveryFileUnderTheAssetFolder) {
 TEST(Content, RealWordListsReproduceTheCommittedAssets) {
   const fs::path lists = QUILLO_WORDLIST_DIR;
   const char* assetDir = std::getenv("QUILLO_ASSET_DIR");
-  if (!fs::exists(lists / "dictionary.txt") || !fs::exists(lists / "common.txt") || !assetDir) {
+  if (!fs::exists(lists / "dictionary.txt") || !fs::exists(lists / "common.txt") ||
+      !fs::exists(lists / "lilak.txt") || !assetDir) {
     GTEST_SKIP() << "no extracted word lists in " << lists << " (run scripts/gen-content)";
   }
   ContentOptions o;
   o.dictionary = lists / "dictionary.txt";
   o.common = lists / "common.txt";
   const fs::path data = LEVELGEN_DATA_DIR;
-  o.core = data / "core_words.txt";
+  o.aspell = lists / "aspell.txt";
+  o.lilak = lists / "lilak.txt";
+  o.boardWords = data / "board_words.txt";
+  o.mustAccept = data / "must_accept.txt";
   o.blocklist = data / "blocklist.txt";
   o.notAnswers = data / "not_answers.txt";
   o.themes = data / "wordstack_themes.txt";

@@ -56,41 +56,93 @@ TEST(LetterCounts, SpellsOnlyFromTheMultiset) {
   EXPECT_FALSE(wheel.canSpell(LetterCounts::of(u32("آرام"))));  // آ is not ا
 }
 
-TEST(Lexicon, KeepsWordsInBothListsAndRanksCoreWordsFirst) {
+TEST(BlockList, BlocksInflectionsButNotCleanWordsThatContainABlockedWord) {
+  const auto list =
+      BlockList::parse({"# comment", "کس", "گوز", "سکس", "  جنده  ", "!کسی", "!کسان"});
+  struct Case {
+    const char* word;
+    bool blocked;
+  } cases[] = {
+      {"کس", true},     {"کسها", true},     {"کسش", true},  {"کسهایشان", true}, {"جنده", true},
+      {"جندهها", true}, {"گوزها", true},    {"سکسی", true}, {"کسی", false},     {"کسان", false},
+      {"کسانی", false}, {"کسب", false},     {"کسر", false}, {"گوزن", false},    {"گوزنها", false},
+      {"سکسکه", false}, {"سکسکهها", false}, {"مکس", false}, {"نان", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(list.blocks(u32(c.word)), c.blocked) << c.word;
+  }
+  EXPECT_EQ(list.blockedEntries(), 4u);
+  EXPECT_EQ(list.cleanEntries(), 2u);
+}
+
+TEST(Lexicon, AcceptsWordsOfAnyListButNotInflectedJunk) {
   WordListLines lines;
-  lines.dictionary = {"نان", "آب/AB", "گل", "کس", "کسکشی", "درخت", "درختان", "فقط"};
-  lines.common = {"نان", "آب", "گل", "کس", "کسکشی", "درخت", "سنگ"};
-  lines.core = {"# comment", "گل", "آب", "سنگ"};
-  lines.blocklist = {"کس", "*کسکش"};
-  lines.notAnswers = {"نان"};
+  lines.dictionary = {"نان",  "آب/AB",  "گل",         "کس",   "کسی", "درخت", "درختان",
+                      "کتاب", "کتابها", "کتابهایشان", "سردش", "دیی", "ببببب"};
+  lines.common = {"نان", "آب", "گل", "درخت", "کتاب", "سنگ", "کسی", "سرد"};
+  lines.aspell = {"درختان درختها سردش", "دیی ببببب", "نیمرو"};
+  lines.lilak = {"~بگو", "بگو", "کتابهایشان", "نهار", "زیپو", "کتابها", "درختها"};
+  lines.mustAccept = {"# numbers", "سه", "نهار"};
+  lines.boardWords = {
+      "# tiers",  "[tier 1]",        "گل\tبخش رنگی گیاه",          "آب\tمایع نوشیدنی",
+      "[tier 2]", "درخت\tگیاه بلند", "سنگ\tتکه‌ی سخت", "نان"};
+  lines.blocklist = {"کس", "!کسی"};
+  lines.notAnswers = {"سنگ"};
   const auto lex = Lexicon::build(lines);
   ASSERT_TRUE(lex) << lex.error();
-  std::vector<std::string> got;
-  for (const auto& w : lex->words()) {
-    got.push_back(encodeUtf8(w.text));
+  struct Case {
+    const char* word;
+    bool accepted;
+    const char* why;
+  } cases[] = {
+      {"نان", true, "in two lists"},
+      {"سه", true, "a must-accept word in no list"},
+      {"نهار", true, "must-accept, one list"},
+      {"درختان", true, "a frequent word with a plain ending"},
+      {"درختها", true, "a frequent word with a plain ending, from aspell"},
+      {"کتابها", true, "a frequent word with a plain ending"},
+      {"بگو", false, "in one list only (Lilak)"},
+      {"زیپو", false, "in one list only (Lilak)"},
+      {"نیمرو", false, "in one list only (aspell)"},
+      {"کتابهایشان", false, "a chain of endings"},
+      {"سردش", false, "a personal ending on a word"},
+      {"دیی", false, "ی after ی"},
+      {"ببببب", false, "one letter five times"},
+      {"کس", false, "blocked"},
+      {"کسی", true, "named clean"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lex->isAccepted(u32(c.word)), c.accepted) << c.word << ": " << c.why;
   }
-  // Sorted by length then code point; blocked and one-list words are gone.
-  EXPECT_EQ(got, (std::vector<std::string>{"آب", "گل", "نان", "درخت"}));
-  EXPECT_EQ(lex->blockedCount(), 2u);
-  ASSERT_EQ(lex->coreMissing().size(), 1u);  // سنگ is not in the dictionary
-  EXPECT_GT(lex->find(u32("گل"))->commonness, lex->find(u32("آب"))->commonness);
-  EXPECT_GT(lex->find(u32("آب"))->commonness, lex->find(u32("درخت"))->commonness);
-  EXPECT_FALSE(lex->find(u32("نان"))->boardWord);
-  EXPECT_TRUE(lex->find(u32("درخت"))->boardWord);
-  EXPECT_TRUE(lex->isBlocked(u32("کسکشها")));
-  EXPECT_TRUE(lex->isKnown(u32("درختان")));
-  EXPECT_TRUE(lex->isKnown(u32("سنگ")));
+  // Board words: tier words with a meaning, not listed as non-answers.
+  EXPECT_TRUE(lex->find(u32("گل"))->boardWord);
+  EXPECT_EQ(lex->find(u32("گل"))->gloss, "بخش رنگی گیاه");
+  EXPECT_FALSE(lex->find(u32("سنگ"))->boardWord);
+  EXPECT_FALSE(lex->find(u32("نان"))->boardWord) << "no meaning given";
+  EXPECT_FALSE(lex->find(u32("کتاب"))->boardWord) << "not in a tier";
+  EXPECT_EQ(lex->find(u32("درخت"))->tier, 2);
+  EXPECT_GT(lex->find(u32("گل"))->commonness, lex->find(u32("درخت"))->commonness);
+  EXPECT_GT(lex->find(u32("گل"))->commonness, lex->find(u32("آب"))->commonness)
+      << "earlier in its tier";
+  EXPECT_EQ(lex->tierCount(), 2);
+  EXPECT_EQ(lex->mustAcceptWords().size(), 2u);
+  EXPECT_TRUE(lex->isKnown(u32("بگو")));
   EXPECT_FALSE(lex->isKnown(u32("ببر")));
 }
 
-TEST(Lexicon, RefusesListsWithoutCommonWords) {
+TEST(Lexicon, RefusesABadTierList) {
   WordListLines lines;
   lines.dictionary = {"نان"};
-  lines.common = {"سنگ"};
-  const auto lex = Lexicon::build(lines);
-  ASSERT_FALSE(lex);
-  EXPECT_NE(lex.error().find("no word in common"), std::string::npos) << lex.error();
+  lines.common = {"نان"};
+  lines.boardWords = {"نان\tخوراک"};
+  EXPECT_NE(Lexicon::build(lines).error().find("before the first \"[tier N]\""), std::string::npos);
+  lines.boardWords = {"[tier 0]"};
+  EXPECT_NE(Lexicon::build(lines).error().find("numbered from 1"), std::string::npos);
+}
 
+TEST(Lexicon, RefusesListsWithoutUsableWords) {
+  WordListLines lines;
+  lines.dictionary = {"نان"};
   lines.common = {"hello", ""};
   EXPECT_NE(Lexicon::build(lines).error().find("common word list"), std::string::npos);
 }

@@ -1,0 +1,236 @@
+// A player tries everyday words on levels across the game and taps a found
+// row to read what the word means.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "driver_session.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  std::string piece;
+  while (std::getline(in, piece, sep)) {
+    if (!piece.empty()) {
+      out.push_back(piece);
+    }
+  }
+  return out;
+}
+
+std::multiset<std::string> letters(const std::string& text) {
+  std::multiset<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    out.insert(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+bool spells(const std::string& wheel, const std::string& word) {
+  auto pool = letters(wheel);
+  for (const auto& l : letters(word)) {
+    auto it = pool.find(l);
+    if (it == pool.end()) {
+      return false;
+    }
+    pool.erase(it);
+  }
+  return true;
+}
+
+fs::path assetDir() {
+  const char* dir = std::getenv("QUILLO_ASSET_DIR");
+  return dir ? fs::path(dir) : fs::path(QUILLO_ASSET_DIR);
+}
+
+struct Level {
+  int number = 0;
+  std::string wheel;
+  std::vector<std::string> answers;
+};
+
+Level readLevel(int number) {
+  const auto doc = json::parse(readFile(assetDir() / ("levels/World_0/SubWorld_0/Level_" +
+                                                      std::to_string(number - 1) + ".json")),
+                               nullptr, false);
+  Level l;
+  l.number = number;
+  if (doc.is_object()) {
+    l.wheel = doc.value("word", "");
+    l.answers = split(doc.value("answers", ""), '|');
+  }
+  return l;
+}
+
+std::vector<std::string> mustAccept() {
+  std::vector<std::string> out;
+  for (const auto& line :
+       split(readFile(fs::path(QUILLO_SOURCE_DIR) / "tools/levelgen/data/must_accept.txt"), '\n')) {
+    if (line[0] != '#') {
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+class Player {
+ public:
+  json send(const json& c) { return game_.send(c); }
+  json state() { return game_.send({{"cmd", "state"}}); }
+  void wait(double s) { game_.send({{"cmd", "wait"}, {"seconds", s}}); }
+  // The board row of a word, or -1.
+  static int rowOf(const Level& l, const std::string& word) {
+    for (std::size_t i = 0; i < l.answers.size(); ++i) {
+      if (l.answers[i] == word) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  // The driver's path of the button labelled `label`, or "".
+  static std::string buttonPath(const json& state, const std::string& label) {
+    for (const auto& b : state["buttons"]) {
+      if (b["label"] == label) {
+        return b["path"].get<std::string>();
+      }
+    }
+    return "";
+  }
+  int quit() { return game_.quit(); }
+  const fs::path& dataDir() const { return game_.dataDir(); }
+
+ private:
+  e2e::DriverSession game_;
+};
+
+TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
+  const auto must = mustAccept();
+  ASSERT_GE(must.size(), 400u);
+  const auto meanings = json::parse(readFile(assetDir() / "levels/meanings.json"));
+  Player p;
+  std::set<std::string> tried;
+  int levelsChecked = 0;
+  bool screenshot = false;
+  // Level 1 is the tutorial's; from level 5 on, one level in every 41.
+  for (int start = 5; start <= 420 && levelsChecked < 10; start += 41) {
+    // The first level from here on whose wheel spells an everyday word not tried yet.
+    Level level;
+    std::vector<std::string> words;
+    for (int n = start; n < start + 41 && n <= 420 && words.empty(); ++n) {
+      level = readLevel(n);
+      const std::size_t minLetters = letters(level.wheel).size() > 3 ? 3 : 2;
+      for (const auto& w : must) {
+        if (letters(w).size() >= minLetters && spells(level.wheel, w) && !tried.contains(w) &&
+            std::find(words.begin(), words.end(), w) == words.end() && words.size() < 2) {
+          words.push_back(w);
+        }
+      }
+    }
+    if (words.empty()) {
+      continue;
+    }
+    SCOPED_TRACE("level " + std::to_string(level.number) + " " + level.wheel);
+    ASSERT_TRUE(p.send({{"cmd", "open_level"}, {"level", level.number}})["ok"].get<bool>());
+    p.wait(3.0);  // the level's intro panel goes
+    for (const auto& w : words) {
+      tried.insert(w);
+      const json before = p.state();
+      const auto extraBefore = before["extra"]["found"].size();
+      ASSERT_TRUE(p.send({{"cmd", "spell"}, {"word", w}})["ok"].get<bool>()) << w;
+      p.wait(0.8);
+      const json after = p.state();
+      const int row = Player::rowOf(level, w);
+      if (row >= 0) {
+        EXPECT_TRUE(after["board"][row]["found"].get<bool>()) << w << " is a board word";
+      } else {
+        EXPECT_EQ(after["extra"]["found"].size(), extraBefore + 1)
+            << w << " counts as an extra word";
+      }
+    }
+
+    // Find the first board word, then tap its row.
+    const std::string answer = level.answers.front();
+    json s = p.state();
+    if (!s["board"][0]["found"].get<bool>()) {
+      ASSERT_TRUE(p.send({{"cmd", "spell"}, {"word", answer}})["ok"].get<bool>());
+      p.wait(1.0);
+      s = p.state();
+    }
+    ASSERT_TRUE(s["board"][0]["found"].get<bool>()) << answer;
+    if (!s["dialogs"].empty()) {
+      continue;  // the last board word finished the level: the win dialog is up
+    }
+    const std::string path = Player::buttonPath(s, answer);
+    ASSERT_FALSE(path.empty()) << "the found row " << answer << " is a button";
+    ASSERT_TRUE(p.send({{"cmd", "press"}, {"node", path}})["ok"].get<bool>());
+    p.wait(0.5);
+    s = p.state();
+    ASSERT_EQ(s["dialogs"], json::array({"meaningWord"})) << s["dialogs"].dump();
+    EXPECT_EQ(s["meaning"]["word"], answer);
+    EXPECT_EQ(s["meaning"]["text"], meanings.at(answer));
+    if (!screenshot) {
+      const auto file = p.dataDir() / "meaning.png";
+      ASSERT_TRUE(p.send({{"cmd", "screenshot"}, {"file", file.string()}})["ok"].get<bool>());
+      EXPECT_GT(fs::file_size(file), 10000u);
+      if (const char* keep = std::getenv("QUILLO_E2E_SHOTS")) {
+        fs::copy_file(file, fs::path(keep) / "meaning_panel.png",
+                      fs::copy_options::overwrite_existing);
+      }
+      screenshot = true;
+    }
+    // Every other close: a tap on the panel, or the back key.
+    if (levelsChecked % 2 == 0) {
+      ASSERT_TRUE(
+          p.send({{"cmd", "press"}, {"node", "MeaningWordDialog/Panel"}})["ok"].get<bool>());
+    } else {
+      p.send({{"cmd", "back"}});
+    }
+    p.wait(0.6);
+    EXPECT_EQ(p.state()["dialogs"], json::array()) << "the panel closed";
+    ++levelsChecked;
+  }
+  EXPECT_EQ(levelsChecked, 10);
+  EXPECT_EQ(p.quit(), 0);
+}
+
+TEST(EverydayWords, AnEmptyRowOpensNoPanel) {
+  Player p;
+  const Level level = readLevel(60);
+  ASSERT_TRUE(p.send({{"cmd", "open_level"}, {"level", level.number}})["ok"].get<bool>());
+  p.wait(1.0);
+  json s = p.state();
+  ASSERT_FALSE(s["board"][0]["found"].get<bool>());
+  // Tapping where the hidden row sits does nothing.
+  const std::string path = Player::buttonPath(s, level.answers.front());
+  if (!path.empty()) {
+    p.send({{"cmd", "press"}, {"node", path}});
+    p.wait(0.4);
+  }
+  EXPECT_EQ(p.state()["dialogs"], json::array());
+  EXPECT_EQ(p.quit(), 0);
+}
+
+}  // namespace
