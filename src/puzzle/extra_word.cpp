@@ -123,14 +123,23 @@ int ExtraWord::LevelWordsNumber() const {
 }
 
 int ExtraWord::LevelCellsNumHasPoint() const {
-  int total = 0;
+  int board = 0;
   for (const std::string& w : gameLevel.AnswerList()) {
-    total += letters(w);
+    board += letters(w);
   }
+  int extra = 0;
   for (const std::string& w : levelExtraWords) {
-    total += letters(w);
+    extra += letters(w);
   }
-  return total;
+  return FullScore(board, extra);
+}
+
+int ExtraWord::FullScore(int boardLetters, int extraLetters) {
+  // Late wheels spell a hundred accepted words or more; counting all of them
+  // would leave three stars out of reach. Extra words count up to as many
+  // letters as the board has, so the board alone earns a star and extra finds
+  // earn the rest.
+  return boardLetters + std::min(extraLetters, boardLetters);
 }
 
 bool ExtraWord::BarFull() {

@@ -60,6 +60,8 @@ class ExtraWord : public engine::Component {
   std::string LevelCountText() const;
   // The level's full score: letters of the board words plus of the stored extra-word list.
   int LevelCellsNumHasPoint() const;
+  // The full score of a level from its board's and its extra words' letters.
+  static int FullScore(int boardLetters, int extraLetters);
   // Lamp state: smoke and glow while the bar is full.
   void UpdateUI();
   // Wobbles the lamp as an arriving star knocks it.

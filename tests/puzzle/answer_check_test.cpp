@@ -196,9 +196,9 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
   EXPECT_EQ(Prefs::totalExtraAdded(), 1);
   EXPECT_EQ(player().findedNormalWordsNum.get(), 3);
   EXPECT_EQ(player().findedExtraWordsNum.get(), 1);
-  const float total = static_cast<float>(10 + p.validLetters);
+  const float total = static_cast<float>(10 + std::min(p.validLetters, 10));
   EXPECT_EQ(StarSlideController::instance->levelTotalScore, total)
-      << "10 board letters and every extra word's letters";
+      << "10 board letters and extra words' letters up to as many";
 
   // The complete board opens the level-complete dialog once, two seconds on.
   EXPECT_TRUE(MainController::instance->isGameComplete.get());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "puzzle/extra_word.hpp"
 #include "puzzle/level_intro.hpp"
 
 namespace quillo {
@@ -25,6 +26,21 @@ TEST(Stars, FillsOverTheThirdsOfTheFullScore) {
   }
   // A level without extra words is full with its board words alone.
   EXPECT_EQ(StarSlideController::StarTarget(2, 24.f, 24.f), 1.f);
+}
+
+TEST(Stars, TheBoardAloneEarnsAStarHoweverManyExtraWordsTheWheelSpells) {
+  struct Case {
+    int board, extra, full;
+  };
+  const Case cases[] = {{5, 0, 5}, {5, 3, 8}, {5, 13, 10}, {40, 400, 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    const int full = ExtraWord::FullScore(c.board, c.extra);
+    EXPECT_EQ(full, c.full);
+    EXPECT_EQ(
+        StarSlideController::StarTarget(0, static_cast<float>(c.board), static_cast<float>(full)),
+        1.f);
+  }
 }
 
 TEST(Stars, KeysKeepAtLeastThreeDigits) {
