@@ -13,6 +13,7 @@
 
 #include "password.hpp"
 #include "store.hpp"
+#include "tickets.hpp"
 
 namespace quillo::devserver {
 
@@ -27,11 +28,19 @@ struct BackendOptions {
   // Models the title setting "allow client to post player statistics".
   bool client_statistics = true;
   int password_iterations = 100000;
-  // Title data: text keys to text values.
+  // Title data: text keys to text values. When set, it replaces the title data
+  // stored in the database; empty keeps what is stored.
   std::map<std::string, std::string> title_data;
+  // Replaces "{server}" in title data values: this server's address as
+  // players reach it.
+  std::string server_url;
+  // Signs session tickets; empty: the key kept in the database, which every
+  // instance on it shares.
+  std::string ticket_key;
   double ticket_lifetime_sec = 24 * 3600.0;
   std::size_t max_body_bytes = 64 * 1024;
-  // The server's UTC clock in seconds since 1970 (tests may fix it).
+  // The server's UTC clock in seconds since 1970 (tests may fix it). Tickets
+  // expire by it, so instances sharing a database need agreeing clocks.
   std::function<double()> now_utc_sec;
 };
 
@@ -42,7 +51,9 @@ struct ApiReply {
 
 // The backend's client API, without HTTP: takes a call name, its headers and body,
 // and returns the status and the JSON envelope. Shared by the HTTP server, the
-// tests and the fuzz target. Thread-safe.
+// tests and the fuzz target. Thread-safe. Holds no player state of its own:
+// tickets are signed, everything else is in the store, so any number of
+// instances can serve one database.
 class Backend {
  public:
   Backend(Store& store, BackendOptions options);
@@ -56,15 +67,13 @@ class Backend {
                             std::string_view message, bool report_error_as_success);
 
   Store& store() { return store_; }
-  // Returns how many tickets the table holds (expired ones not yet swept included).
-  std::size_t ticketCount();
+  // Replaces the title data of every instance on the database.
   void setTitleData(std::map<std::string, std::string> data);
 
  private:
   struct Session {
     std::int64_t row = 0;
     std::string playfab_id;
-    std::chrono::steady_clock::time_point expires;
   };
   using Handler = nlohmann::json (Backend::*)(const nlohmann::json&, const Session*);
 
@@ -96,15 +105,12 @@ class Backend {
   nlohmann::json leaderboardJson(const std::vector<LeaderRow>& rows, const nlohmann::json& req,
                                  std::string_view statistic);
   double nowUtcSec() const;
-  void sweepExpiredTickets(std::chrono::steady_clock::time_point now);
   const std::string& standInPasswordRecord();
 
   Store& store_;
   BackendOptions options_;
   PasswordHasher hasher_;
-  std::mutex mutex_;  // tickets and title data
-  std::unordered_map<std::string, Session> sessions_;
-  std::chrono::steady_clock::time_point last_sweep_{};
+  TicketSigner tickets_;
   std::once_flag stand_in_once_;
   std::string stand_in_record_;
   std::unordered_map<std::string, std::pair<bool, Handler>> handlers_;
