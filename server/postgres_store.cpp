@@ -464,7 +464,15 @@ Store::StatResult PostgresStore::updateStatistics(std::int64_t row,
   std::vector<std::optional<std::string>> names;
   std::vector<std::optional<std::string>> values;
   std::vector<std::optional<std::string>> versions;
+  // In name order, so concurrent updates lock shared counter rows in one order.
+  std::vector<const StatWrite*> sorted;
   for (const StatWrite& w : writes) {
+    sorted.push_back(&w);
+  }
+  std::sort(sorted.begin(), sorted.end(),
+            [](const StatWrite* a, const StatWrite* b) { return a->name < b->name; });
+  for (const StatWrite* wp : sorted) {
+    const StatWrite& w = *wp;
     names.emplace_back(w.name);
     values.emplace_back(num(w.value));
     versions.push_back(w.version ? std::optional<std::string>(num(*w.version)) : std::nullopt);
@@ -533,13 +541,20 @@ std::vector<LeaderRow> PostgresStore::leaderboardAround(std::string_view name, s
   count = std::max(1, count);
   auto c = acquire();
   // The player's place: how many are ahead, by value and then by arrival.
+  // Whole value ranges above come from the counters; only the player's own
+  // 256-wide range is walked in the board index.
   auto mine = checked(
       c->run("WITH v AS (SELECT " QUILLO_PG_VERSION_OF_1 " AS version), "
-             "me AS (SELECT s.value, s.seq, v.version FROM statistics s, v "
+             "me AS (SELECT s.value::bigint AS value, s.seq, v.version FROM statistics s, v "
              "WHERE s.player = $2 AND s.name = $1 AND s.version = v.version) "
              "SELECT me.value, me.seq, me.version, "
+             "COALESCE((SELECT sum(players) FROM statistic_counts WHERE name = $1 "
+             "AND version = me.version AND level = 1 AND bucket > me.value >> 16), 0) + "
+             "COALESCE((SELECT sum(players) FROM statistic_counts WHERE name = $1 "
+             "AND version = me.version AND level = 2 AND bucket > me.value >> 8 "
+             "AND bucket < ((me.value >> 16) + 1) << 8), 0) + "
              "(SELECT count(*) FROM statistics s WHERE s.name = $1 AND s.version = me.version "
-             "AND s.value > me.value) + "
+             "AND s.value > me.value AND s.value < ((me.value >> 8) + 1) << 8) + "
              "(SELECT count(*) FROM statistics s WHERE s.name = $1 AND s.version = me.version "
              "AND s.value = me.value AND s.seq < me.seq) FROM me",
              {std::string(name), num(row)}),

@@ -418,7 +418,7 @@ Store::StatResult SqliteStore::updateStatistics(std::int64_t row,
         "excluded.seq");
     put.bind(1, row).bind(2, w.name).bind(3, static_cast<std::int64_t>(current)).bind(4, value);
     put.bind(5, next_seq_++);
-    if (put.step() != SQLITE_DONE) {
+    if (put.step() != SQLITE_DONE || !moveCountLocked(w.name, current, row, previous, value)) {
       return fail(StatResult::Failed);
     }
   }
@@ -452,11 +452,13 @@ std::vector<LeaderRow> SqliteStore::leaderboard(std::string_view name, std::int3
   Guard lock(*this);
   std::vector<LeaderRow> out;
   std::uint32_t version = versionLocked(name);
-  // Equal values keep the order in which players reached them.
+  // Equal values keep the order in which players reached them. The window is
+  // cut from the board index alone; only its rows meet the players.
   Stmt& q = prepare(
-      "SELECT p.playfab_id, COALESCE(p.display_name,''), p.avatar_url, s.value FROM statistics s "
-      "JOIN players p ON p.row = s.player WHERE s.name = ? AND s.version = ? "
-      "ORDER BY s.value DESC, s.seq ASC LIMIT ? OFFSET ?");
+      "SELECT p.playfab_id, COALESCE(p.display_name,''), p.avatar_url, s.value FROM "
+      "(SELECT player, value, seq FROM statistics WHERE name = ? AND version = ? "
+      "ORDER BY value DESC, seq ASC LIMIT ? OFFSET ?) s "
+      "JOIN players p ON p.row = s.player ORDER BY s.value DESC, s.seq ASC");
   q.bind(1, name).bind(2, static_cast<std::int64_t>(version)).bind(3, std::int64_t{count});
   q.bind(4, std::int64_t{start});
   std::int32_t position = start;
@@ -467,47 +469,121 @@ std::vector<LeaderRow> SqliteStore::leaderboard(std::string_view name, std::int3
   return out;
 }
 
+bool SqliteStore::moveCountLocked(std::string_view name, std::uint32_t version, std::int64_t player,
+                                  std::optional<std::int64_t> old_value, std::int64_t new_value) {
+  const std::int64_t shard = player % 16;
+  for (int level = 1; level <= 2; ++level) {
+    const int shift = level == 1 ? 16 : 8;
+    const std::int64_t to = new_value >> shift;
+    if (old_value && (*old_value >> shift) == to) {
+      continue;
+    }
+    if (old_value) {
+      Stmt& down = prepare(
+          "UPDATE statistic_counts SET players = players - 1 WHERE name = ? AND version = ? "
+          "AND level = ? AND bucket = ? AND shard = ?");
+      down.bind(1, name).bind(2, static_cast<std::int64_t>(version)).bind(3, std::int64_t{level});
+      down.bind(4, *old_value >> shift).bind(5, shard);
+      if (down.step() != SQLITE_DONE) {
+        return false;
+      }
+    }
+    Stmt& up = prepare(
+        "INSERT INTO statistic_counts VALUES(?, ?, ?, ?, ?, 1) "
+        "ON CONFLICT(name, version, level, bucket, shard) DO UPDATE SET players = players + 1");
+    up.bind(1, name).bind(2, static_cast<std::int64_t>(version)).bind(3, std::int64_t{level});
+    up.bind(4, to).bind(5, shard);
+    if (up.step() != SQLITE_DONE) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::int32_t SqliteStore::positionLocked(std::string_view name, std::uint32_t version,
                                          std::int32_t value, std::int64_t seq) {
+  // Whole value ranges above come from the counters; only the player's own
+  // 256-wide range is walked in the board index.
   Stmt& q = prepare(
-      "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? AND "
-      "(value > ? OR (value = ? AND seq < ?))");
+      "SELECT COALESCE((SELECT SUM(players) FROM statistic_counts WHERE name = ?1 AND "
+      "version = ?2 AND level = 1 AND bucket > (?3 >> 16)), 0) + "
+      "COALESCE((SELECT SUM(players) FROM statistic_counts WHERE name = ?1 AND version = ?2 "
+      "AND level = 2 AND bucket > (?3 >> 8) AND bucket < (((?3 >> 16) + 1) << 8)), 0) + "
+      "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND version = ?2 AND value > ?3 "
+      "AND value < (((?3 >> 8) + 1) << 8)) + "
+      "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND version = ?2 AND value = ?3 "
+      "AND seq < ?4)");
   q.bind(1, name).bind(2, static_cast<std::int64_t>(version)).bind(3, std::int64_t{value});
-  q.bind(4, std::int64_t{value}).bind(5, seq);
+  q.bind(4, seq);
   return q.step() == SQLITE_ROW ? static_cast<std::int32_t>(q.integer(0)) : 0;
 }
 
 std::vector<LeaderRow> SqliteStore::leaderboardAround(std::string_view name, std::int64_t row,
                                                       std::int32_t count) {
-  std::uint32_t version = 0;
-  std::int32_t position = 0;
-  std::int32_t total = 0;
-  {
-    Guard lock(*this);
-    version = versionLocked(name);
-    Stmt& mine =
-        prepare("SELECT value, seq FROM statistics WHERE player = ? AND name = ? AND version = ?");
-    mine.bind(1, row).bind(2, name).bind(3, static_cast<std::int64_t>(version));
-    if (mine.step() != SQLITE_ROW) {
-      Stmt& me = prepare(
-          "SELECT playfab_id, COALESCE(display_name,''), avatar_url FROM players WHERE row = ?");
-      me.bind(1, row);
-      if (me.step() != SQLITE_ROW) {
-        return {};
-      }
-      return {LeaderRow{me.text(0), me.text(1), me.text(2), 0, 0}};
+  count = std::max(1, count);
+  Guard lock(*this);
+  const std::uint32_t version = versionLocked(name);
+  Stmt& mine =
+      prepare("SELECT value, seq FROM statistics WHERE player = ? AND name = ? AND version = ?");
+  mine.bind(1, row).bind(2, name).bind(3, static_cast<std::int64_t>(version));
+  if (mine.step() != SQLITE_ROW) {
+    Stmt& me = prepare(
+        "SELECT playfab_id, COALESCE(display_name,''), avatar_url FROM players WHERE row = ?");
+    me.bind(1, row);
+    if (me.step() != SQLITE_ROW) {
+      return {};
     }
-    auto value = static_cast<std::int32_t>(mine.integer(0));
-    std::int64_t seq = mine.integer(1);
-    position = positionLocked(name, version, value, seq);
-    Stmt& all = prepare("SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ?");
-    all.bind(1, name).bind(2, static_cast<std::int64_t>(version));
-    total = all.step() == SQLITE_ROW ? static_cast<std::int32_t>(all.integer(0)) : 0;
+    return {LeaderRow{me.text(0), me.text(1), me.text(2), 0, 0}};
   }
+  const std::int64_t value = mine.integer(0);
+  const std::int64_t seq = mine.integer(1);
+  const std::int32_t position =
+      positionLocked(name, version, static_cast<std::int32_t>(value), seq);
+  // Neighbours by keyset, nearest first, never by offset: each side is a short
+  // walk along the board index from the player's own entry.
+  auto side = [&](const char* sql, std::int32_t limit) {
+    std::vector<LeaderRow> rows;
+    Stmt& q = prepare(sql);
+    q.bind(1, name).bind(2, static_cast<std::int64_t>(version)).bind(3, value).bind(4, seq);
+    q.bind(5, std::int64_t{limit});
+    while (q.step() == SQLITE_ROW) {
+      rows.push_back(
+          LeaderRow{q.text(0), q.text(1), q.text(2), static_cast<std::int32_t>(q.integer(3)), 0});
+    }
+    return rows;
+  };
+  auto ahead = side(
+      "SELECT p.playfab_id, COALESCE(p.display_name,''), p.avatar_url, s.value FROM ("
+      "SELECT * FROM (SELECT player, value, seq FROM statistics WHERE name = ?1 AND version = ?2 "
+      "AND value = ?3 AND seq < ?4 ORDER BY seq DESC LIMIT ?5) UNION ALL "
+      "SELECT * FROM (SELECT player, value, seq FROM statistics WHERE name = ?1 AND version = ?2 "
+      "AND value > ?3 ORDER BY value, seq DESC LIMIT ?5)) s "
+      "JOIN players p ON p.row = s.player ORDER BY s.value, s.seq DESC LIMIT ?5",
+      count - 1);
+  auto behind = side(
+      "SELECT p.playfab_id, COALESCE(p.display_name,''), p.avatar_url, s.value FROM ("
+      "SELECT * FROM (SELECT player, value, seq FROM statistics WHERE name = ?1 AND version = ?2 "
+      "AND value = ?3 AND seq >= ?4 ORDER BY seq LIMIT ?5) UNION ALL "
+      "SELECT * FROM (SELECT player, value, seq FROM statistics WHERE name = ?1 AND version = ?2 "
+      "AND value < ?3 ORDER BY value DESC, seq LIMIT ?5)) s "
+      "JOIN players p ON p.row = s.player ORDER BY s.value DESC, s.seq LIMIT ?5",
+      count);
   // Centre the window on the player, shifted inwards at either end of the board.
-  std::int32_t start = std::max(0, position - (count - 1) / 2);
-  start = std::max(0, std::min(start, total - count));
-  return leaderboard(name, start, count);
+  const int half = (count - 1) / 2;
+  const int n_ahead = static_cast<int>(ahead.size());
+  const int n_behind = static_cast<int>(behind.size());
+  const int before = std::min(n_ahead, std::max(half, count - n_behind));
+  const int after = std::min(n_behind, count - before);
+  std::vector<LeaderRow> out;
+  for (int i = before - 1; i >= 0; --i) {
+    out.push_back(std::move(ahead[static_cast<std::size_t>(i)]));
+    out.back().position = position - i - 1;
+  }
+  for (int i = 0; i < after; ++i) {
+    out.push_back(std::move(behind[static_cast<std::size_t>(i)]));
+    out.back().position = position + i;
+  }
+  return out;
 }
 
 std::uint32_t SqliteStore::statisticVersion(std::string_view name) {

@@ -57,6 +57,9 @@ class SqliteStore final : public Store {
   std::optional<PlayerRow> readPlayer(Stmt& stmt);
   std::uint32_t versionLocked(std::string_view name);
   Aggregation aggregationLocked(std::string_view name);
+  // Keeps the per-range player counts in step with one changed value.
+  bool moveCountLocked(std::string_view name, std::uint32_t version, std::int64_t player,
+                       std::optional<std::int64_t> old_value, std::int64_t new_value);
   std::int32_t positionLocked(std::string_view name, std::uint32_t version, std::int32_t value,
                               std::int64_t seq);
 

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -664,6 +666,88 @@ TEST_P(BackendTest, DataSurvivesReopening) {
   }
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::filesystem::remove(path.string() + suffix);
+  }
+}
+
+TEST_P(BackendTest, RanksMatchAPlainSortAcrossValueRangesAndChanges) {
+  // Values either side of the counters' range edges (256 and 65536 wide), the
+  // extremes of the type, negatives and many ties; players move between
+  // ranges, and a reset starts a board of its own.
+  const std::int32_t values[] = {std::numeric_limits<std::int32_t>::min(),
+                                 -65537,
+                                 -65536,
+                                 -257,
+                                 -256,
+                                 -1,
+                                 0,
+                                 1,
+                                 255,
+                                 256,
+                                 257,
+                                 65535,
+                                 65536,
+                                 65792,
+                                 1'000'000,
+                                 std::numeric_limits<std::int32_t>::max()};
+  constexpr int kPlayers = 40;
+  std::vector<std::int64_t> rows;
+  for (int i = 0; i < kPlayers; ++i) {
+    auto p = store->createDevicePlayer("rank-" + std::to_string(i));
+    ASSERT_TRUE(p);
+    rows.push_back(p->row);
+  }
+  struct Entry {
+    std::int32_t value;
+    long seq;
+  };
+  std::map<std::int64_t, Entry> model;
+  long seq = 0;
+  std::mt19937 rng(7);
+  auto check = [&](int round) {
+    std::vector<std::pair<std::int64_t, Entry>> order(model.begin(), model.end());
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+      return a.second.value != b.second.value ? a.second.value > b.second.value
+                                              : a.second.seq < b.second.seq;
+    });
+    auto board = store->leaderboard("R", 0, 100);
+    ASSERT_EQ(board.size(), order.size()) << round;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      EXPECT_EQ(board[i].value, order[i].second.value) << round << " at " << i;
+      auto mine = store->leaderboardAround("R", order[i].first, 1);
+      ASSERT_EQ(mine.size(), 1u);
+      EXPECT_EQ(mine[0].position, static_cast<std::int32_t>(i)) << round;
+      EXPECT_EQ(mine[0].playfab_id, board[i].playfab_id) << round << " at " << i;
+      auto window = store->leaderboardAround("R", order[i].first, 5);
+      ASSERT_EQ(window.size(), std::min<std::size_t>(5, order.size())) << round;
+      for (std::size_t k = 0; k < window.size(); ++k) {
+        const auto at = static_cast<std::size_t>(window[k].position);
+        EXPECT_EQ(window[k].playfab_id, board[at].playfab_id) << round;
+        if (k > 0) {
+          EXPECT_EQ(window[k].position, window[k - 1].position + 1);
+        }
+      }
+    }
+  };
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < kPlayers; ++i) {
+      if (rng() % 3 == 0) {
+        continue;
+      }
+      const std::int32_t v = values[rng() % std::size(values)];
+      ASSERT_EQ(store->updateStatistics(rows[i], {{"R", v, std::nullopt}}), Store::StatResult::Ok);
+      auto it = model.find(rows[i]);
+      if (it == model.end()) {
+        model[rows[i]] = {v, ++seq};
+      } else if (it->second.value != v) {
+        it->second = {v, ++seq};
+      }
+    }
+    check(round);
+    if (round == 3) {
+      store->resetStatistic("R");
+      model.clear();
+      EXPECT_TRUE(store->leaderboard("R", 0, 10).empty());
+    }
   }
 }
 
