@@ -1,7 +1,8 @@
 // Leaderboard reads with many players on each store: the top 100 and one
 // player's own rank (a window of one around them), for players at the top, in
-// the middle and at the bottom of the board. The boards are seeded straight
-// into the database, then read through the store as the server reads them.
+// the middle and at the bottom of the board. The boards (and their per-range
+// counts) are seeded straight into the database, then read through the store
+// as the server reads them.
 //
 //   QUILLO_RANK_PLAYERS (1000000)
 #include <chrono>
@@ -67,7 +68,11 @@ Board& postgresBoard() {
         "SET search_path TO " + schema + "; " + seed +
         "; INSERT INTO statistics(player, name, version, value, seq) "
         "SELECT id, 'Score', 0, (random() * 999999)::int, nextval('statistics_seq') FROM players "
-        "ORDER BY id";
+        "ORDER BY id; "
+        "INSERT INTO statistic_counts SELECT name, version, 1, value >> 16, player % 16, "
+        "count(*) FROM statistics GROUP BY 1, 2, 3, 4, 5; "
+        "INSERT INTO statistic_counts SELECT name, version, 2, value >> 8, player % 16, "
+        "count(*) FROM statistics GROUP BY 1, 2, 3, 4, 5";
     // VACUUM cannot share a statement batch; it sets the visibility map that
     // lets the counts read the index alone.
     if (!pg.sql(sql) || !pg.sql("VACUUM ANALYZE " + schema + ".players") ||
@@ -103,7 +108,11 @@ Board& sqliteBoard() {
         ") INSERT INTO players(row, playfab_id, device_id) "
         "SELECT i, printf('%016X', i), 'seed-' || i FROM g; "
         "INSERT INTO statistics(player, name, version, value, seq) "
-        "SELECT row, 'Score', 0, abs(random()) % 1000000, row FROM players; COMMIT; ANALYZE;";
+        "SELECT row, 'Score', 0, abs(random()) % 1000000, row FROM players; "
+        "INSERT INTO statistic_counts SELECT name, version, 1, value >> 16, player % 16, "
+        "COUNT(*) FROM statistics GROUP BY 1, 2, 3, 4, 5; "
+        "INSERT INTO statistic_counts SELECT name, version, 2, value >> 8, player % 16, "
+        "COUNT(*) FROM statistics GROUP BY 1, 2, 3, 4, 5; COMMIT; ANALYZE;";
     char* message = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
       b.error = message ? message : "seeding failed";

@@ -28,7 +28,9 @@ namespace testsupport {
 // started it, even one that crashes. No network port is opened.
 class PrivatePostgres {
  public:
-  PrivatePostgres() { start(); }
+  // `durable`: flushes every commit to disk as a production server does (for
+  // benchmarks); otherwise skips flushing, which tests do not need.
+  explicit PrivatePostgres(bool durable = false) : durable_(durable) { start(); }
   ~PrivatePostgres() { stop(); }
   PrivatePostgres(const PrivatePostgres&) = delete;
   PrivatePostgres& operator=(const PrivatePostgres&) = delete;
@@ -123,12 +125,27 @@ class PrivatePostgres {
       reason_ = "initdb failed (" + std::to_string(rc) + "): " + tail(log);
       return;
     }
-    // Durability is not under test here; fsync off keeps the suite fast.
-    pid_ = spawn({(bin / "postgres").string(), "-D", data.string(), "-k", dir_.string(), "-p",
-                  std::to_string(kPort), "-c", "listen_addresses=", "-c", "fsync=off", "-c",
-                  "synchronous_commit=off", "-c", "full_page_writes=off", "-c",
-                  "max_connections=300", "-c", "shared_buffers=128MB"},
-                 log);
+    std::vector<std::string> args = {(bin / "postgres").string(),
+                                     "-D",
+                                     data.string(),
+                                     "-k",
+                                     dir_.string(),
+                                     "-p",
+                                     std::to_string(kPort),
+                                     "-c",
+                                     "listen_addresses=",
+                                     "-c",
+                                     "max_connections=300",
+                                     "-c",
+                                     "shared_buffers=256MB"};
+    if (!durable_) {
+      // Durability is not under test there; no flushing keeps the suite fast.
+      for (const char* setting : {"fsync=off", "synchronous_commit=off", "full_page_writes=off"}) {
+        args.push_back("-c");
+        args.push_back(setting);
+      }
+    }
+    pid_ = spawn(args, log);
     if (pid_ <= 0) {
       reason_ = "cannot start postgres";
       pid_ = -1;
@@ -227,6 +244,7 @@ class PrivatePostgres {
     return s.size() > 600 ? s.substr(s.size() - 600) : s;
   }
 
+  bool durable_ = false;
   std::filesystem::path dir_;
   std::string reason_;
   pid_t pid_ = -1;
