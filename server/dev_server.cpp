@@ -137,7 +137,12 @@ bool DevServer::bind() {
   if (options_.backend.server_url.empty()) {
     options_.backend.server_url = baseUrl();
   }
-  backend_ = std::make_unique<Backend>(*store_, options_.backend);
+  try {
+    backend_ = std::make_unique<Backend>(*store_, options_.backend);
+  } catch (const std::exception& e) {
+    spdlog::error("devserver: cannot set up the backend: {}", e.what());
+    return false;
+  }
   routes();
   spdlog::info("devserver: listening on {}", baseUrl());
   return true;

@@ -178,6 +178,12 @@ std::unique_ptr<PostgresStore::Connection> connect(const std::string& uri, std::
   "id, playfab_id, COALESCE(display_name,''), avatar_url, COALESCE(username,''), " \
   "COALESCE(email,''), COALESCE(password,'') FROM players "
 
+// The player of each board row s, looked up one by one: OFFSET 0 keeps the
+// planner from turning it into a join, which a generic plan (it cannot know
+// the LIMIT is small) might run over the whole players table.
+#define QUILLO_PG_PLAYER_OF_S \
+  "(SELECT playfab_id, display_name, avatar_url FROM players WHERE id = s.player OFFSET 0) p"
+
 // The current version of statistic $1.
 #define QUILLO_PG_VERSION_OF_1 \
   "COALESCE((SELECT version FROM statistic_definitions WHERE name = $1), 0)"
@@ -526,7 +532,7 @@ std::vector<LeaderRow> PostgresStore::leaderboard(std::string_view name, std::in
       checked(c->run("SELECT p.playfab_id, COALESCE(p.display_name,''), p.avatar_url, s.value FROM "
                      "(SELECT player, value, seq FROM statistics WHERE name = $1 AND version "
                      "= " QUILLO_PG_VERSION_OF_1 " ORDER BY value DESC, seq LIMIT $2 OFFSET $3) s "
-                     "JOIN players p ON p.id = s.player ORDER BY s.value DESC, s.seq",
+                     "CROSS JOIN LATERAL " QUILLO_PG_PLAYER_OF_S " ORDER BY s.value DESC, s.seq",
                      {std::string(name), num(count), num(start)}),
               "leaderboard read");
   std::vector<LeaderRow> out;
@@ -581,7 +587,7 @@ std::vector<LeaderRow> PostgresStore::leaderboardAround(std::string_view name, s
              "AND value = $3 AND seq < $4 ORDER BY seq DESC LIMIT $5) UNION ALL "
              "(SELECT player, value, seq FROM statistics WHERE name = $1 AND version = $2 "
              "AND value > $3 ORDER BY value, seq DESC LIMIT $5)) s "
-             "JOIN players p ON p.id = s.player ORDER BY s.value, s.seq DESC LIMIT $5",
+             "CROSS JOIN LATERAL " QUILLO_PG_PLAYER_OF_S " ORDER BY s.value, s.seq DESC LIMIT $5",
              {std::string(name), version, value, seq, num(count - 1)}),
       "leaderboard read");
   auto behind = checked(
@@ -590,7 +596,7 @@ std::vector<LeaderRow> PostgresStore::leaderboardAround(std::string_view name, s
              "AND value = $3 AND seq >= $4 ORDER BY seq LIMIT $5) UNION ALL "
              "(SELECT player, value, seq FROM statistics WHERE name = $1 AND version = $2 "
              "AND value < $3 ORDER BY value DESC, seq LIMIT $5)) s "
-             "JOIN players p ON p.id = s.player ORDER BY s.value DESC, s.seq LIMIT $5",
+             "CROSS JOIN LATERAL " QUILLO_PG_PLAYER_OF_S " ORDER BY s.value DESC, s.seq LIMIT $5",
              {std::string(name), version, value, seq, num(count)}),
       "leaderboard read");
   // Centre the window on the player, shifted inwards at either end of the board.

@@ -158,7 +158,8 @@ void BM_DevServerLoad(benchmark::State& state) {
   const int players = envInt("QUILLO_LOAD_PLAYERS", 200);
   const int seconds = envInt("QUILLO_LOAD_SEC", 30);
   const int instances = on_postgres ? 2 : 1;
-  const int threads = std::max(instances, std::min(players, envInt("QUILLO_LOAD_CLIENT_THREADS", 4)));
+  const int threads =
+      std::max(instances, std::min(players, envInt("QUILLO_LOAD_CLIENT_THREADS", 4)));
   const char* think_env = std::getenv("QUILLO_LOAD_THINK_MS");
   const double think_ms = think_env != nullptr ? std::atof(think_env) : 50.0;
   auto dir = std::filesystem::temp_directory_path() / ("quillo-load-" + std::to_string(::getpid()));

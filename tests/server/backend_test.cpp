@@ -15,6 +15,7 @@
 #include "migrations.hpp"
 #include "password.hpp"
 #include "store.hpp"
+#include "support/log_capture.hpp"
 #include "support/store_under_test.hpp"
 
 namespace {
@@ -749,6 +750,46 @@ TEST_P(BackendTest, RanksMatchAPlainSortAcrossValueRangesAndChanges) {
       EXPECT_TRUE(store->leaderboard("R", 0, 10).empty());
     }
   }
+}
+
+TEST_P(BackendTest, ALostDatabaseIsAServerErrorNeverASuccess) {
+  if (GetParam() != "postgres") {
+    GTEST_SKIP() << "only a database server can go away under a running store";
+  }
+  // A fresh store of its own, whose tables are then taken away underneath it.
+  const std::string location = testsupport::freshStore(GetParam(), {});
+  std::string error;
+  auto own = Store::open(location, error);
+  ASSERT_TRUE(own) << error;
+  BackendOptions options;
+  options.password_iterations = 1000;
+  Backend be(*own, options);
+  auto on = [&](const std::string& name, const json& body, const std::string& ticket = "") {
+    auto r = be.handle(name, body.dump(), "application/json", ticket, false);
+    return Reply{r.http_status, json::parse(r.body)};
+  };
+  auto login = on("LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d"}, {"CreateAccount", true}});
+  ASSERT_EQ(login.http, 200);
+  const std::string ticket = login.body["data"]["SessionTicket"];
+  const std::string schema = location.substr(location.find("search_path%3D") + 14);
+  ASSERT_TRUE(testsupport::sharedPostgres().sql("DROP SCHEMA " + schema + " CASCADE"));
+
+  testsupport::LogCapture log;
+  const std::pair<std::string, json> calls[] = {
+      {"UpdatePlayerStatistics", {{"Statistics", {{{"StatisticName", "S"}, {"Value", 1}}}}}},
+      {"GetPlayerStatistics", json::object()},
+      {"GetLeaderboard", {{"StatisticName", "S"}}},
+      {"GetLeaderboardAroundPlayer", {{"StatisticName", "S"}}},
+      {"UpdateAvatarUrl", {{"ImageUrl", "2"}}},
+      {"GetTitleData", json::object()},
+      {"LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d"}, {"CreateAccount", true}}},
+  };
+  for (const auto& [name, body] : calls) {
+    auto r = on(name, body, ticket);
+    EXPECT_EQ(r.http, 500) << name << ": " << r.body.dump();
+    EXPECT_EQ(errorOf(r), "InternalServerError") << name;
+  }
+  EXPECT_TRUE(log.contains("database")) << "no log line names the database";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::ValuesIn(testsupport::storesUnderTest()),

@@ -125,19 +125,10 @@ class PrivatePostgres {
       reason_ = "initdb failed (" + std::to_string(rc) + "): " + tail(log);
       return;
     }
-    std::vector<std::string> args = {(bin / "postgres").string(),
-                                     "-D",
-                                     data.string(),
-                                     "-k",
-                                     dir_.string(),
-                                     "-p",
-                                     std::to_string(kPort),
-                                     "-c",
-                                     "listen_addresses=",
-                                     "-c",
-                                     "max_connections=300",
-                                     "-c",
-                                     "shared_buffers=256MB"};
+    std::vector<std::string> args = {
+        (bin / "postgres").string(), "-D", data.string(),       "-k", dir_.string(),         "-p",
+        std::to_string(kPort),       "-c", "listen_addresses=", "-c", "max_connections=300", "-c",
+        "shared_buffers=256MB"};
     if (!durable_) {
       // Durability is not under test there; no flushing keeps the suite fast.
       for (const char* setting : {"fsync=off", "synchronous_commit=off", "full_page_writes=off"}) {
