@@ -11,7 +11,9 @@
 // production), the players spread over both.
 //
 //   QUILLO_LOAD_PLAYERS (200), QUILLO_LOAD_SEC (30), QUILLO_LOAD_THINK_MS (50),
-//   QUILLO_LOAD_CLIENT_THREADS (4), QUILLO_LOAD_DB_CONNECTIONS (16 per instance)
+//   QUILLO_LOAD_CLIENT_THREADS (4), QUILLO_LOAD_DB_CONNECTIONS (32 per instance),
+//   QUILLO_LOAD_SERVER_THREADS (players per instance + 16), QUILLO_LOAD_PG_FLUSH (1),
+//   QUILLO_LOAD_SPREAD (1)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -60,8 +62,15 @@ void runPlayers(const std::string& url, int first, int count, double seconds, do
     Clock::time_point ready_at{};
   };
   std::vector<Player> players(static_cast<std::size_t>(count));
-  for (auto& p : players) {
-    p.client = std::make_unique<PlayFabClient>(http, &settings);
+  // Players' scores start apart, as on a real board, unless
+  // QUILLO_LOAD_SPREAD=0 has them all climb side by side from one.
+  const char* spread_env = std::getenv("QUILLO_LOAD_SPREAD");
+  const bool spread = spread_env == nullptr || std::string(spread_env) != "0";
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    players[i].client = std::make_unique<PlayFabClient>(http, &settings);
+    if (spread) {
+      players[i].next_value = (first + static_cast<std::int32_t>(i)) * 7919 % 1'000'000 + 1;
+    }
   }
   auto end = Clock::now() +
              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -148,7 +157,10 @@ void runPlayers(const std::string& url, int first, int count, double seconds, do
 }
 
 testsupport::PrivatePostgres& postgres() {
-  static testsupport::PrivatePostgres server(true);
+  // QUILLO_LOAD_PG_FLUSH=0 runs it without flushing commits, to show what
+  // the disk costs.
+  const char* flush = std::getenv("QUILLO_LOAD_PG_FLUSH");
+  static testsupport::PrivatePostgres server(flush == nullptr || std::string(flush) != "0");
   return server;
 }
 
@@ -178,8 +190,8 @@ void BM_DevServerLoad(benchmark::State& state) {
     for (int i = 0; i < instances; ++i) {
       quillo::devserver::DevServerOptions options;
       options.db_path = db;
-      options.store.connections = envInt("QUILLO_LOAD_DB_CONNECTIONS", 16);
-      options.threads = players / instances + 16;  // a worker per kept-alive connection
+      options.store.connections = envInt("QUILLO_LOAD_DB_CONNECTIONS", 32);
+      options.threads = envInt("QUILLO_LOAD_SERVER_THREADS", players / instances + 16);
       servers.push_back(std::make_unique<quillo::devserver::DevServer>(options));
       if (!servers.back()->start()) {
         state.SkipWithError("dev server did not start");
