@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
                  "SQLite database file, or postgresql://... shared by several instances");
   app.add_option("--db-connections", options.store.connections,
                  "Connections kept open to PostgreSQL");
+  app.add_option("--db-board-replica", options.store.board_replica,
+                 "PostgreSQL read replica for leaderboard reads (they may trail by its lag)");
   app.add_option("--ticket-key-file", options.ticket_key_file,
                  "Key that signs session tickets (default: one kept in the database)");
   app.add_option("--public-url", options.backend.server_url,

@@ -1,6 +1,7 @@
 #include "postgres_store.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 
@@ -234,7 +235,8 @@ PostgresStore::PostgresStore(std::string uri, int connections)
 PostgresStore::~PostgresStore() = default;
 
 std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& uri, int connections,
-                                                   std::string& error) {
+                                                   std::string& error,
+                                                   const std::string& board_replica) {
   std::unique_ptr<PostgresStore> store(new PostgresStore(uri, connections));
   auto first = connect(uri, error);
   if (!first) {
@@ -243,9 +245,16 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& uri, int c
   if (!store->migrate(*first, error)) {
     return nullptr;
   }
-  std::lock_guard lock(store->mutex_);
-  store->idle_.push_back(std::move(first));
-  store->open_count_ = 1;
+  {
+    std::lock_guard lock(store->mutex_);
+    store->idle_.push_back(std::move(first));
+    store->open_count_ = 1;
+  }
+  if (!board_replica.empty()) {
+    // A replica is read-only and follows the primary's schema: nothing to
+    // migrate there, and it is only reached when a board is read.
+    store->replica_.reset(new PostgresStore(board_replica, connections));
+  }
   return store;
 }
 
@@ -295,6 +304,18 @@ bool PostgresStore::migrate(Connection& c, std::string& error) {
     return fail(r.message());
   }
   return true;
+}
+
+bool PostgresStore::replicaUsable() {
+  return replica_ && std::chrono::steady_clock::now() >= replica_retry_at_.load();
+}
+
+void PostgresStore::replicaFailed() {
+  // Not tried again for a while, so a dead replica costs neither a connect
+  // attempt per board read nor a log line per player.
+  const auto now = std::chrono::steady_clock::now();
+  replica_retry_at_ = now + std::chrono::seconds(5);
+  spdlog::warn("devserver: board replica unavailable; boards read from the primary for 5 s");
 }
 
 PostgresStore::Lease PostgresStore::acquire() {
@@ -525,6 +546,13 @@ std::vector<StatValue> PostgresStore::statistics(std::int64_t row,
 
 std::vector<LeaderRow> PostgresStore::leaderboard(std::string_view name, std::int32_t start,
                                                   std::int32_t count) {
+  if (replicaUsable()) {
+    try {
+      return replica_->leaderboard(name, start, count);
+    } catch (const StoreError&) {
+      replicaFailed();
+    }
+  }
   auto c = acquire();
   // The window is cut from the board index alone; only its rows meet the players.
   // Equal values keep the order in which players reached them.
@@ -545,6 +573,13 @@ std::vector<LeaderRow> PostgresStore::leaderboard(std::string_view name, std::in
 std::vector<LeaderRow> PostgresStore::leaderboardAround(std::string_view name, std::int64_t row,
                                                         std::int32_t count) {
   count = std::max(1, count);
+  if (replicaUsable()) {
+    try {
+      return replica_->leaderboardAround(name, row, count);
+    } catch (const StoreError&) {
+      replicaFailed();
+    }
+  }
   auto c = acquire();
   // The player's place: how many are ahead, by value and then by arrival.
   // Whole value ranges above come from the counters; only the player's own

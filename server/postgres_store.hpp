@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -23,8 +25,12 @@ struct StoreError : std::runtime_error {
 // Uniqueness is the database's own constraints, never a check-then-write.
 class PostgresStore final : public Store {
  public:
+  // `board_replica`, when set: a read replica that serves the leaderboard
+  // reads (which may trail the primary by the replica's lag), falling back to
+  // the primary while it cannot be reached.
   static std::unique_ptr<PostgresStore> open(const std::string& uri, int connections,
-                                             std::string& error);
+                                             std::string& error,
+                                             const std::string& board_replica = {});
   ~PostgresStore() override;
 
   std::optional<PlayerRow> playerByDevice(std::string_view device_id) override;
@@ -70,6 +76,10 @@ class PostgresStore final : public Store {
 
   std::string uri_;
   int capacity_;
+  std::unique_ptr<PostgresStore> replica_;
+  std::atomic<std::chrono::steady_clock::time_point> replica_retry_at_{};
+  bool replicaUsable();
+  void replicaFailed();
   std::mutex mutex_;
   std::condition_variable idle_ready_;
   std::vector<std::unique_ptr<Connection>> idle_;

@@ -1,5 +1,7 @@
 #include "store.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "password.hpp"
 #include "postgres_store.hpp"
 #include "sqlite_store.hpp"
@@ -13,7 +15,10 @@ bool Store::isPostgresLocation(std::string_view location) {
 std::unique_ptr<Store> Store::open(const std::string& location, std::string& error,
                                    const StoreOptions& options) {
   if (isPostgresLocation(location)) {
-    return PostgresStore::open(location, options.connections, error);
+    return PostgresStore::open(location, options.connections, error, options.board_replica);
+  }
+  if (!options.board_replica.empty()) {
+    spdlog::warn("devserver: a board replica applies to PostgreSQL only; ignored");
   }
   return SqliteStore::open(location, error);
 }

@@ -45,6 +45,8 @@ enum class Aggregation { Last, Min, Max, Sum };
 struct StoreOptions {
   // Connections a PostgreSQL store keeps open (each serves one call at a time).
   int connections = 8;
+  // A PostgreSQL read replica for leaderboard reads; empty: the primary.
+  std::string board_replica;
 };
 
 // The dev server's data: players, their credentials, names, avatars,

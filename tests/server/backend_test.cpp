@@ -792,6 +792,51 @@ TEST_P(BackendTest, ALostDatabaseIsAServerErrorNeverASuccess) {
   EXPECT_TRUE(log.contains("database")) << "no log line names the database";
 }
 
+TEST_P(BackendTest, BoardsComeFromTheReplicaAndFromThePrimaryWhenItIsDown) {
+  if (GetParam() != "postgres") {
+    GTEST_SKIP() << "read replicas are a PostgreSQL set-up";
+  }
+  // The "replica" here is another database whose board differs, so it shows
+  // which one answered.
+  const std::string replica = testsupport::freshStore(GetParam(), {});
+  std::string error;
+  {
+    auto r = Store::open(replica, error);
+    ASSERT_TRUE(r) << error;
+    auto p = r->createDevicePlayer("on-the-replica");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(r->updateStatistics(p->row, {{"S", 999, std::nullopt}}), Store::StatResult::Ok);
+  }
+  auto openWith = [&](const std::string& board_replica) {
+    quillo::devserver::StoreOptions options;
+    options.board_replica = board_replica;
+    return Store::open(testsupport::freshStore(GetParam(), {}), error, options);
+  };
+  auto primary = openWith(replica);
+  ASSERT_TRUE(primary) << error;
+  auto me = primary->createDevicePlayer("me");
+  ASSERT_TRUE(me);
+  ASSERT_EQ(primary->updateStatistics(me->row, {{"S", 5, std::nullopt}}), Store::StatResult::Ok);
+  ASSERT_EQ(primary->leaderboard("S", 0, 10).size(), 1u);
+  EXPECT_EQ(primary->leaderboard("S", 0, 10)[0].value, 999);
+  EXPECT_EQ(primary->statistics(me->row, {}).at(0).value, 5);  // own values: the primary
+
+  testsupport::LogCapture log;
+  auto fallback = openWith("postgresql:///postgres?host=/nonexistent-quillo&user=quillo");
+  ASSERT_TRUE(fallback) << error;
+  auto other = fallback->createDevicePlayer("me");
+  ASSERT_TRUE(other);
+  ASSERT_EQ(fallback->updateStatistics(other->row, {{"S", 7, std::nullopt}}),
+            Store::StatResult::Ok);
+  for (int i = 0; i < 3; ++i) {
+    auto board = fallback->leaderboard("S", 0, 10);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].value, 7);
+    EXPECT_EQ(fallback->leaderboardAround("S", other->row, 1).at(0).value, 7);
+  }
+  EXPECT_TRUE(log.contains("board replica unavailable"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::ValuesIn(testsupport::storesUnderTest()),
                          [](const auto& info) { return info.param; });
 
