@@ -1,7 +1,9 @@
 #include "sqlite_store.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
@@ -100,8 +102,21 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
   }
   sqlite3_busy_timeout(store->db_, 5000);
   // WAL with NORMAL sync: a crash may lose the last commits but never corrupts.
-  if (!store->exec("PRAGMA journal_mode=WAL") || !store->exec("PRAGMA synchronous=NORMAL") ||
-      !store->exec("PRAGMA foreign_keys=ON")) {
+  // Switching a new file to WAL while another process does the same can be
+  // refused at once as busy (the busy handler is not asked); a moment later it
+  // is done or can be.
+  bool wal = false;
+  for (int attempt = 0; attempt < 100 && !wal; ++attempt) {
+    wal =
+        sqlite3_exec(store->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!wal && sqlite3_errcode(store->db_) != SQLITE_BUSY) {
+      break;
+    }
+    if (!wal) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  if (!wal || !store->exec("PRAGMA synchronous=NORMAL") || !store->exec("PRAGMA foreign_keys=ON")) {
     error = sqlite3_errmsg(store->db_);
     return nullptr;
   }
@@ -113,6 +128,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     Stmt& seq = store->prepare("SELECT COALESCE(MAX(seq), 0) FROM statistics");
     if (seq.step() == SQLITE_ROW) {
       store->next_seq_ = seq.integer(0) + 1;
+    }
+    Stmt& version = store->prepare("PRAGMA data_version");
+    if (version.step() == SQLITE_ROW) {
+      store->data_version_ = version.integer(0);
     }
   }
   return store;
@@ -374,6 +393,17 @@ Store::StatResult SqliteStore::updateStatistics(std::int64_t row,
     exec("ROLLBACK");
     return r;
   };
+  // Another connection to the file (another process) may have written since
+  // this one last did: take the arrival counter on from the file then, so
+  // equal values stay in arrival order. Holding the write lock, nobody moves it.
+  Stmt& changes = prepare("PRAGMA data_version");
+  if (changes.step() == SQLITE_ROW && changes.integer(0) != data_version_) {
+    data_version_ = changes.integer(0);
+    Stmt& seq = prepare("SELECT COALESCE(MAX(seq), 0) FROM statistics");
+    if (seq.step() == SQLITE_ROW) {
+      next_seq_ = std::max(next_seq_, seq.integer(0) + 1);
+    }
+  }
   for (const StatWrite& w : writes) {
     std::uint32_t current = versionLocked(w.name);
     if (w.version && *w.version < current) {

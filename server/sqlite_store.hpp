@@ -67,6 +67,8 @@ class SqliteStore final : public Store {
   sqlite3* db_ = nullptr;
   std::map<std::string, std::unique_ptr<Stmt>, std::less<>> statements_;
   std::int64_t next_seq_ = 1;
+  // The file's change count as this connection last saw it.
+  std::int64_t data_version_ = 0;
 };
 
 }  // namespace quillo::devserver
