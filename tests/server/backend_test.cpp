@@ -321,6 +321,21 @@ TEST_P(BackendTest, ASecondInstanceOnTheSameDatabaseSharesEverything) {
   }
   EXPECT_NE(ids[0], "failed");
   EXPECT_EQ(store_b->playerCount(), 2u);
+
+  // Equal values written through either instance keep their order of arrival.
+  std::vector<std::int64_t> tied;
+  for (int i = 0; i < 4; ++i) {
+    Store& through = i % 2 ? *store_b : *store_a;
+    auto p = through.createDevicePlayer("tie-" + std::to_string(i));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(through.updateStatistics(p->row, {{"Tie", 50, std::nullopt}}), Store::StatResult::Ok);
+    tied.push_back(p->row);
+  }
+  for (std::size_t i = 0; i < tied.size(); ++i) {
+    auto mine = store_a->leaderboardAround("Tie", tied[i], 1);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].position, static_cast<std::int32_t>(i));
+  }
   store_a.reset();
   store_b.reset();
   if (!dir.empty()) {
