@@ -51,9 +51,9 @@ struct StoreOptions {
 
 // The dev server's data: players, their credentials, names, avatars,
 // statistics, title data and the ticket signing key. Every call is atomic with
-// respect to the others, also across server instances sharing one database, so
-// uniqueness checks and the writes that follow them cannot interleave. Only
-// bound values reach the SQL.
+// respect to the others (on PostgreSQL also across the server instances that
+// share the database), so uniqueness checks and the writes that follow them
+// cannot interleave. Only bound values reach the SQL.
 class Store {
  public:
   // Opens (or creates) the database and brings its schema up to date.
