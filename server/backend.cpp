@@ -221,11 +221,29 @@ std::string isoUtc(double utc_sec) {
   return buf;
 }
 
+namespace {
+
+std::string ticketKeyFor(Store& store, const std::string& configured) {
+  if (!configured.empty()) {
+    return configured;
+  }
+  std::string key = store.ticketKey();
+  if (key.empty()) {
+    // Still unforgeable, but other instances will refuse this one's tickets.
+    spdlog::error("devserver: no ticket key in the database; tickets hold on this instance only");
+    key = randomHex(32);
+  }
+  return key;
+}
+
+}  // namespace
+
 Backend::Backend(Store& store, BackendOptions options)
     : store_(store),
       options_(std::move(options)),
       hasher_(options_.password_iterations),
-      login_throttle_(options_.failed_login_limit, options_.failed_login_window_sec) {
+      login_throttle_(options_.failed_login_limit, options_.failed_login_window_sec),
+      tickets_(ticketKeyFor(store_, options_.ticket_key)) {
   // name -> (needs a ticket, handler)
   handlers_ = {
       {"LoginWithAndroidDeviceID", {false, &Backend::loginWithAndroidDeviceId}},
@@ -245,11 +263,16 @@ Backend::Backend(Store& store, BackendOptions options)
   };
   // Each redemption adds one to the inviter's count, whatever else writes it.
   store_.defineStatistic(kInvitedFriendsStat, Aggregation::Sum);
+  if (!options_.title_data.empty()) {
+    setTitleData(std::move(options_.title_data));
+    options_.title_data.clear();
+  }
 }
 
 void Backend::setTitleData(std::map<std::string, std::string> data) {
-  std::lock_guard lock(mutex_);
-  options_.title_data = std::move(data);
+  if (!store_.replaceTitleData(data)) {
+    spdlog::error("devserver: title data not stored; players keep the previous title data");
+  }
 }
 
 double Backend::nowUtcSec() const {
@@ -319,46 +342,16 @@ ApiReply Backend::handle(std::string_view call, std::string_view body,
 }
 
 std::string Backend::issueTicket(const PlayerRow& player) {
-  std::string ticket = player.playfab_id + "-" + randomHex(24);
-  std::lock_guard lock(mutex_);
-  auto now = std::chrono::steady_clock::now();
-  sweepExpiredTickets(now);
-  sessions_[ticket] =
-      Session{player.row, player.playfab_id,
-              now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(options_.ticket_lifetime_sec))};
-  return ticket;
-}
-
-void Backend::sweepExpiredTickets(std::chrono::steady_clock::time_point now) {
-  // Expired tickets go on a timer, whatever their number, so the table holds
-  // at most the tickets of one lifetime plus one sweep interval.
-  const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(std::clamp(options_.ticket_lifetime_sec, 1.0, 60.0)));
-  if (now - last_sweep_ < interval) {
-    return;
-  }
-  last_sweep_ = now;
-  std::erase_if(sessions_, [&](const auto& kv) { return kv.second.expires < now; });
-}
-
-std::size_t Backend::ticketCount() {
-  std::lock_guard lock(mutex_);
-  return sessions_.size();
+  return tickets_.issue(
+      TicketClaims{player.row, player.playfab_id, nowUtcSec() + options_.ticket_lifetime_sec});
 }
 
 std::optional<Backend::Session> Backend::checkTicket(std::string_view ticket) {
-  std::lock_guard lock(mutex_);
-  sweepExpiredTickets(std::chrono::steady_clock::now());
-  auto it = sessions_.find(std::string(ticket));
-  if (it == sessions_.end()) {
+  auto claims = tickets_.check(ticket, nowUtcSec());
+  if (!claims) {
     return std::nullopt;
   }
-  if (it->second.expires < std::chrono::steady_clock::now()) {
-    sessions_.erase(it);
-    return std::nullopt;
-  }
-  return it->second;
+  return Session{claims->row, std::move(claims->playfab_id)};
 }
 
 void Backend::checkTitle(const json& req) const {
@@ -670,10 +663,20 @@ json Backend::getLeaderboardAroundPlayer(const json& req, const Session* s) {
 
 json Backend::getTitleData(const json& req, const Session*) {
   auto keys = optStringList(req, "Keys");
+  auto stored = store_.titleData();
+  if (!stored) {
+    fail("InternalServerError", 1110, "Could not read the title data", 500);
+  }
   json data = json::object();
-  std::lock_guard lock(mutex_);
-  for (const auto& [k, v] : options_.title_data) {
+  for (auto& [k, v] : *stored) {
     if (keys.empty() || std::find(keys.begin(), keys.end(), k) != keys.end()) {
+      // Title data may name files on this server, whose address only it knows.
+      if (!options_.server_url.empty()) {
+        for (auto at = v.find("{server}"); at != std::string::npos; at = v.find("{server}", at)) {
+          v.replace(at, 8, options_.server_url);
+          at += options_.server_url.size();
+        }
+      }
       data[k] = v;
     }
   }

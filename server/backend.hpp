@@ -14,6 +14,7 @@
 #include "login_throttle.hpp"
 #include "password.hpp"
 #include "store.hpp"
+#include "tickets.hpp"
 
 namespace quillo::devserver {
 
@@ -28,15 +29,23 @@ struct BackendOptions {
   // Models the title setting "allow client to post player statistics".
   bool client_statistics = true;
   int password_iterations = 100000;
-  // Title data: text keys to text values.
+  // Title data: text keys to text values. When set, it replaces the title data
+  // stored in the database; empty keeps what is stored.
   std::map<std::string, std::string> title_data;
+  // Replaces "{server}" in title data values: this server's address as
+  // players reach it.
+  std::string server_url;
+  // Signs session tickets; empty: the key kept in the database, which every
+  // instance on it shares.
+  std::string ticket_key;
   double ticket_lifetime_sec = 24 * 3600.0;
   // Refused e-mail logins an address may have within the window before its
   // logins are refused unheard (0 turns the limit off).
   int failed_login_limit = 10;
   double failed_login_window_sec = 15 * 60.0;
   std::size_t max_body_bytes = 64 * 1024;
-  // The server's UTC clock in seconds since 1970 (tests may fix it).
+  // The server's UTC clock in seconds since 1970 (tests may fix it). Tickets
+  // expire by it, so instances sharing a database need agreeing clocks.
   std::function<double()> now_utc_sec;
 };
 
@@ -47,7 +56,9 @@ struct ApiReply {
 
 // The backend's client API, without HTTP: takes a call name, its headers and body,
 // and returns the status and the JSON envelope. Shared by the HTTP server, the
-// tests and the fuzz target. Thread-safe.
+// tests and the fuzz target. Thread-safe. Holds no player state of its own:
+// tickets are signed, everything else is in the store, so any number of
+// instances can serve one database.
 class Backend {
  public:
   Backend(Store& store, BackendOptions options);
@@ -61,15 +72,13 @@ class Backend {
                             std::string_view message, bool report_error_as_success);
 
   Store& store() { return store_; }
-  // Returns how many tickets the table holds (expired ones not yet swept included).
-  std::size_t ticketCount();
+  // Replaces the title data of every instance on the database.
   void setTitleData(std::map<std::string, std::string> data);
 
  private:
   struct Session {
     std::int64_t row = 0;
     std::string playfab_id;
-    std::chrono::steady_clock::time_point expires;
   };
   using Handler = nlohmann::json (Backend::*)(const nlohmann::json&, const Session*);
 
@@ -101,16 +110,13 @@ class Backend {
   nlohmann::json leaderboardJson(const std::vector<LeaderRow>& rows, const nlohmann::json& req,
                                  std::string_view statistic);
   double nowUtcSec() const;
-  void sweepExpiredTickets(std::chrono::steady_clock::time_point now);
   const std::string& standInPasswordRecord();
 
   Store& store_;
   BackendOptions options_;
   PasswordHasher hasher_;
   LoginThrottle login_throttle_;
-  std::mutex mutex_;  // tickets and title data
-  std::unordered_map<std::string, Session> sessions_;
-  std::chrono::steady_clock::time_point last_sweep_{};
+  TicketSigner tickets_;
   std::once_flag stand_in_once_;
   std::string stand_in_record_;
   std::unordered_map<std::string, std::pair<bool, Handler>> handlers_;

@@ -73,9 +73,19 @@ std::string DevServer::baseUrl() const {
 
 bool DevServer::bind() {
   std::string error;
-  store_ = Store::open(options_.db_path, error);
+  if (!options_.ticket_key_file.empty()) {
+    auto key = loadTicketKey(options_.ticket_key_file);
+    if (!key) {
+      return false;
+    }
+    options_.backend.ticket_key = std::move(*key);
+  }
+  store_ = Store::open(options_.db_path, error, options_.store);
   if (!store_) {
-    spdlog::error("devserver: cannot open database {}: {}", options_.db_path, error);
+    // The URI may carry a password: name only the kind of database.
+    spdlog::error("devserver: cannot open database {}: {}",
+                  Store::isPostgresLocation(options_.db_path) ? "(PostgreSQL)" : options_.db_path,
+                  error);
     return false;
   }
   if (!options_.title_data_path.empty()) {
@@ -126,12 +136,15 @@ bool DevServer::bind() {
     ::listen(listen_fd, 1024);
   }
   // Title data may name files on this server, whose port is only known now.
-  for (auto& [key, value] : options_.backend.title_data) {
-    for (auto at = value.find("{server}"); at != std::string::npos; at = value.find("{server}")) {
-      value.replace(at, 8, baseUrl());
-    }
+  if (options_.backend.server_url.empty()) {
+    options_.backend.server_url = baseUrl();
   }
-  backend_ = std::make_unique<Backend>(*store_, options_.backend);
+  try {
+    backend_ = std::make_unique<Backend>(*store_, options_.backend);
+  } catch (const std::exception& e) {
+    spdlog::error("devserver: cannot set up the backend: {}", e.what());
+    return false;
+  }
   routes();
   spdlog::info("devserver: listening on {}", baseUrl());
   return true;

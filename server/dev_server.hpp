@@ -18,7 +18,13 @@ namespace quillo::devserver {
 struct DevServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
+  // An SQLite file, or a PostgreSQL URI (postgresql://...) that any number of
+  // instances may share.
   std::string db_path = "quillo-devserver.db";
+  StoreOptions store;
+  // A file with the key that signs tickets, the same for every instance;
+  // empty: the key kept in the database.
+  std::string ticket_key_file;
   std::string title_data_path;  // JSON object file; empty: no title data
   std::string static_dir;       // served under /files/
   std::string exam_dir;         // exam files served under /exam/; empty: the source tree's

@@ -24,7 +24,16 @@ int main(int argc, char** argv) {
   app.add_option("--host", options.host, "Address to listen on");
   app.add_option("--port", options.port, "Port (0 picks a free one)");
   app.add_option("--port-file", port_file, "Write the chosen port to this file");
-  app.add_option("--db", options.db_path, "SQLite database file");
+  app.add_option("--db", options.db_path,
+                 "SQLite database file, or postgresql://... shared by several instances");
+  app.add_option("--db-connections", options.store.connections,
+                 "Connections kept open to PostgreSQL");
+  app.add_option("--db-board-replica", options.store.board_replica,
+                 "PostgreSQL read replica for leaderboard reads (they may trail by its lag)");
+  app.add_option("--ticket-key-file", options.ticket_key_file,
+                 "Key that signs session tickets (default: one kept in the database)");
+  app.add_option("--public-url", options.backend.server_url,
+                 "Address players reach this server at, for {server} in title data");
   app.add_option("--title-data", options.title_data_path, "Title data JSON file");
   app.add_option("--title-id", options.backend.title_id, "Only accept this title id");
   app.add_option("--static-dir", options.static_dir, "Folder served under /files/");

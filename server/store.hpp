@@ -3,14 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace quillo::devserver {
 
@@ -46,73 +42,85 @@ struct LeaderRow {
 
 enum class Aggregation { Last, Min, Max, Sum };
 
-// The dev server's data in one SQLite file: players, their credentials, names,
-// avatars and statistics. One connection behind a mutex: every public call is
-// atomic with respect to the others, so uniqueness checks and the writes that
-// follow them cannot interleave. Only prepared statements with bound values.
+struct StoreOptions {
+  // Connections a PostgreSQL store keeps open (each serves one call at a time).
+  int connections = 8;
+  // A PostgreSQL read replica for leaderboard reads; empty: the primary.
+  std::string board_replica;
+};
+
+// The dev server's data: players, their credentials, names, avatars,
+// statistics, title data and the ticket signing key. Every call is atomic with
+// respect to the others (on PostgreSQL also across the server instances that
+// share the database), so uniqueness checks and the writes that follow them
+// cannot interleave. Only bound values reach the SQL.
 class Store {
  public:
-  // Opens (or creates) the database; nullptr and a message on failure.
-  static std::unique_ptr<Store> open(const std::string& path, std::string& error);
-  ~Store();
+  // Opens (or creates) the database and brings its schema up to date.
+  // `location` is a PostgreSQL URI (postgresql://...) or an SQLite file
+  // (":memory:" for a private in-memory one). nullptr and a message on failure.
+  static std::unique_ptr<Store> open(const std::string& location, std::string& error,
+                                     const StoreOptions& options = {});
+  static bool isPostgresLocation(std::string_view location);
+
+  Store() = default;
+  virtual ~Store() = default;
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  std::optional<PlayerRow> playerByDevice(std::string_view device_id);
-  std::optional<PlayerRow> playerById(std::string_view playfab_id);
-  std::optional<PlayerRow> playerByEmail(std::string_view email);
+  virtual std::optional<PlayerRow> playerByDevice(std::string_view device_id) = 0;
+  virtual std::optional<PlayerRow> playerById(std::string_view playfab_id) = 0;
+  virtual std::optional<PlayerRow> playerByEmail(std::string_view email) = 0;
   // Creates a device account; the id is a fresh 16-digit hex text.
-  std::optional<PlayerRow> createDevicePlayer(std::string_view device_id);
+  virtual std::optional<PlayerRow> createDevicePlayer(std::string_view device_id) = 0;
 
   enum class CredentialResult { Ok, EmailTaken, UsernameTaken, NameTaken, AlreadyLinked, Failed };
   // Creates an e-mail account (registration).
-  CredentialResult createRegisteredPlayer(std::string_view email, std::string_view username,
-                                          std::string_view password_record,
-                                          std::string_view display_name, PlayerRow& out);
+  virtual CredentialResult createRegisteredPlayer(std::string_view email, std::string_view username,
+                                                  std::string_view password_record,
+                                                  std::string_view display_name,
+                                                  PlayerRow& out) = 0;
   // Adds e-mail, user name and password to an account that has none.
-  CredentialResult addCredentials(std::int64_t row, std::string_view email,
-                                  std::string_view username, std::string_view password_record);
+  virtual CredentialResult addCredentials(std::int64_t row, std::string_view email,
+                                          std::string_view username,
+                                          std::string_view password_record) = 0;
   // Returns false when another player already holds the name (case-insensitive).
-  bool setDisplayName(std::int64_t row, std::string_view name);
-  void setAvatarUrl(std::int64_t row, std::string_view url);
-  void touchLogin(std::int64_t row);
+  virtual bool setDisplayName(std::int64_t row, std::string_view name) = 0;
+  virtual void setAvatarUrl(std::int64_t row, std::string_view url) = 0;
+  virtual void touchLogin(std::int64_t row) = 0;
 
   enum class StatResult { Ok, VersionClosed, VersionInvalid, Overflow, Failed };
-  StatResult updateStatistics(std::int64_t row, const std::vector<StatWrite>& writes);
-  std::vector<StatValue> statistics(std::int64_t row, const std::vector<std::string>& names);
-  std::vector<LeaderRow> leaderboard(std::string_view name, std::int32_t start, std::int32_t count);
+  virtual StatResult updateStatistics(std::int64_t row, const std::vector<StatWrite>& writes) = 0;
+  virtual std::vector<StatValue> statistics(std::int64_t row,
+                                            const std::vector<std::string>& names) = 0;
+  virtual std::vector<LeaderRow> leaderboard(std::string_view name, std::int32_t start,
+                                             std::int32_t count) = 0;
   // The window of `count` entries around the player; the player's own entry at
   // position 0 with value 0 when they have no value.
-  std::vector<LeaderRow> leaderboardAround(std::string_view name, std::int64_t row,
-                                           std::int32_t count);
-  std::uint32_t statisticVersion(std::string_view name);
+  virtual std::vector<LeaderRow> leaderboardAround(std::string_view name, std::int64_t row,
+                                                   std::int32_t count) = 0;
+  virtual std::uint32_t statisticVersion(std::string_view name) = 0;
   // Starts a new version of a statistic: the old values stay stored but leave the board.
-  void resetStatistic(std::string_view name);
-  void defineStatistic(std::string_view name, Aggregation aggregation);
-  std::size_t playerCount();
+  virtual void resetStatistic(std::string_view name) = 0;
+  virtual void defineStatistic(std::string_view name, Aggregation aggregation) = 0;
+  virtual std::size_t playerCount() = 0;
 
- private:
-  class Stmt;
-  Store() = default;
-  Stmt& prepare(const char* sql);
-  bool exec(const char* sql);
-  std::optional<PlayerRow> readPlayer(Stmt& stmt);
-  std::uint32_t versionLocked(std::string_view name);
-  Aggregation aggregationLocked(std::string_view name);
-  std::int32_t positionLocked(std::string_view name, std::uint32_t version, std::int32_t value,
-                              std::int64_t seq);
-
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  std::map<std::string, std::unique_ptr<Stmt>, std::less<>> statements_;
-  std::int64_t next_seq_ = 1;
-  // statistic_definitions kept in memory: read on every write, changed rarely.
-  struct Definition {
-    std::uint32_t version = 0;
-    Aggregation aggregation = Aggregation::Last;
-  };
-  std::map<std::string, Definition, std::less<>> definitions_;
-  void loadDefinitionsLocked();
+  // Title data as stored; nullopt when the database cannot be read.
+  virtual std::optional<std::map<std::string, std::string>> titleData() = 0;
+  // Replaces all title data at once; false when it could not be stored.
+  virtual bool replaceTitleData(const std::map<std::string, std::string>& data) = 0;
+  // The key that signs session tickets, made once per database and then shared
+  // by every instance on it; empty when it cannot be read or made.
+  virtual std::string ticketKey() = 0;
+  // The schema version the database is at.
+  virtual int schemaVersion() = 0;
 };
+
+// Texts of the stored aggregation kinds.
+const char* aggregationName(Aggregation aggregation);
+Aggregation aggregationFromName(std::string_view name);
+
+// A fresh player id: 16 upper-case hex digits.
+std::string newPlayFabId();
 
 }  // namespace quillo::devserver

@@ -6,8 +6,14 @@
 // Each player waits a short think time between its requests, as a player would;
 // with none, latency only measures the queue that 200 always-busy clients build.
 //
+// Two set-ups in one run: one instance on SQLite, and two instances on one
+// PostgreSQL server of the run's own (flushing every commit, as in
+// production), the players spread over both.
+//
 //   QUILLO_LOAD_PLAYERS (200), QUILLO_LOAD_SEC (30), QUILLO_LOAD_THINK_MS (50),
-//   QUILLO_LOAD_CLIENT_THREADS (4)
+//   QUILLO_LOAD_CLIENT_THREADS (4), QUILLO_LOAD_DB_CONNECTIONS (32 per instance),
+//   QUILLO_LOAD_SERVER_THREADS (players per instance + 16), QUILLO_LOAD_PG_FLUSH (1),
+//   QUILLO_LOAD_SPREAD (1)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +28,7 @@
 #include "dev_server.hpp"
 #include "online/playfab_client.hpp"
 #include "platform/curl_http_client.hpp"
+#include "support/private_postgres.hpp"
 
 namespace {
 
@@ -55,8 +62,15 @@ void runPlayers(const std::string& url, int first, int count, double seconds, do
     Clock::time_point ready_at{};
   };
   std::vector<Player> players(static_cast<std::size_t>(count));
-  for (auto& p : players) {
-    p.client = std::make_unique<PlayFabClient>(http, &settings);
+  // Players' scores start apart, as on a real board, unless
+  // QUILLO_LOAD_SPREAD=0 has them all climb side by side from one.
+  const char* spread_env = std::getenv("QUILLO_LOAD_SPREAD");
+  const bool spread = spread_env == nullptr || std::string(spread_env) != "0";
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    players[i].client = std::make_unique<PlayFabClient>(http, &settings);
+    if (spread) {
+      players[i].next_value = (first + static_cast<std::int32_t>(i)) * 7919 % 1'000'000 + 1;
+    }
   }
   auto end = Clock::now() +
              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -142,23 +156,47 @@ void runPlayers(const std::string& url, int first, int count, double seconds, do
   }
 }
 
+testsupport::PrivatePostgres& postgres() {
+  // QUILLO_LOAD_PG_FLUSH=0 runs it without flushing commits, to show what
+  // the disk costs.
+  const char* flush = std::getenv("QUILLO_LOAD_PG_FLUSH");
+  static testsupport::PrivatePostgres server(flush == nullptr || std::string(flush) != "0");
+  return server;
+}
+
+// range(0): 0 = one instance on SQLite, 1 = two instances on PostgreSQL.
 void BM_DevServerLoad(benchmark::State& state) {
+  const bool on_postgres = state.range(0) == 1;
   const int players = envInt("QUILLO_LOAD_PLAYERS", 200);
   const int seconds = envInt("QUILLO_LOAD_SEC", 30);
-  const int threads = std::min(players, envInt("QUILLO_LOAD_CLIENT_THREADS", 4));
+  const int instances = on_postgres ? 2 : 1;
+  const int threads =
+      std::max(instances, std::min(players, envInt("QUILLO_LOAD_CLIENT_THREADS", 4)));
   const char* think_env = std::getenv("QUILLO_LOAD_THINK_MS");
   const double think_ms = think_env != nullptr ? std::atof(think_env) : 50.0;
   auto dir = std::filesystem::temp_directory_path() / ("quillo-load-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   spdlog::set_level(spdlog::level::warn);
-  for (auto _ : state) {
-    quillo::devserver::DevServerOptions options;
-    options.db_path = (dir / "load.db").string();
-    options.threads = players + 16;  // a worker per kept-alive connection
-    quillo::devserver::DevServer server(options);
-    if (!server.start()) {
-      state.SkipWithError("dev server did not start");
+  std::string db = (dir / "load.db").string();
+  if (on_postgres) {
+    if (!postgres().ok()) {
+      state.SkipWithError(("no PostgreSQL: " + postgres().reason()).c_str());
       return;
+    }
+    db = postgres().freshDatabase();
+  }
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<quillo::devserver::DevServer>> servers;
+    for (int i = 0; i < instances; ++i) {
+      quillo::devserver::DevServerOptions options;
+      options.db_path = db;
+      options.store.connections = envInt("QUILLO_LOAD_DB_CONNECTIONS", 32);
+      options.threads = envInt("QUILLO_LOAD_SERVER_THREADS", players / instances + 16);
+      servers.push_back(std::make_unique<quillo::devserver::DevServer>(options));
+      if (!servers.back()->start()) {
+        state.SkipWithError("dev server did not start");
+        return;
+      }
     }
     std::vector<ThreadResult> results(static_cast<std::size_t>(threads));
     std::vector<std::thread> workers;
@@ -166,14 +204,17 @@ void BM_DevServerLoad(benchmark::State& state) {
     for (int t = 0; t < threads; ++t) {
       int first = players * t / threads;
       int count = players * (t + 1) / threads - first;
-      workers.emplace_back(runPlayers, server.baseUrl(), first, count, static_cast<double>(seconds),
-                           think_ms, std::ref(results[static_cast<std::size_t>(t)]));
+      workers.emplace_back(runPlayers, servers[static_cast<std::size_t>(t % instances)]->baseUrl(),
+                           first, count, static_cast<double>(seconds), think_ms,
+                           std::ref(results[static_cast<std::size_t>(t)]));
     }
     for (auto& w : workers) {
       w.join();
     }
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    server.stop();
+    for (auto& s : servers) {
+      s->stop();
+    }
 
     std::vector<double> all;
     std::vector<double> logins;
@@ -193,6 +234,7 @@ void BM_DevServerLoad(benchmark::State& state) {
                                     static_cast<std::size_t>(q * static_cast<double>(v.size())))];
     };
     auto pct = [&](double q) { return pct_of(all, q); };
+    state.SetLabel(on_postgres ? "two instances on PostgreSQL" : "one instance on SQLite");
     state.counters["players"] = players;
     state.counters["think_ms"] = think_ms;
     state.counters["requests"] = static_cast<double>(all.size() + logins.size());
@@ -209,6 +251,6 @@ void BM_DevServerLoad(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_DevServerLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_DevServerLoad)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -4,14 +4,19 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "migrations.hpp"
 #include "password.hpp"
 #include "store.hpp"
+#include "support/log_capture.hpp"
+#include "support/store_under_test.hpp"
 
 namespace {
 
@@ -20,16 +25,27 @@ using quillo::devserver::Backend;
 using quillo::devserver::BackendOptions;
 using quillo::devserver::Store;
 
-// A backend over an in-memory database, called the way the HTTP layer calls it.
-class BackendTest : public ::testing::Test {
+// A backend over a fresh database of the store under test (SQLite in memory,
+// or a new schema on the private PostgreSQL server), called the way the HTTP
+// layer calls it.
+class BackendTest : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override { make(BackendOptions{}); }
+  void SetUp() override {
+    QUILLO_SKIP_WITHOUT_STORE(GetParam());
+    make(BackendOptions{});
+  }
+
+  // A location for a new, empty database of the kind under test.
+  std::string freshLocation() {
+    return GetParam() == "sqlite" ? std::string(":memory:")
+                                  : testsupport::freshStore(GetParam(), {});
+  }
 
   void make(BackendOptions options) {
     options.password_iterations = 1000;
     std::string error;
     backend.reset();
-    store = Store::open(":memory:", error);
+    store = Store::open(freshLocation(), error);
     ASSERT_TRUE(store) << error;
     backend = std::make_unique<Backend>(*store, std::move(options));
   }
@@ -59,7 +75,7 @@ class BackendTest : public ::testing::Test {
   std::unique_ptr<Backend> backend;
 };
 
-TEST_F(BackendTest, DeviceLoginCreatesOnceAndHonoursCreateAccount) {
+TEST_P(BackendTest, DeviceLoginCreatesOnceAndHonoursCreateAccount) {
   auto unknown =
       call("LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d1"}, {"CreateAccount", false}});
   EXPECT_EQ(errorOf(unknown), "AccountNotFound");
@@ -80,7 +96,7 @@ TEST_F(BackendTest, DeviceLoginCreatesOnceAndHonoursCreateAccount) {
   EXPECT_EQ(store->playerCount(), 1u);
 }
 
-TEST_F(BackendTest, TitleIdIsCheckedWhenConfigured) {
+TEST_P(BackendTest, TitleIdIsCheckedWhenConfigured) {
   BackendOptions options;
   options.title_id = "AB12";
   make(options);
@@ -92,7 +108,7 @@ TEST_F(BackendTest, TitleIdIsCheckedWhenConfigured) {
   EXPECT_EQ(right.http, 200);
 }
 
-TEST_F(BackendTest, TicketsAreCheckedOnEveryCall) {
+TEST_P(BackendTest, TicketsAreCheckedOnEveryCall) {
   auto [ticket, id] = device("d1");
   EXPECT_EQ(call("GetTime", json::object(), ticket).http, 200);
   auto none = call("GetTime", json::object());
@@ -104,7 +120,7 @@ TEST_F(BackendTest, TicketsAreCheckedOnEveryCall) {
   EXPECT_EQ(errorOf(forged), "InvalidSessionTicket");
 }
 
-TEST_F(BackendTest, MalformedRequestsGetTheErrorEnvelope) {
+TEST_P(BackendTest, MalformedRequestsGetTheErrorEnvelope) {
   auto [ticket, id] = device("d1");
   struct Case {
     const char* what;
@@ -144,7 +160,7 @@ TEST_F(BackendTest, MalformedRequestsGetTheErrorEnvelope) {
   EXPECT_EQ(json::parse(r.body)["code"], 400);
 }
 
-TEST_F(BackendTest, DisplayNamesFollowLengthAndUniquenessRules) {
+TEST_P(BackendTest, DisplayNamesFollowLengthAndUniquenessRules) {
   auto [a, ida] = device("a");
   auto [b, idb] = device("b");
   struct Case {
@@ -175,32 +191,167 @@ TEST_F(BackendTest, DisplayNamesFollowLengthAndUniquenessRules) {
   EXPECT_EQ(call("UpdateUserTitleDisplayName", {{"DisplayName", "Taken"}}, a).http, 200);
 }
 
-TEST_F(BackendTest, ExpiredTicketsAreSweptOnATimerWhateverTheirNumber) {
+TEST_P(BackendTest, TicketsAreSignedCarryTheirExpiryAndHoldNoTable) {
+  auto now = std::make_shared<std::atomic<double>>(1'700'000'000.0);
   BackendOptions options;
-  options.ticket_lifetime_sec = 0.2;
+  options.ticket_lifetime_sec = 3600;
+  options.now_utc_sec = [now] { return now->load(); };
   make(options);
-  for (int i = 0; i < 50; ++i) {
-    device("sweep-" + std::to_string(i));
+  auto [ticket, id] = device("d1");
+  ASSERT_TRUE(ticket.starts_with(id + "-")) << ticket;
+  EXPECT_EQ(call("GetTime", json::object(), ticket).http, 200);
+
+  // Any change to the text breaks the signature: another player's id, a later
+  // expiry, a cut or a flipped signature digit.
+  auto flip = [](std::string t, std::size_t at) {
+    t[at] = t[at] == '0' ? '1' : '0';
+    return t;
+  };
+  const auto dot = ticket.rfind('.');
+  const std::string forged[] = {
+      flip(ticket, 0),
+      flip(ticket, ticket.find('-') + 1),
+      flip(ticket, ticket.find('-', ticket.find('-') + 1) + 1),
+      flip(ticket, ticket.size() - 1),
+      ticket.substr(0, dot),
+      ticket.substr(0, ticket.size() - 2),
+      ticket + "0",
+      "",
+      ".",
+      "-.-",
+      std::string(300, 'a'),
+  };
+  for (const auto& t : forged) {
+    auto r = call("GetTime", json::object(), t);
+    EXPECT_EQ(r.http, 401) << t;
+    EXPECT_TRUE(errorOf(r) == "InvalidSessionTicket" || errorOf(r) == "NotAuthenticated") << t;
   }
-  EXPECT_GE(backend->ticketCount(), 50u);
-  // Waits, up to a real-time limit, for the sweep after the tickets expired.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (backend->ticketCount() > 2 && std::chrono::steady_clock::now() < deadline) {
-    // Longer than a ticket lives, so only the newest ticket is still valid.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    device("sweep-late");
-  }
-  EXPECT_LE(backend->ticketCount(), 2u);
+
+  // A backend with another key (another deployment) refuses it.
+  BackendOptions other = options;
+  other.ticket_key = "another deployment's key";
+  Backend stranger(*store, other);
+  EXPECT_EQ(stranger.handle("GetTime", "{}", "application/json", ticket, false).http_status, 401);
+
+  // Valid until its lifetime has passed on the server's clock, not after.
+  now->store(now->load() + 3599);
+  EXPECT_EQ(call("GetTime", json::object(), ticket).http, 200);
+  now->store(now->load() + 2);
+  auto expired = call("GetTime", json::object(), ticket);
+  EXPECT_EQ(expired.http, 401);
+  EXPECT_EQ(errorOf(expired), "InvalidSessionTicket");
 }
 
-TEST_F(BackendTest, UnknownAddressTakesAsLongAsAWrongPassword) {
+TEST_P(BackendTest, ASecondInstanceOnTheSameDatabaseSharesEverything) {
+  // Two backends, each with its own connection, on one database: what one
+  // hands out or stores, the other honours and shows.
+  std::string location;
+  std::filesystem::path dir;
+  if (GetParam() == "sqlite") {
+    dir = std::filesystem::temp_directory_path() /
+          ("quillo-two-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    location = (dir / "shared.db").string();
+  } else {
+    location = testsupport::freshStore(GetParam(), {});
+  }
+  std::string error;
+  auto store_a = Store::open(location, error);
+  ASSERT_TRUE(store_a) << error;
+  auto store_b = Store::open(location, error);
+  ASSERT_TRUE(store_b) << error;
+  BackendOptions options;
+  options.password_iterations = 1000;
+  options.title_data = {{"ExamNumber", "7"}};
+  Backend a(*store_a, options);
+  options.title_data.clear();  // the second instance starts without the file
+  Backend b(*store_b, options);
+  auto on = [](Backend& be, const std::string& name, const json& body,
+               const std::string& ticket = "") {
+    auto r = be.handle(name, body.dump(), "application/json", ticket, false);
+    return Reply{r.http_status, json::parse(r.body)};
+  };
+
+  auto login =
+      on(a, "LoginWithAndroidDeviceID", {{"AndroidDeviceId", "x"}, {"CreateAccount", true}});
+  ASSERT_EQ(login.http, 200) << login.body.dump();
+  const std::string ticket = login.body["data"]["SessionTicket"];
+  ASSERT_EQ(on(a, "UpdatePlayerStatistics",
+               {{"Statistics", {{{"StatisticName", "Score"}, {"Value", 41}}}}}, ticket)
+                .http,
+            200);
+  auto board = on(b, "GetLeaderboard", {{"StatisticName", "Score"}}, ticket);
+  ASSERT_EQ(board.http, 200) << board.body.dump();
+  ASSERT_EQ(board.body["data"]["Leaderboard"].size(), 1u);
+  EXPECT_EQ(board.body["data"]["Leaderboard"][0]["StatValue"], 41);
+  EXPECT_EQ(board.body["data"]["Leaderboard"][0]["PlayFabId"], login.body["data"]["PlayFabId"]);
+  EXPECT_EQ(on(b, "GetTitleData", json::object(), ticket).body["data"]["Data"]["ExamNumber"], "7");
+
+  // Changes made through one instance reach the other at once.
+  b.setTitleData({{"ExamNumber", "8"}});
+  EXPECT_EQ(on(a, "GetTitleData", json::object(), ticket).body["data"]["Data"]["ExamNumber"], "8");
+  store_a->resetStatistic("Score");
+  EXPECT_EQ(
+      errorOf(on(b, "UpdatePlayerStatistics",
+                 {{"Statistics", {{{"StatisticName", "Score"}, {"Value", 1}, {"Version", 0}}}}},
+                 ticket)),
+      "StatisticVersionClosedForWrites");
+  EXPECT_TRUE(on(b, "GetLeaderboard", {{"StatisticName", "Score"}}, ticket)
+                  .body["data"]["Leaderboard"]
+                  .empty());
+
+  // The same new device signing in on both at once gets one account.
+  std::vector<std::thread> racers;
+  std::vector<std::string> ids(8);
+  for (int i = 0; i < 8; ++i) {
+    racers.emplace_back([&, i] {
+      auto r = (i % 2 ? a : b)
+                   .handle("LoginWithAndroidDeviceID",
+                           json{{"AndroidDeviceId", "racer"}, {"CreateAccount", true}}.dump(),
+                           "application/json", "", false);
+      ids[static_cast<std::size_t>(i)] =
+          json::parse(r.body)["data"].value("PlayFabId", std::string("failed"));
+    });
+  }
+  for (auto& t : racers) {
+    t.join();
+  }
+  for (const auto& id : ids) {
+    EXPECT_EQ(id, ids[0]);
+  }
+  EXPECT_NE(ids[0], "failed");
+  EXPECT_EQ(store_b->playerCount(), 2u);
+
+  // Equal values written through either instance keep their order of arrival.
+  std::vector<std::int64_t> tied;
+  for (int i = 0; i < 4; ++i) {
+    Store& through = i % 2 ? *store_b : *store_a;
+    auto p = through.createDevicePlayer("tie-" + std::to_string(i));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(through.updateStatistics(p->row, {{"Tie", 50, std::nullopt}}), Store::StatResult::Ok);
+    tied.push_back(p->row);
+  }
+  for (std::size_t i = 0; i < tied.size(); ++i) {
+    auto mine = store_a->leaderboardAround("Tie", tied[i], 1);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(mine[0].position, static_cast<std::int32_t>(i));
+  }
+  store_a.reset();
+  store_b.reset();
+  if (!dir.empty()) {
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST_P(BackendTest, UnknownAddressTakesAsLongAsAWrongPassword) {
   BackendOptions options;
   make(options);
   // Costly enough to measure; make() sets the count, so set it after.
   options.password_iterations = 40000;
   backend.reset();
   std::string error;
-  store = Store::open(":memory:", error);
+  store = Store::open(freshLocation(), error);
+  ASSERT_TRUE(store) << error;
   backend = std::make_unique<Backend>(*store, options);
   auto reg = call("RegisterPlayFabUser", {{"TitleId", BackendOptions{}.title_id},
                                           {"Email", "known@quillo.test"},
@@ -251,7 +402,7 @@ TEST(StoreFile, IsOwnerOnly) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(BackendTest, RegistrationValidatesAndEmailLoginNeverCreates) {
+TEST_P(BackendTest, RegistrationValidatesAndEmailLoginNeverCreates) {
   struct Case {
     json body;
     const char* error;
@@ -291,7 +442,7 @@ TEST_F(BackendTest, RegistrationValidatesAndEmailLoginNeverCreates) {
   EXPECT_TRUE(player->password_record.starts_with("pbkdf2-sha256$"));
 }
 
-TEST_F(BackendTest, RepeatedWrongPasswordsLockTheAddressForAWhile) {
+TEST_P(BackendTest, RepeatedWrongPasswordsLockTheAddressForAWhile) {
   double now = 1000.0;
   BackendOptions options;
   options.failed_login_limit = 3;
@@ -322,7 +473,7 @@ TEST_F(BackendTest, RepeatedWrongPasswordsLockTheAddressForAWhile) {
   EXPECT_EQ(login("lock@x.org", "right-one").http, 200) << "the window passed";
 }
 
-TEST_F(BackendTest, AddUsernamePasswordUpgradesADeviceAccountOnce) {
+TEST_P(BackendTest, AddUsernamePasswordUpgradesADeviceAccountOnce) {
   auto [ticket, id] = device("d1");
   json creds = {{"Email", "me@x.org"}, {"Password", "hunter22"}, {"Username", "meme"}};
   auto added = call("AddUsernamePassword", creds, ticket);
@@ -333,7 +484,7 @@ TEST_F(BackendTest, AddUsernamePasswordUpgradesADeviceAccountOnce) {
   EXPECT_EQ(login.body["data"]["PlayFabId"], id);
 }
 
-TEST_F(BackendTest, LeaderboardIsInRankOrderWithTiesByArrival) {
+TEST_P(BackendTest, LeaderboardIsInRankOrderWithTiesByArrival) {
   std::vector<std::pair<std::string, std::string>> players;
   int values[] = {50, 70, 50, 90, 70};
   for (int i = 0; i < 5; ++i) {
@@ -390,7 +541,7 @@ TEST_F(BackendTest, LeaderboardIsInRankOrderWithTiesByArrival) {
   EXPECT_EQ(page.body["data"]["Leaderboard"][0]["Position"], 3);
 }
 
-TEST_F(BackendTest, StatisticsVersionsAndAggregation) {
+TEST_P(BackendTest, StatisticsVersionsAndAggregation) {
   auto [ticket, id] = device("d1");
   auto post = [&](json stats) {
     return call("UpdatePlayerStatistics", {{"Statistics", stats}}, ticket);
@@ -431,7 +582,7 @@ TEST_F(BackendTest, StatisticsVersionsAndAggregation) {
             "APINotEnabledForGameClientAccess");
 }
 
-TEST_F(BackendTest, ServerFunctionsStoreTheirStatistics) {
+TEST_P(BackendTest, ServerFunctionsStoreTheirStatistics) {
   auto [ticket, id] = device("d1");
   struct Case {
     const char* function;
@@ -462,7 +613,7 @@ TEST_F(BackendTest, ServerFunctionsStoreTheirStatistics) {
   EXPECT_EQ(errorOf(missing), "CloudScriptNotFound");
 }
 
-TEST_F(BackendTest, TitleDataAndTime) {
+TEST_P(BackendTest, TitleDataAndTime) {
   BackendOptions options;
   options.title_data = {{"StartTime", "10:00:00"}, {"ExamNumber", "7"}};
   options.now_utc_sec = [] { return 1577836800.25; };  // 2020-01-01 00:00:00.250 UTC
@@ -477,7 +628,7 @@ TEST_F(BackendTest, TitleDataAndTime) {
             "2020-01-01T00:00:00.250Z");
 }
 
-TEST_F(BackendTest, ConcurrentPlayersLoseNoStatistic) {
+TEST_P(BackendTest, ConcurrentPlayersLoseNoStatistic) {
   constexpr int kThreads = 8;
   constexpr int kPlayersPerThread = 10;
   constexpr int kPosts = 20;
@@ -532,13 +683,15 @@ TEST(PasswordHasherTest, SaltedAndVerified) {
   }
 }
 
-TEST(StoreTest, DataSurvivesReopening) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("quillo-store-" + std::to_string(std::random_device{}()) + ".db");
+TEST_P(BackendTest, DataSurvivesReopening) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("quillo-store-" + std::to_string(std::random_device{}()) + ".db");
+  const std::string location =
+      GetParam() == "sqlite" ? path.string() : testsupport::freshStore(GetParam(), {});
   std::string error;
   std::string id;
   {
-    auto store = Store::open(path.string(), error);
+    auto store = Store::open(location, error);
     ASSERT_TRUE(store) << error;
     auto p = store->createDevicePlayer("dev");
     ASSERT_TRUE(p);
@@ -547,7 +700,7 @@ TEST(StoreTest, DataSurvivesReopening) {
     store->updateStatistics(p->row, {{"S", 5, std::nullopt}});
   }
   {
-    auto store = Store::open(path.string(), error);
+    auto store = Store::open(location, error);
     ASSERT_TRUE(store) << error;
     auto p = store->playerByDevice("dev");
     ASSERT_TRUE(p);
@@ -556,10 +709,181 @@ TEST(StoreTest, DataSurvivesReopening) {
     auto board = store->leaderboard("S", 0, 10);
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0].value, 5);
+    EXPECT_EQ(store->schemaVersion(), quillo::devserver::latestSchemaVersion());
   }
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::filesystem::remove(path.string() + suffix);
   }
 }
+
+TEST_P(BackendTest, RanksMatchAPlainSortAcrossValueRangesAndChanges) {
+  // Values either side of the counters' range edges (256 and 65536 wide), the
+  // extremes of the type, negatives and many ties; players move between
+  // ranges, and a reset starts a board of its own.
+  const std::int32_t values[] = {std::numeric_limits<std::int32_t>::min(),
+                                 -65537,
+                                 -65536,
+                                 -257,
+                                 -256,
+                                 -1,
+                                 0,
+                                 1,
+                                 255,
+                                 256,
+                                 257,
+                                 65535,
+                                 65536,
+                                 65792,
+                                 1'000'000,
+                                 std::numeric_limits<std::int32_t>::max()};
+  constexpr int kPlayers = 40;
+  std::vector<std::int64_t> rows;
+  for (int i = 0; i < kPlayers; ++i) {
+    auto p = store->createDevicePlayer("rank-" + std::to_string(i));
+    ASSERT_TRUE(p);
+    rows.push_back(p->row);
+  }
+  struct Entry {
+    std::int32_t value;
+    long seq;
+  };
+  std::map<std::int64_t, Entry> model;
+  long seq = 0;
+  std::mt19937 rng(7);
+  auto check = [&](int round) {
+    std::vector<std::pair<std::int64_t, Entry>> order(model.begin(), model.end());
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+      return a.second.value != b.second.value ? a.second.value > b.second.value
+                                              : a.second.seq < b.second.seq;
+    });
+    auto board = store->leaderboard("R", 0, 100);
+    ASSERT_EQ(board.size(), order.size()) << round;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      EXPECT_EQ(board[i].value, order[i].second.value) << round << " at " << i;
+      auto mine = store->leaderboardAround("R", order[i].first, 1);
+      ASSERT_EQ(mine.size(), 1u);
+      EXPECT_EQ(mine[0].position, static_cast<std::int32_t>(i)) << round;
+      EXPECT_EQ(mine[0].playfab_id, board[i].playfab_id) << round << " at " << i;
+      auto window = store->leaderboardAround("R", order[i].first, 5);
+      ASSERT_EQ(window.size(), std::min<std::size_t>(5, order.size())) << round;
+      for (std::size_t k = 0; k < window.size(); ++k) {
+        const auto at = static_cast<std::size_t>(window[k].position);
+        EXPECT_EQ(window[k].playfab_id, board[at].playfab_id) << round;
+        if (k > 0) {
+          EXPECT_EQ(window[k].position, window[k - 1].position + 1);
+        }
+      }
+    }
+  };
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < kPlayers; ++i) {
+      if (rng() % 3 == 0) {
+        continue;
+      }
+      const std::int32_t v = values[rng() % std::size(values)];
+      ASSERT_EQ(store->updateStatistics(rows[i], {{"R", v, std::nullopt}}), Store::StatResult::Ok);
+      auto it = model.find(rows[i]);
+      if (it == model.end()) {
+        model[rows[i]] = {v, ++seq};
+      } else if (it->second.value != v) {
+        it->second = {v, ++seq};
+      }
+    }
+    check(round);
+    if (round == 3) {
+      store->resetStatistic("R");
+      model.clear();
+      EXPECT_TRUE(store->leaderboard("R", 0, 10).empty());
+    }
+  }
+}
+
+TEST_P(BackendTest, ALostDatabaseIsAServerErrorNeverASuccess) {
+  if (GetParam() != "postgres") {
+    GTEST_SKIP() << "only a database server can go away under a running store";
+  }
+  // A fresh store of its own, whose tables are then taken away underneath it.
+  const std::string location = testsupport::freshStore(GetParam(), {});
+  std::string error;
+  auto own = Store::open(location, error);
+  ASSERT_TRUE(own) << error;
+  BackendOptions options;
+  options.password_iterations = 1000;
+  Backend be(*own, options);
+  auto on = [&](const std::string& name, const json& body, const std::string& ticket = "") {
+    auto r = be.handle(name, body.dump(), "application/json", ticket, false);
+    return Reply{r.http_status, json::parse(r.body)};
+  };
+  auto login = on("LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d"}, {"CreateAccount", true}});
+  ASSERT_EQ(login.http, 200);
+  const std::string ticket = login.body["data"]["SessionTicket"];
+  const std::string schema = location.substr(location.find("search_path%3D") + 14);
+  ASSERT_TRUE(testsupport::sharedPostgres().sql("DROP SCHEMA " + schema + " CASCADE"));
+
+  testsupport::LogCapture log;
+  const std::pair<std::string, json> calls[] = {
+      {"UpdatePlayerStatistics", {{"Statistics", {{{"StatisticName", "S"}, {"Value", 1}}}}}},
+      {"GetPlayerStatistics", json::object()},
+      {"GetLeaderboard", {{"StatisticName", "S"}}},
+      {"GetLeaderboardAroundPlayer", {{"StatisticName", "S"}}},
+      {"UpdateAvatarUrl", {{"ImageUrl", "2"}}},
+      {"GetTitleData", json::object()},
+      {"LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d"}, {"CreateAccount", true}}},
+  };
+  for (const auto& [name, body] : calls) {
+    auto r = on(name, body, ticket);
+    EXPECT_EQ(r.http, 500) << name << ": " << r.body.dump();
+    EXPECT_EQ(errorOf(r), "InternalServerError") << name;
+  }
+  EXPECT_TRUE(log.contains("database")) << "no log line names the database";
+}
+
+TEST_P(BackendTest, BoardsComeFromTheReplicaAndFromThePrimaryWhenItIsDown) {
+  if (GetParam() != "postgres") {
+    GTEST_SKIP() << "read replicas are a PostgreSQL set-up";
+  }
+  // The "replica" here is another database whose board differs, so it shows
+  // which one answered.
+  const std::string replica = testsupport::freshStore(GetParam(), {});
+  std::string error;
+  {
+    auto r = Store::open(replica, error);
+    ASSERT_TRUE(r) << error;
+    auto p = r->createDevicePlayer("on-the-replica");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(r->updateStatistics(p->row, {{"S", 999, std::nullopt}}), Store::StatResult::Ok);
+  }
+  auto openWith = [&](const std::string& board_replica) {
+    quillo::devserver::StoreOptions options;
+    options.board_replica = board_replica;
+    return Store::open(testsupport::freshStore(GetParam(), {}), error, options);
+  };
+  auto primary = openWith(replica);
+  ASSERT_TRUE(primary) << error;
+  auto me = primary->createDevicePlayer("me");
+  ASSERT_TRUE(me);
+  ASSERT_EQ(primary->updateStatistics(me->row, {{"S", 5, std::nullopt}}), Store::StatResult::Ok);
+  ASSERT_EQ(primary->leaderboard("S", 0, 10).size(), 1u);
+  EXPECT_EQ(primary->leaderboard("S", 0, 10)[0].value, 999);
+  EXPECT_EQ(primary->statistics(me->row, {}).at(0).value, 5);  // own values: the primary
+
+  testsupport::LogCapture log;
+  auto fallback = openWith("postgresql:///postgres?host=/nonexistent-quillo&user=quillo");
+  ASSERT_TRUE(fallback) << error;
+  auto other = fallback->createDevicePlayer("me");
+  ASSERT_TRUE(other);
+  ASSERT_EQ(fallback->updateStatistics(other->row, {{"S", 7, std::nullopt}}),
+            Store::StatResult::Ok);
+  for (int i = 0; i < 3; ++i) {
+    auto board = fallback->leaderboard("S", 0, 10);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].value, 7);
+    EXPECT_EQ(fallback->leaderboardAround("S", other->row, 1).at(0).value, 7);
+  }
+  EXPECT_TRUE(log.contains("board replica unavailable"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::ValuesIn(testsupport::storesUnderTest()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

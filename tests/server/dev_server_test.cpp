@@ -10,13 +10,27 @@
 
 #include "support/devserver_fixture.hpp"
 #include "support/log_capture.hpp"
+#include "support/store_under_test.hpp"
 
 namespace {
 
 using nlohmann::json;
 
-TEST(DevServerTest, WebHostPages) {
-  testsupport::DevServerInstance ds([](quillo::devserver::DevServerOptions& o) {
+// The HTTP server over each store under test.
+class DevServerTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override { QUILLO_SKIP_WITHOUT_STORE(GetParam()); }
+  // Points the server at a fresh database of the kind under test.
+  void useStore(quillo::devserver::DevServerOptions& o) {
+    if (GetParam() != "sqlite") {
+      o.db_path = testsupport::freshStore(GetParam(), {});
+    }
+  }
+};
+
+TEST_P(DevServerTest, WebHostPages) {
+  testsupport::DevServerInstance ds([this](quillo::devserver::DevServerOptions& o) {
+    useStore(o);
     o.latest_version = "1.0.7";
     o.time_page_zone_min = 210;                                        // +03:30
     o.backend.now_utc_sec = [] { return 1577836800.0 + 6.5 * 3600; };  // 06:30 UTC
@@ -48,8 +62,9 @@ TEST(DevServerTest, WebHostPages) {
                               ("quillo-static-" + std::to_string(::getpid())));
 }
 
-TEST(DevServerTest, ApiErrorsOverHttpKeepTheEnvelope) {
-  testsupport::DevServerInstance ds;
+TEST_P(DevServerTest, ApiErrorsOverHttpKeepTheEnvelope) {
+  testsupport::DevServerInstance ds(
+      [this](quillo::devserver::DevServerOptions& o) { useStore(o); });
   ASSERT_TRUE(ds.started());
   httplib::Client client(ds.url());
   auto big = client.Post("/Client/GetTime", std::string(200 * 1024, ' '), "application/json");
@@ -67,7 +82,7 @@ TEST(DevServerTest, ApiErrorsOverHttpKeepTheEnvelope) {
   EXPECT_EQ(json::parse(garbage->body)["code"], 400);
 }
 
-TEST(DevServerTest, TitleDataFileIsLoadedAndABadOneIsReported) {
+TEST(TitleDataFile, IsLoadedAndABadOneIsReported) {
   auto dir = std::filesystem::temp_directory_path();
   auto tag = std::to_string(::getpid());
   auto good = dir / ("quillo-title-good-" + tag + ".json");
@@ -86,7 +101,7 @@ TEST(DevServerTest, TitleDataFileIsLoadedAndABadOneIsReported) {
   std::filesystem::remove(bad);
 }
 
-TEST(DevServerTest, TimePageText) {
+TEST(TimePage, Text) {
   struct Case {
     double utc;
     int zone;
@@ -99,5 +114,8 @@ TEST(DevServerTest, TimePageText) {
     EXPECT_EQ(quillo::devserver::timePageText(c.utc, c.zone), c.text);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, DevServerTest, ::testing::ValuesIn(testsupport::storesUnderTest()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

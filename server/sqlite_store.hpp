@@ -1,0 +1,74 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "store.hpp"
+
+struct sqlite3;
+
+namespace quillo::devserver {
+
+// The store in one SQLite file: the embedded default. One connection behind a
+// mutex, so every call is atomic with respect to the others in this process.
+class SqliteStore final : public Store {
+ public:
+  static std::unique_ptr<SqliteStore> open(const std::string& path, std::string& error);
+  ~SqliteStore() override;
+
+  std::optional<PlayerRow> playerByDevice(std::string_view device_id) override;
+  std::optional<PlayerRow> playerById(std::string_view playfab_id) override;
+  std::optional<PlayerRow> playerByEmail(std::string_view email) override;
+  std::optional<PlayerRow> createDevicePlayer(std::string_view device_id) override;
+  CredentialResult createRegisteredPlayer(std::string_view email, std::string_view username,
+                                          std::string_view password_record,
+                                          std::string_view display_name, PlayerRow& out) override;
+  CredentialResult addCredentials(std::int64_t row, std::string_view email,
+                                  std::string_view username,
+                                  std::string_view password_record) override;
+  bool setDisplayName(std::int64_t row, std::string_view name) override;
+  void setAvatarUrl(std::int64_t row, std::string_view url) override;
+  void touchLogin(std::int64_t row) override;
+  StatResult updateStatistics(std::int64_t row, const std::vector<StatWrite>& writes) override;
+  std::vector<StatValue> statistics(std::int64_t row,
+                                    const std::vector<std::string>& names) override;
+  std::vector<LeaderRow> leaderboard(std::string_view name, std::int32_t start,
+                                     std::int32_t count) override;
+  std::vector<LeaderRow> leaderboardAround(std::string_view name, std::int64_t row,
+                                           std::int32_t count) override;
+  std::uint32_t statisticVersion(std::string_view name) override;
+  void resetStatistic(std::string_view name) override;
+  void defineStatistic(std::string_view name, Aggregation aggregation) override;
+  std::size_t playerCount() override;
+  std::optional<std::map<std::string, std::string>> titleData() override;
+  bool replaceTitleData(const std::map<std::string, std::string>& data) override;
+  std::string ticketKey() override;
+  int schemaVersion() override;
+
+ private:
+  class Stmt;
+  class Guard;
+  SqliteStore() = default;
+  Stmt& prepare(const char* sql);
+  bool exec(const char* sql);
+  bool migrate(std::string& error);
+  std::optional<PlayerRow> readPlayer(Stmt& stmt);
+  std::uint32_t versionLocked(std::string_view name);
+  Aggregation aggregationLocked(std::string_view name);
+  // Keeps the per-range player counts in step with one changed value.
+  bool moveCountLocked(std::string_view name, std::uint32_t version, std::int64_t player,
+                       std::optional<std::int64_t> old_value, std::int64_t new_value);
+  std::int32_t positionLocked(std::string_view name, std::uint32_t version, std::int32_t value,
+                              std::int64_t seq);
+
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, std::unique_ptr<Stmt>, std::less<>> statements_;
+  std::int64_t next_seq_ = 1;
+  // The file's change count as this connection last saw it.
+  std::int64_t data_version_ = 0;
+};
+
+}  // namespace quillo::devserver
