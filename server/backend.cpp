@@ -528,6 +528,11 @@ json Backend::updateAvatarUrl(const json& req, const Session* s) {
   if (url.size() > 2048) {
     failParams("ImageUrl", "The field ImageUrl is too long.");
   }
+  // The game's boards read the avatar as one of its four pictures; anything
+  // else would reach every other player's board.
+  if (url.size() != 1 || url[0] < '1' || url[0] > '4') {
+    failParams("ImageUrl", "The field ImageUrl must be an avatar number from 1 to 4.");
+  }
   store_.setAvatarUrl(s->row, url);
   return json::object();
 }
@@ -655,8 +660,12 @@ json Backend::getLeaderboardAroundPlayer(const json& req, const Session* s) {
     }
     row = player->row;
   }
-  return leaderboardJson(store_.leaderboardAround(name, row, static_cast<std::int32_t>(count)), req,
-                         name);
+  auto rows = store_.leaderboardAround(name, row, static_cast<std::int32_t>(count));
+  // A player without a value is not first: they stand after everyone who has one.
+  if (rows.size() == 1 && rows[0].value == 0 && store_.statistics(row, {name}).empty()) {
+    rows[0].position = store_.boardSize(name);
+  }
+  return leaderboardJson(rows, req, name);
 }
 
 json Backend::getTitleData(const json& req, const Session*) {

@@ -532,4 +532,12 @@ std::size_t Store::playerCount() {
   return q.step() == SQLITE_ROW ? static_cast<std::size_t>(q.integer(0)) : 0u;
 }
 
+std::int32_t Store::boardSize(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  std::uint32_t version = versionLocked(name);
+  Stmt& q = prepare("SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ?");
+  q.bind(1, name).bind(2, static_cast<std::int64_t>(version));
+  return q.step() == SQLITE_ROW ? static_cast<std::int32_t>(q.integer(0)) : 0;
+}
+
 }  // namespace quillo::devserver

@@ -90,6 +90,8 @@ class Store {
   void resetStatistic(std::string_view name);
   void defineStatistic(std::string_view name, Aggregation aggregation);
   std::size_t playerCount();
+  // How many players hold a value in the statistic's current version.
+  std::int32_t boardSize(std::string_view name);
 
  private:
   class Stmt;

@@ -11,6 +11,7 @@
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
+#include "social/social_registration.hpp"
 #include "wordstack/wordstack_driver.hpp"
 #include "wordstack/wordstack_scene.hpp"
 
@@ -22,6 +23,7 @@ void registerScenes(engine::SceneManager& scenes) {
   scenes.registerScene(quillo::kIntroScene, quillo::kIntroSceneName, quillo::buildIntroScene);
   quillo::RegisterPuzzleDialogTemplates();
   quillo::online::RegisterOnlineDialogTemplates();
+  quillo::social::RegisterSocialDialogTemplates();
   // The map (it offers a pending level-up prize on arrival), its stories and dialogs.
   quillo::registerLevelMapScenes(scenes);
   quillo::ads::RegisterAdDialogTemplates();
@@ -33,10 +35,13 @@ void registerScenes(engine::SceneManager& scenes) {
                            },
                            quillo::kMainSceneName, quillo::Music::Type::Main_0));
   quillo::RegisterPuzzleDriverCommands();
-  scenes.registerScene(
-      quillo::kLexoraScene, quillo::kLexoraSceneName,
-      quillo::withSceneFramework(quillo::wordstack::BuildWordStackScene, quillo::kLexoraSceneName,
-                                 quillo::Music::Type::WordStack));
+  scenes.registerScene(quillo::kLexoraScene, quillo::kLexoraSceneName,
+                       quillo::withSceneFramework(
+                           [](engine::Scene& s) {
+                             quillo::wordstack::BuildWordStackScene(s);
+                             quillo::social::AttachToWordStackScene(s);
+                           },
+                           quillo::kLexoraSceneName, quillo::Music::Type::WordStack));
   quillo::wordstack::RegisterWordStackDriverCommands();
 }
 

@@ -6,7 +6,7 @@
 namespace quillo {
 
 // Every modal dialog of the game. The value is the index of the dialog's object
-// template, so the numbers are fixed; 15 and 16 are kept free.
+// template, so the numbers are fixed; 16 is kept free.
 enum class DialogType {
   PromoteQuit = 0,
   UserLevel = 1,
@@ -23,7 +23,7 @@ enum class DialogType {
   RewardedVideoPrize = 12,
   RateGame = 13,
   DailyReward = 14,
-  Reserved15 = 15,
+  EditProfile = 15,
   Reserved16 = 16,
   NoInternet = 17,
   adsProcessError = 18,
