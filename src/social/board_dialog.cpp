@@ -52,6 +52,7 @@ void BoardDialog::start() {
     return;
   }
   view->Begin();
+  spdlog::info("{}: opened", kind == BoardKind::League ? "league" : "leaderboard");
   if (kind == BoardKind::Overall) {
     login();
     return;

@@ -140,12 +140,16 @@ void DailyMissionSceneController::attempt() {
             *statusText,
             "بدون اینترنت؛ کمی بعد دوباره تلاش می‌کنیم…");
       }
-      ShowNoInternetOnce();
+      // Once per spell offline: the retries underneath stay silent.
+      if (!told_offline_) {
+        told_offline_ = ShowNoInternetOnce() || told_offline_;
+      }
       cancelInvoke("TryAgain");
       invoke(
           "TryAgain", [this] { TryAgain(); }, kRetrySec);
       return;
     }
+    told_offline_ = false;
     time_->StartScene();
     online::DeviceLogin::Options o;
     o.steps = {online::LoginStep::NameAndId, online::LoginStep::Avatar};

@@ -84,6 +84,7 @@ class DailyMissionSceneController : public engine::Component {
   std::optional<League> league_;
   Phase phase_ = Phase::Loading;
   bool entering_ = false;
+  bool told_offline_ = false;
   std::uint64_t generation_ = 0;
   int attempts_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -67,8 +67,8 @@ void PromoteDialog::start() {
   o.name_confirmed = [this, alive](const std::string& name) {
     if (!alive.expired() && showTxt) {
       setPersianText(*showTxt, name);
-      if (userInputFiled && !saving_) {
-        userInputFiled->setTextWithoutNotify(name);
+      if (userInputFiled && userInputFiled->placeholder) {
+        setPersianText(*userInputFiled->placeholder, name);
       }
     }
   };
@@ -113,8 +113,13 @@ void PromoteDialog::refresh() {
   if (showTxt) {
     setPersianText(*showTxt, name.empty() ? std::string("بی‌نام") : name);
   }
+  // The field starts empty with the name as its hint: saving without typing
+  // keeps the name rather than sending an empty one.
   if (userInputFiled) {
-    userInputFiled->setTextWithoutNotify(name);
+    userInputFiled->setTextWithoutNotify("");
+    if (userInputFiled->placeholder) {
+      setPersianText(*userInputFiled->placeholder, name.empty() ? std::string("نام شما") : name);
+    }
   }
 }
 
@@ -148,12 +153,8 @@ void PromoteDialog::UpdatePlayerDisplayName() {
   }
   const std::string typed = trimmed(userInputFiled ? userInputFiled->text() : std::string());
   const std::string current = CurrencyHandler::GetPlayerDisplayName();
-  if (typed.empty()) {
-    tell("نام خود را بنویسید.");
-    return;
-  }
   const auto chars = static_cast<int>(text::codePointLength(typed));
-  if (chars < kNameMinChars || chars > kNameMaxChars) {
+  if (!typed.empty() && (chars < kNameMinChars || chars > kNameMaxChars)) {
     tell("نام باید دست‌کم ۳ و دست‌بالا ۲۵ حرف باشد.");
     return;
   }
@@ -162,7 +163,7 @@ void PromoteDialog::UpdatePlayerDisplayName() {
   if (loadingPanel) {
     loadingPanel->setActive(true);
   }
-  if (typed == current) {
+  if (typed.empty() || typed == current) {
     sendAvatar();  // the name stands; only the picture may have changed
     return;
   }
@@ -186,6 +187,10 @@ void PromoteDialog::UpdatePlayerDisplayName() {
         spdlog::info("profile: name not saved: {}", e.GenerateErrorReport());
         if (auto refusal = NameRefusalMessage(e)) {
           finishSave(false);
+          // The field is emptied for the next try; the old name stands.
+          if (userInputFiled) {
+            userInputFiled->setTextWithoutNotify("");
+          }
           tell(*refusal);
           if (DialogController::instance) {
             DialogController::instance->ShowOkDialog("نام پذیرفته نشد", *refusal, nullptr,
@@ -260,7 +265,7 @@ std::unique_ptr<engine::Node> makePromoteDialog() {
   field.addComponent<engine::Image>(look::kWhite);
   auto& typed = look::place(field, "Text", {0.f, 55.f}, {620.f, 100.f})
                     .addComponent<engine::Text>("", 46, look::kInk);
-  auto& hint = look::addText(field, "Placeholder", "نام تازه", {0.f, 55.f}, {620.f, 100.f}, 42,
+  auto& hint = look::addText(field, "Placeholder", "", {0.f, 55.f}, {620.f, 100.f}, 42,
                              engine::Color{150, 140, 175, 255});
   auto& input = field.addComponent<engine::InputField>(typed, &hint);
   input.characterLimit = 40;

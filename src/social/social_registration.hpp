@@ -6,7 +6,8 @@ class Scene;
 
 namespace quillo::social {
 
-// Registers the boards', the profile's and the saved notice's dialog templates.
+// Registers the dialog templates of the boards, the profile and the saved
+// notice, and publishes to the driver what the gate hands to the exam.
 void RegisterSocialDialogTemplates();
 
 // What the word-stack scene gets from this feature: the daily-mission gate in

@@ -14,8 +14,17 @@ using quillo::social::parseAvatar;
 
 TEST(BoardLineTest, AvatarsOtherThanOneToFourAreNone) {
   const std::pair<const char*, int> cases[] = {
-      {"1", 1}, {"4", 4},  {"0", 0},  {"5", 0},   {"-1", 0}, {"", 0},
-      {"2 ", 0}, {"x", 0}, {"3a", 0}, {"99999999999999999999", 0}, {"http://a/b.png", 0},
+      {"1", 1},
+      {"4", 4},
+      {"0", 0},
+      {"5", 0},
+      {"-1", 0},
+      {"", 0},
+      {"2 ", 0},
+      {"x", 0},
+      {"3a", 0},
+      {"99999999999999999999", 0},
+      {"http://a/b.png", 0},
   };
   for (auto [text, avatar] : cases) {
     EXPECT_EQ(parseAvatar(text), avatar) << '"' << text << '"';

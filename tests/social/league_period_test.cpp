@@ -31,15 +31,15 @@ TEST_F(LeaguePeriodTest, ANewPeriodStartsFromZeroAndTheSameOneKeepsTheScore) {
     bool logged;
   };
   const Case cases[] = {
-      {"3", 50, 3, false},      // same period: score kept and posted again
-      {" 3 ", 50, 3, false},    // blanks around the number are fine
-      {"4", 0, 4, false},       // new period
-      {"2", 0, 2, false},       // an older number is still another period
-      {nullptr, 50, 3, true},   // missing
-      {"", 50, 3, true},        // empty
-      {"four", 50, 3, true},    // not a number
-      {"4x", 50, 3, true},      // trailing junk
-      {"4.5", 50, 3, true},     // not whole
+      {"3", 50, 3, false},           // same period: score kept and posted again
+      {" 3 ", 50, 3, false},         // blanks around the number are fine
+      {"4", 0, 4, false},            // new period
+      {"2", 0, 2, false},            // an older number is still another period
+      {nullptr, 50, 3, true},        // missing
+      {"", 50, 3, true},             // empty
+      {"four", 50, 3, true},         // not a number
+      {"4x", 50, 3, true},           // trailing junk
+      {"4.5", 50, 3, true},          // not whole
       {"99999999999", 50, 3, true},  // out of range
   };
   for (const Case& c : cases) {

@@ -9,7 +9,7 @@ namespace {
 using quillo::social::checkMissionTitleData;
 
 std::map<std::string, std::string> good() {
-  return {{"PrizeMountText", "جایزه"}, {"StartTime", "09:00:00"},     {"EndTime", "21:00:00"},
+  return {{"PrizeMountText", "جایزه"}, {"StartTime", "09:00:00"},      {"EndTime", "21:00:00"},
           {"ExamNumber", "12"},        {"ExamUrl", "http://x/e.json"}, {"LeaguePeriodNumber", "3"}};
 }
 
@@ -31,10 +31,14 @@ TEST(TitleDataCheckTest, AnyBadExamKeyKeepsTheExamClosedAndSaysWhich) {
     bool exam_usable;
   };
   const Case cases[] = {
-      {"StartTime", nullptr, false},    {"StartTime", "9 o'clock", false},
-      {"EndTime", "25:00:00", false},   {"ExamNumber", nullptr, false},
-      {"ExamNumber", "twelve", false},  {"ExamNumber", "12.0", false},
-      {"ExamUrl", "", false},           {"ExamUrl", nullptr, false},
+      {"StartTime", nullptr, false},
+      {"StartTime", "9 o'clock", false},
+      {"EndTime", "25:00:00", false},
+      {"ExamNumber", nullptr, false},
+      {"ExamNumber", "twelve", false},
+      {"ExamNumber", "12.0", false},
+      {"ExamUrl", "", false},
+      {"ExamUrl", nullptr, false},
       {"PrizeMountText", nullptr, true},  // only the prize line is blank
       {"LeaguePeriodNumber", "x", true},  // the league check is skipped, not the exam
   };
