@@ -135,7 +135,12 @@ void DailyMissionSceneController::attempt() {
     if (!online) {
       spdlog::info("mission: no internet; trying again in {} s", kRetrySec);
       phase_ = Phase::Offline;
+      // The text says it waits; the cover goes until the next try.
+      if (loadingPanel) {
+        loadingPanel->setActive(false);
+      }
       if (statusText) {
+        statusText->node().setActive(true);
         setPersianText(
             *statusText,
             "بدون اینترنت؛ کمی بعد دوباره تلاش می‌کنیم…");
@@ -178,6 +183,7 @@ void DailyMissionSceneController::failed(std::uint64_t generation, const std::st
     loadingPanel->setActive(false);
   }
   if (statusText) {
+    statusText->node().setActive(true);
     setPersianText(*statusText,
                    "اتصال به سرور برقرار نشد؛ کمی بعد دوباره تلاش "
                    "می‌کنیم…");
@@ -373,19 +379,19 @@ bool AttachDailyMissionGate(engine::Scene& scene) {
   c.PrizeMountText =
       &look::addText(*slot, "Prize", "", {0.f, 30.f}, {w - 40.f, 50.f}, 32, look::kGold, true);
   // The player's league line on the right, read first.
-  engine::Node& line = look::place(*slot, "League", {w / 2.f - 235.f, 128.f}, {450.f, 140.f});
+  engine::Node& line = look::place(*slot, "League", {w / 2.f - 215.f, 128.f}, {390.f, 140.f});
   c.avatarImage =
-      &look::addPicture(line, "Avatar", look::artPath("avatar_1"), {165.f, 70.f}, {110.f, 110.f});
+      &look::addPicture(line, "Avatar", look::artPath("avatar_1"), {140.f, 70.f}, {110.f, 110.f});
   c.currentPlayerNameText =
-      &look::addText(line, "Name", "", {-60.f, 32.f}, {320.f, 56.f}, 36, look::kWhite, true);
+      &look::addText(line, "Name", "", {-55.f, 32.f}, {270.f, 56.f}, 36, look::kWhite, true);
   c.currentPlayerNameText->setBestFit(true, 22);
   c.currentPlayerDeegreText =
-      &look::addText(line, "Rank", "", {-60.f, 82.f}, {320.f, 44.f}, 30, look::kWhite);
-  c.currentPlayerScoreText = &look::addText(line, "Score", "", {-60.f, 122.f}, {320.f, 40.f}, 28,
+      &look::addText(line, "Rank", "", {-55.f, 82.f}, {270.f, 44.f}, 30, look::kWhite);
+  c.currentPlayerScoreText = &look::addText(line, "Score", "", {-55.f, 122.f}, {270.f, 40.f}, 28,
                                             engine::Color{255, 236, 180, 255});
   line.setActive(false);
   c.leagueLine = &line;
-  c.statusText = &look::addText(*slot, "Status", "", {w / 2.f - 235.f, 128.f}, {450.f, 130.f}, 30,
+  c.statusText = &look::addText(*slot, "Status", "", {w / 2.f - 200.f, 128.f}, {360.f, 130.f}, 28,
                                 look::kWhite, false, true);
 
   auto& exam = look::addButton(*slot, "Exam", "ورود به آزمون", {-90.f, 112.f}, {300.f, 100.f},
@@ -398,7 +404,7 @@ bool AttachDailyMissionGate(engine::Scene& scene) {
   // Covers the gate only while it loads; the league button stays above it.
   engine::Node& cover = look::place(*slot, "Loading", {0.f, 105.f}, {w, 210.f});
   cover.addComponent<engine::Image>(engine::Color{18, 10, 40, 150});
-  engine::Node& spin = look::place(cover, "Spinner", {w / 2.f - 235.f, 105.f}, {80.f, 80.f});
+  engine::Node& spin = look::place(cover, "Spinner", {w / 2.f - 215.f, 105.f}, {80.f, 80.f});
   spin.addComponent<engine::Image>(look::artPath("icon_shuffle"), look::kWhite).raycastEnabled =
       false;
   spin.addComponent<Spinner>();
