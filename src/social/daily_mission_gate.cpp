@@ -120,6 +120,20 @@ void DailyMissionSceneController::TryAgain() {
 }
 
 void DailyMissionSceneController::attempt() {
+  // A build with no backend set up has nothing to wait for or to tell the
+  // player: the gate stays shut and the scene plays on.
+  if (online::settings().apiBaseUrl().empty()) {
+    spdlog::warn("mission: no backend configured; the daily mission stays closed");
+    phase_ = Phase::Offline;
+    if (loadingPanel) {
+      loadingPanel->setActive(false);
+    }
+    if (statusText) {
+      statusText->node().setActive(true);
+      setPersianText(*statusText, "مأموریت روزانه در دسترس نیست.");
+    }
+    return;
+  }
   // A newer attempt makes every answer of the older one stale.
   const std::uint64_t generation = ++generation_;
   ++attempts_;

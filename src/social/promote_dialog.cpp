@@ -4,7 +4,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/scene.hpp"
+#include "engine/scene_manager.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/input_field.hpp"
@@ -15,6 +18,7 @@
 #include "framework/framework_dialogs.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/scene_look.hpp"
+#include "framework/scene_table.hpp"
 #include "framework/sound.hpp"
 #include "online/device_login.hpp"
 #include "online/playfab_client.hpp"
@@ -23,6 +27,7 @@
 #include "social/board_line.hpp"
 #include "social/name_refusal.hpp"
 #include "social/no_internet.hpp"
+#include "social/promote_quit_story_dialog.hpp"
 #include "social/promotion.hpp"
 #include "text/digits.hpp"
 #include "text/shaper.hpp"
@@ -292,10 +297,19 @@ std::unique_ptr<engine::Node> makePromoteDialog() {
     d.avatarToggles[static_cast<std::size_t>(i)] = &t;
   }
   d.statusText =
-      &look::addText(panel, "Status", "", {0.f, 1150.f}, {w, 130.f}, 36, look::kRed, false, true);
-  look::addButton(panel, "Save", "ذخیره", {0.f, 1290.f}, {460.f, 150.f}, look::ButtonStyle::Primary,
+      &look::addText(panel, "Status", "", {0.f, 1095.f}, {w, 80.f}, 34, look::kRed, false, true);
+  look::addButton(panel, "Save", "ذخیره", {0.f, 1215.f}, {460.f, 140.f}, look::ButtonStyle::Primary,
                   [p] { p->UpdatePlayerDisplayName(); });
-  look::addButton(panel, "Back", "بازگشت", {0.f, 1445.f}, {380.f, 120.f},
+  // In the word-stack scene the way to a higher level, the map, is offered.
+  auto& map = look::addButton(panel, "ToMap", "بالا بردن مرحله", {0.f, 1355.f}, {420.f, 100.f},
+                              look::ButtonStyle::Accent, [] {
+                                Sound::Effect(Sound::Others::Button);
+                                ShowPromoteQuitStory();
+                              });
+  const engine::Scene* scene =
+      engine::App::instance() ? engine::App::instance()->scenes().activeScene() : nullptr;
+  map.node().setActive(scene && scene->buildIndex() == kLexoraScene);
+  look::addButton(panel, "Back", "بازگشت", {0.f, 1480.f}, {340.f, 105.f},
                   look::ButtonStyle::Secondary, [p] { p->CloseClick(); });
 
   auto& cover = look::place(*frame.root, "Saving", {0.f, 960.f}, {1080.f, 1920.f});
