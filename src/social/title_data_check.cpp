@@ -76,6 +76,15 @@ MissionTitleData checkMissionTitleData(const std::map<std::string, std::string>&
       *field = *text;
     }
   }
+  // The window is one stretch of one day; one that crosses midnight would
+  // never open, so it is named rather than left to look open.
+  if (!out.startTime.empty() && !out.endTime.empty() &&
+      *DailyEventTimer::parseTimeSpan(out.endTime) <=
+          *DailyEventTimer::parseTimeSpan(out.startTime)) {
+    out.problems.push_back(std::string(kEnd) + " \"" + out.endTime + "\" is not after " + kStart +
+                           " \"" + out.startTime + "\" (a window ends on the day it starts)");
+    out.endTime.clear();
+  }
   out.examNumber = numberKey(data, kExamNumber, out.problems);
   if (const std::string* url = find(data, kExamUrl); url && !url->empty()) {
     out.examUrl = *url;

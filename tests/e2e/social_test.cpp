@@ -298,6 +298,15 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   s = enterGate(a);
   s = waitFor(a, [](const json& st) { return timerOf(st) == "Event is over, comeback tomorrow"; });
   EXPECT_FALSE(s["mission"]["exam_button"]["enabled"].get<bool>());
+  // A number that is not one keeps the exam shut with a clear text; the
+  // league line still comes.
+  ASSERT_TRUE(admin(url, "/admin/title-data",
+                    {{"StartTime", "09:00:00"}, {"EndTime", "12:00:00"}, {"ExamNumber", "پنج"}}));
+  s = enterGate(a);
+  EXPECT_EQ(phaseOf(s), "ready") << s["mission"].dump();
+  EXPECT_FALSE(examEnabled(s));
+  EXPECT_EQ(mission(s)["exam_button"]["label"], "آزمون امروز در دسترس نیست.");
+  EXPECT_FALSE(mission(s)["league"].is_null());
   ASSERT_TRUE(admin(url, "/admin/title-data", window("09:00:00", "12:00:00")));
   s = enterGate(a);
   s = waitFor(a, [](const json& st) { return examEnabled(st); });

@@ -34,6 +34,8 @@ TEST(TitleDataCheckTest, AnyBadExamKeyKeepsTheExamClosedAndSaysWhich) {
       {"StartTime", nullptr, false},
       {"StartTime", "9 o'clock", false},
       {"EndTime", "25:00:00", false},
+      {"EndTime", "08:00:00", false},  // crosses midnight
+      {"EndTime", "09:00:00", false},
       {"ExamNumber", nullptr, false},
       {"ExamNumber", "twelve", false},
       {"ExamNumber", "12.0", false},
