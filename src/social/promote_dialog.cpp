@@ -59,6 +59,7 @@ void PromoteDialog::awake() {
                         {"name", CurrencyHandler::GetPlayerDisplayName()},
                         {"typed", userInputFiled ? userInputFiled->text() : std::string()},
                         {"avatar", avatar_},
+                        {"stored_avatar", CurrencyHandler::GetUserAvatarNum()},
                         {"saving", saving_},
                         {"status", status_}};
   });

@@ -350,6 +350,19 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   s = waitFor(c, [](const json& st) { return count(dialogs(st), "NoInternet") == 1; });
   EXPECT_EQ(dialogs(s), (std::vector<std::string>{"LeagueLeaderBoard", "NoInternet"}));
   press(c, "NetworkError/Panel/Ok");
+  // Saving offline keeps the old name and picture.
+  ASSERT_TRUE(press(c, "LeagueBoardDialog/Panel/EditProfile"));
+  ASSERT_TRUE(press(c, "PromoteDialog/Panel/NameInput"));
+  c.send({{"cmd", "type"}, {"text", "نام دیگر"}});
+  ASSERT_TRUE(press(c, "PromoteDialog/Panel/2"));
+  ASSERT_TRUE(press(c, "PromoteDialog/Panel/Save"));
+  s = waitFor(c, [](const json& st) {
+    return count(dialogs(st), "NoInternet") == 1 && !st["profile"]["saving"].get<bool>();
+  });
+  EXPECT_EQ(s["profile"]["name"], new_name);
+  EXPECT_EQ(s["profile"]["stored_avatar"], 4);
+  press(c, "NetworkError/Panel/Ok");
+  press(c, "PromoteDialog/Panel/Back");
   closeBoard(c, "LeagueBoardDialog");
   ASSERT_TRUE(press(c, "Canvas/Home/Continue"));
   s = waitFor(c, [](const json& st) {
