@@ -332,6 +332,8 @@ void BM_DevServerBoardsLoad(benchmark::State& state) {
     state.counters["errors"] = static_cast<double>(errors);
     state.counters["wrong_answers"] = static_cast<double>(wrong);
     if (errors != 0 || wrong != 0 || logins != static_cast<std::size_t>(players)) {
+      spdlog::error("load: {} errors, {} wrong answers, {} of {} players signed in; p99 {:.1f} ms",
+                    errors, wrong, logins, players, pct_of(all, 0.99));
       state.SkipWithError("errors, wrong answers or players left out under load");
     }
   }
