@@ -26,6 +26,7 @@
 #include "levelmap/level_map.hpp"
 #include "levelmap/level_map_layout.hpp"
 #include "online/online_settings.hpp"
+#include "platform/http_transport.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "seed_players.hpp"
@@ -118,7 +119,7 @@ BENCHMARK(BM_DialogOverPuzzle)->Unit(benchmark::kMillisecond);
 
 // A dev server with 120 made-up players that the game in this process uses.
 struct BoardServer {
-  BoardServer() {
+  explicit BoardServer(Game& game) {
     quillo::devserver::DevServerOptions o;
     o.db_path = (dir.path() / "boards.db").string();
     o.threads = 8;
@@ -132,6 +133,8 @@ struct BoardServer {
         {"LeaguePeriodNumber", "1"}};
     server = std::make_unique<quillo::devserver::DevServer>(o);
     ok = server->start();
+    // Answers reach the game as in the real one: polled before each frame.
+    game.app->addPreUpdateHook([] { platform::pollHttp(); });
     if (ok) {
       quillo::online::settings().useServer(server->baseUrl());
     }
@@ -154,8 +157,8 @@ bool waitForState(Game& game, const std::function<bool(const nlohmann::json&)>& 
 }
 
 void boardFrames(benchmark::State& state, const char* dialog, const char* key) {
-  BoardServer server;
   Game game;
+  BoardServer server(game);
   if (!server.ok) {
     state.SkipWithError("no dev server");
     return;
@@ -183,8 +186,8 @@ void BM_LeagueBoardFrame(benchmark::State& state) {
 BENCHMARK(BM_LeagueBoardFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DailyMissionGateFrame(benchmark::State& state) {
-  BoardServer server;
   Game game;
+  BoardServer server(game);
   game.startIn(3);
   if (!waitForState(game, [](const nlohmann::json& s) {
         return s.contains("mission") && s["mission"]["phase"] == "ready";
@@ -197,8 +200,8 @@ void BM_DailyMissionGateFrame(benchmark::State& state) {
 BENCHMARK(BM_DailyMissionGateFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ProfileDialogFrame(benchmark::State& state) {
-  BoardServer server;
   Game game;
+  BoardServer server(game);
   game.startIn(3);
   game.run({{"cmd", "show_dialog"}, {"type", "EditProfile"}});
   game.wait(2.0);

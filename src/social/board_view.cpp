@@ -68,7 +68,7 @@ BoardListing& makeBoardListing(engine::Node& parent, std::string name, engine::V
                                float width, bool own) {
   engine::Node& row = look::place(parent, std::move(name), center, {width, 108.f});
   auto& bg = row.addComponent<engine::Image>(own ? engine::Color{255, 236, 180, 255}
-                                                 : engine::Color{255, 255, 255, 235});
+                                                 : engine::Color{255, 255, 255, 255});
   bg.raycastEnabled = false;
   auto& l = row.addComponent<BoardListing>();
   const float right = width / 2.f;
@@ -163,6 +163,24 @@ void BoardView::Fail(std::string_view logical_message) {
   }
 }
 
+void BoardView::lateUpdate() {
+  if (!content || !listPanel || rows_.empty() || !listPanel->activeSelf()) {
+    return;
+  }
+  const engine::Rect view = listPanel->layoutRect();
+  const engine::Rect box = content->layoutRect();
+  // A scale other than one is taken from the content's drawn height.
+  const float row_h = box.h / static_cast<float>(rows_.size());
+  const float margin = 2.f * row_h;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const float top = box.y + row_h * static_cast<float>(i);
+    const bool near = top + row_h >= view.y - margin && top <= view.y + view.h + margin;
+    if (rows_[i]->node().activeSelf() != near) {
+      rows_[i]->node().setActive(near);
+    }
+  }
+}
+
 bool BoardView::loadingShown() const {
   return loading && loading->activeSelf();
 }
@@ -200,7 +218,7 @@ BoardView& buildBoardView(engine::Node& dialog_root, engine::Node& panel, engine
   const float own_h = 160.f;
   const float list_h = panel_size.y - list_top - own_h - 250.f;
   engine::Node& list = look::place(panel, "List", {0.f, list_top + list_h / 2.f}, {w, list_h});
-  list.addComponent<engine::Image>(engine::Color{108, 72, 196, 40}).raycastEnabled = true;
+  list.addComponent<engine::Image>(engine::Color{236, 226, 244, 255}).raycastEnabled = true;
   engine::Node& content = list.addChild("Content");
   content.rect.anchorMin = {0.5f, 1.f};
   content.rect.anchorMax = {0.5f, 1.f};

@@ -72,6 +72,9 @@ class BoardView : public engine::Component {
   bool listShown() const;
   nlohmann::json state() const;
 
+  // Only the lines in or next to the view are drawn.
+  void lateUpdate() override;
+
   static constexpr float kRowHeight = 118.f;
 
  private:
