@@ -530,6 +530,11 @@ json Backend::updateAvatarUrl(const json& req, const Session* s) {
   if (url.size() > 2048) {
     failParams("ImageUrl", "The field ImageUrl is too long.");
   }
+  // The game's boards read the avatar as one of its four pictures; anything
+  // else would reach every other player's board.
+  if (url.size() != 1 || url[0] < '1' || url[0] > '4') {
+    failParams("ImageUrl", "The field ImageUrl must be an avatar number from 1 to 4.");
+  }
   store_.setAvatarUrl(s->row, url);
   return json::object();
 }
@@ -650,15 +655,29 @@ json Backend::getLeaderboardAroundPlayer(const json& req, const Session* s) {
       optInt(req, "MaxResultsCount", 1, std::numeric_limits<std::int32_t>::max()).value_or(10);
   count = std::min<std::int64_t>(count, 100);
   std::int64_t row = s->row;
+  std::string id = s->playfab_id;
   if (auto other = optString(req, "PlayFabId"); other && !other->empty()) {
     auto player = store_.playerById(*other);
     if (!player) {
       fail("AccountNotFound", 1001, "User not found");
     }
     row = player->row;
+    id = player->playfab_id;
   }
-  return leaderboardJson(store_.leaderboardAround(name, row, static_cast<std::int32_t>(count)), req,
-                         name);
+  // The window is found in two reads; a score posted in between can shift it
+  // off the player (seen under load), so it is read again until it holds them.
+  auto rows = store_.leaderboardAround(name, row, static_cast<std::int32_t>(count));
+  for (int again = 0;
+       again < 5 && std::none_of(rows.begin(), rows.end(),
+                                 [&id](const LeaderRow& r) { return r.playfab_id == id; });
+       ++again) {
+    rows = store_.leaderboardAround(name, row, static_cast<std::int32_t>(count));
+  }
+  // A player without a value is not first: they stand after everyone who has one.
+  if (rows.size() == 1 && rows[0].value == 0 && store_.statistics(row, {name}).empty()) {
+    rows[0].position = store_.boardSize(name);
+  }
+  return leaderboardJson(rows, req, name);
 }
 
 json Backend::getTitleData(const json& req, const Session*) {

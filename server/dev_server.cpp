@@ -1,9 +1,11 @@
 #include "dev_server.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 
 #include "exam_files.hpp"
+#include "seed_players.hpp"
 
 namespace quillo::devserver {
 
@@ -145,7 +148,11 @@ bool DevServer::bind() {
     spdlog::error("devserver: cannot set up the backend: {}", e.what());
     return false;
   }
+  if (options_.seed_players > 0) {
+    seedPlayers(*store_, options_.seed_players, 1);
+  }
   routes();
+  adminRoutes();
   spdlog::info("devserver: listening on {}", baseUrl());
   return true;
 }
@@ -161,6 +168,11 @@ void DevServer::routes() {
     res.set_content(reply.body, "application/json");
   });
   http.Get("/net/status", [this](const httplib::Request&, httplib::Response& res) {
+    if (!probe_online_) {
+      res.status = 503;
+      res.set_content("<html><body>offline</body></html>", "text/html");
+      return;
+    }
     res.set_content("<html><body>" + options_.probe_marker + "</body></html>", "text/html");
   });
   http.Get("/time", [this](const httplib::Request&, httplib::Response& res) {
@@ -191,6 +203,148 @@ void DevServer::routes() {
             : Backend::httpError(res.status, "InvalidAPIEndpoint", 1131, "No such API", as_success);
     res.status = reply.http_status;
     res.set_content(reply.body, "application/json");
+  });
+}
+
+AdminCheck checkAdminRequest(std::string_view remote_addr, std::string_view given_token,
+                             std::string_view admin_token) {
+  if (admin_token.empty()) {
+    return AdminCheck::Disabled;
+  }
+  const bool loopback = remote_addr == "::1" || remote_addr.starts_with("127.") ||
+                        remote_addr.starts_with("::ffff:127.");
+  if (!loopback) {
+    return AdminCheck::NotLoopback;
+  }
+  // Every byte is looked at, so the time taken tells nothing of the token.
+  unsigned char diff = given_token.size() == admin_token.size() ? 0 : 1;
+  for (std::size_t i = 0; i < admin_token.size(); ++i) {
+    const char given = i < given_token.size() ? given_token[i] : '\0';
+    diff |= static_cast<unsigned char>(given ^ admin_token[i]);
+  }
+  return diff == 0 ? AdminCheck::Allowed : AdminCheck::BadToken;
+}
+
+std::map<std::string, std::string> DevServer::mergeTitleData(
+    const std::map<std::string, std::string>& changes) {
+  std::lock_guard lock(admin_mutex_);
+  // The database holds the title data, so every instance sees the edit.
+  auto data = store_->titleData().value_or(std::map<std::string, std::string>{});
+  for (const auto& [key, value] : changes) {
+    data[key] = value;
+  }
+  backend_->setTitleData(data);
+  return data;
+}
+
+void DevServer::adminRoutes() {
+  using Handler = std::function<nlohmann::json(const nlohmann::json&, httplib::Response&)>;
+  auto admin = [this](const char* path, Handler handler) {
+    http_->Post(path, [this, path, handler](const httplib::Request& req, httplib::Response& res) {
+      auto reply = [&res](int status, const nlohmann::json& body) {
+        res.status = status;
+        res.set_content(body.dump(), "application/json");
+      };
+      switch (checkAdminRequest(req.remote_addr, req.get_header_value("X-Admin-Token"),
+                                options_.admin_token)) {
+        case AdminCheck::Disabled:
+          return reply(404, {{"error", "admin routes are off (no --admin-token)"}});
+        case AdminCheck::NotLoopback:
+          spdlog::warn("devserver: admin call {} from {} refused: not loopback", path,
+                       req.remote_addr);
+          return reply(403, {{"error", "admin routes answer loopback only"}});
+        case AdminCheck::BadToken:
+          spdlog::warn("devserver: admin call {} refused: wrong token", path);
+          return reply(401, {{"error", "wrong or missing admin token"}});
+        case AdminCheck::Allowed:
+          break;
+      }
+      auto body = nlohmann::json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+      if (body.is_discarded() || !body.is_object()) {
+        return reply(400, {{"error", "the body must be a JSON object"}});
+      }
+      nlohmann::json answer = handler(body, res);
+      if (res.status == -1 || res.status == 0) {
+        res.status = 200;
+      }
+      spdlog::info("devserver: admin {} -> {}", path, res.status);
+      reply(res.status, answer);
+    });
+  };
+  // {key: text, ...}: merged into the title data.
+  admin("/admin/title-data", [this](const nlohmann::json& body, httplib::Response& res) {
+    std::map<std::string, std::string> changes;
+    for (const auto& [key, value] : body.items()) {
+      if (!value.is_string() && !value.is_number_integer()) {
+        res.status = 400;
+        return nlohmann::json{{"error", "title data values are texts or whole numbers"},
+                              {"key", key}};
+      }
+      changes[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    }
+    return nlohmann::json{{"Data", mergeTitleData(changes)}};
+  });
+  // {name}: a new version of the statistic; its board starts empty.
+  admin("/admin/reset-statistic", [this](const nlohmann::json& body, httplib::Response& res) {
+    auto name = body.find("name");
+    if (name == body.end() || !name->is_string() || name->get<std::string>().empty()) {
+      res.status = 400;
+      return nlohmann::json{{"error", "name is required"}};
+    }
+    store_->resetStatistic(name->get<std::string>());
+    return nlohmann::json{{"name", *name},
+                          {"version", store_->statisticVersion(name->get<std::string>())}};
+  });
+  // {period?}: a new league period for everyone: the period number in the
+  // title data (the next one when not given) and an empty league board.
+  admin("/admin/league-period", [this](const nlohmann::json& body, httplib::Response& res) {
+    std::int64_t period = 0;
+    if (auto p = body.find("period"); p != body.end()) {
+      if (!p->is_number_integer() || p->get<std::int64_t>() < 1 ||
+          p->get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+        res.status = 400;
+        return nlohmann::json{{"error", "period must be a whole number from 1"}};
+      }
+      period = p->get<std::int64_t>();
+    } else {
+      const auto data = store_->titleData().value_or(std::map<std::string, std::string>{});
+      auto current = data.find("LeaguePeriodNumber");
+      std::int64_t now = 0;
+      if (current != data.end()) {
+        auto [end, ec] = std::from_chars(current->second.data(),
+                                         current->second.data() + current->second.size(), now);
+        if (ec != std::errc() || end != current->second.data() + current->second.size()) {
+          now = 0;
+        }
+      }
+      period = now + 1;
+    }
+    store_->resetStatistic(kLeagueStat);
+    mergeTitleData({{"LeaguePeriodNumber", std::to_string(period)}});
+    return nlohmann::json{{"LeaguePeriodNumber", std::to_string(period)},
+                          {"version", store_->statisticVersion(kLeagueStat)}};
+  });
+  // {count}: made-up players on both boards.
+  admin("/admin/players", [this](const nlohmann::json& body, httplib::Response& res) {
+    auto count = body.find("count");
+    if (count == body.end() || !count->is_number_integer() || count->get<int>() < 1 ||
+        count->get<int>() > 10000) {
+      res.status = 400;
+      return nlohmann::json{{"error", "count must be a whole number from 1 to 10000"}};
+    }
+    const auto seed = static_cast<std::uint32_t>(body.value("seed", 1));
+    return nlohmann::json{{"created", seedPlayers(*store_, count->get<int>(), seed)},
+                          {"players", store_->playerCount()}};
+  });
+  // {online}: the probe page answers with its marker, or as a broken network would.
+  admin("/admin/probe", [this](const nlohmann::json& body, httplib::Response& res) {
+    auto online = body.find("online");
+    if (online == body.end() || !online->is_boolean()) {
+      res.status = 400;
+      return nlohmann::json{{"error", "online must be true or false"}};
+    }
+    probe_online_ = online->get<bool>();
+    return nlohmann::json{{"online", probe_online_.load()}};
   });
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "backend.hpp"
@@ -36,8 +39,19 @@ struct DevServerOptions {
   // Holds every answer this long before handling it, as a slow network would
   // (for tests of what arrives late); 0: none.
   int answer_delay_ms = 0;
+  // The token the admin routes (/admin/...) demand in "X-Admin-Token"; empty
+  // turns them off. They answer loopback callers only.
+  std::string admin_token;
+  // Made-up players added at start (see seedPlayers).
+  int seed_players = 0;
   BackendOptions backend;
 };
+
+// Whether an admin call may run: from loopback only, with the configured token
+// (compared in constant time). Off while no token is configured.
+enum class AdminCheck { Allowed, Disabled, NotLoopback, BadToken };
+AdminCheck checkAdminRequest(std::string_view remote_addr, std::string_view given_token,
+                             std::string_view admin_token);
 
 // Reads a title-data file: a JSON object whose values are texts (other values
 // are kept as their JSON text). Logs and returns nullopt when it cannot be used.
@@ -68,6 +82,10 @@ class DevServer {
 
  private:
   void routes();
+  void adminRoutes();
+  // Title data with `changes` merged in, handed to the backend; returns all of it.
+  std::map<std::string, std::string> mergeTitleData(
+      const std::map<std::string, std::string>& changes);
 
   DevServerOptions options_;
   std::unique_ptr<Store> store_;
@@ -75,6 +93,8 @@ class DevServer {
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
   int port_ = 0;
+  std::mutex admin_mutex_;  // one admin edit of the title data at a time
+  std::atomic<bool> probe_online_{true};
 };
 
 // Returns the time page's text for the UTC time: "YYYY-MM-DD/HH:MM:SS".

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
                  "Hold every answer this long (tests of a slow network)");
   app.add_option("--password-iterations", options.backend.password_iterations,
                  "PBKDF2 iterations for new passwords");
+  app.add_option("--admin-token", options.admin_token,
+                 "Token of the loopback-only admin routes (/admin/...); none: they are off");
+  app.add_option("--seed-players", options.seed_players, "Add this many made-up players at start");
   app.add_flag("--no-client-statistics", no_client_stats,
                "Refuse UpdatePlayerStatistics from clients");
   CLI11_PARSE(app, argc, argv);

@@ -676,6 +676,16 @@ std::size_t PostgresStore::playerCount() {
   return static_cast<std::size_t>(r.integer(0, 0));
 }
 
+std::int32_t PostgresStore::boardSize(std::string_view name) {
+  auto c = acquire();
+  // The per-range counters hold every player of the current version.
+  auto r = checked(c->run("SELECT COALESCE(sum(players), 0) FROM statistic_counts WHERE name = $1 "
+                          "AND level = 1 AND version = " QUILLO_PG_VERSION_OF_1,
+                          {std::string(name)}),
+                   "board size");
+  return static_cast<std::int32_t>(r.integer(0, 0));
+}
+
 std::optional<std::map<std::string, std::string>> PostgresStore::titleData() {
   auto c = acquire();
   auto r = c->run("SELECT key, value FROM title_data");

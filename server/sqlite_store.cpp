@@ -646,6 +646,14 @@ std::size_t SqliteStore::playerCount() {
   return q.step() == SQLITE_ROW ? static_cast<std::size_t>(q.integer(0)) : 0u;
 }
 
+std::int32_t SqliteStore::boardSize(std::string_view name) {
+  Guard lock(*this);
+  const std::uint32_t version = versionLocked(name);
+  Stmt& q = prepare("SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ?");
+  q.bind(1, name).bind(2, static_cast<std::int64_t>(version));
+  return q.step() == SQLITE_ROW ? static_cast<std::int32_t>(q.integer(0)) : 0;
+}
+
 std::optional<std::map<std::string, std::string>> SqliteStore::titleData() {
   Guard lock(*this);
   std::map<std::string, std::string> data;

@@ -42,6 +42,7 @@ class SqliteStore final : public Store {
   void resetStatistic(std::string_view name) override;
   void defineStatistic(std::string_view name, Aggregation aggregation) override;
   std::size_t playerCount() override;
+  std::int32_t boardSize(std::string_view name) override;
   std::optional<std::map<std::string, std::string>> titleData() override;
   bool replaceTitleData(const std::map<std::string, std::string>& data) override;
   std::string ticketKey() override;

@@ -104,6 +104,8 @@ class Store {
   virtual void resetStatistic(std::string_view name) = 0;
   virtual void defineStatistic(std::string_view name, Aggregation aggregation) = 0;
   virtual std::size_t playerCount() = 0;
+  // How many players hold a value in the statistic's current version.
+  virtual std::int32_t boardSize(std::string_view name) = 0;
 
   // Title data as stored; nullopt when the database cannot be read.
   virtual std::optional<std::map<std::string, std::string>> titleData() = 0;

@@ -3,11 +3,14 @@
 // dialog over it, the intro, the account dialog, the map while it scrolls (target under 8 ms
 // each); the worst frame while scrolling the whole map and while opening the
 // first level (target under 33 ms); cold start to the first intro frame
-// (target under 150 ms).
+// (target under 150 ms). The overall and league boards with a hundred lines,
+// the profile dialog and the word-stack scene's daily-mission gate, fed by a
+// dev server in this process (target under 8 ms).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,11 +21,15 @@
 
 #include "app/headless_driver.hpp"
 #include "app/scene_registry.hpp"
+#include "dev_server.hpp"
 #include "engine/app.hpp"
 #include "levelmap/level_map.hpp"
 #include "levelmap/level_map_layout.hpp"
+#include "online/online_settings.hpp"
+#include "platform/http_transport.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
+#include "seed_players.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace {
@@ -123,6 +130,98 @@ void BM_AccountDialogOverIntro(benchmark::State& state) {
   steadyFrames(state, game);
 }
 BENCHMARK(BM_AccountDialogOverIntro)->Unit(benchmark::kMillisecond);
+
+// A dev server with 120 made-up players that the game in this process uses.
+struct BoardServer {
+  explicit BoardServer(Game& game) {
+    quillo::devserver::DevServerOptions o;
+    o.db_path = (dir.path() / "boards.db").string();
+    o.threads = 8;
+    o.seed_players = 120;
+    o.backend.title_data = {
+        {"PrizeMountText", "جایزه‌ی آزمون امروز: ۵۰۰ سکه"},
+        {"StartTime", "00:00:00"},
+        {"EndTime", "23:59:59"},
+        {"ExamNumber", "1"},
+        {"ExamUrl", "http://127.0.0.1:9/exam.json"},
+        {"LeaguePeriodNumber", "1"}};
+    server = std::make_unique<quillo::devserver::DevServer>(o);
+    ok = server->start();
+    // Answers reach the game as in the real one: polled before each frame.
+    game.app->addPreUpdateHook([] { platform::pollHttp(); });
+    if (ok) {
+      quillo::online::settings().useServer(server->baseUrl());
+    }
+  }
+  testsupport::TempDataDir dir;
+  std::unique_ptr<quillo::devserver::DevServer> server;
+  bool ok = false;
+};
+
+// Runs frames until the state holds, up to 20 real seconds (the network's).
+bool waitForState(Game& game, const std::function<bool(const nlohmann::json&)>& pred) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (msSince(t0) < 20000.0) {
+    if (pred(game.run({{"cmd", "state"}}))) {
+      return true;
+    }
+    game.wait(0.1);
+  }
+  return false;
+}
+
+void boardFrames(benchmark::State& state, const char* dialog, const char* key) {
+  Game game;
+  BoardServer server(game);
+  if (!server.ok) {
+    state.SkipWithError("no dev server");
+    return;
+  }
+  game.startIn(1);
+  game.run({{"cmd", "show_dialog"}, {"type", dialog}});
+  if (!waitForState(game, [key](const nlohmann::json& s) {
+        return s.contains(key) && s[key]["rows"].size() == 100 && !s[key]["own"].is_null();
+      })) {
+    state.SkipWithError("the board did not fill");
+    return;
+  }
+  game.wait(1.0);
+  steadyFrames(state, game);
+}
+
+void BM_LeaderBoardFrame(benchmark::State& state) {
+  boardFrames(state, "LeaderBoard", "leaderboard");
+}
+BENCHMARK(BM_LeaderBoardFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LeagueBoardFrame(benchmark::State& state) {
+  boardFrames(state, "LeagueLeaderBoard", "league");
+}
+BENCHMARK(BM_LeagueBoardFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DailyMissionGateFrame(benchmark::State& state) {
+  Game game;
+  BoardServer server(game);
+  game.startIn(3);
+  if (!waitForState(game, [](const nlohmann::json& s) {
+        return s.contains("mission") && s["mission"]["phase"] == "ready";
+      })) {
+    state.SkipWithError("the gate did not load");
+    return;
+  }
+  steadyFrames(state, game);
+}
+BENCHMARK(BM_DailyMissionGateFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileDialogFrame(benchmark::State& state) {
+  Game game;
+  BoardServer server(game);
+  game.startIn(3);
+  game.run({{"cmd", "show_dialog"}, {"type", "EditProfile"}});
+  game.wait(2.0);
+  steadyFrames(state, game);
+}
+BENCHMARK(BM_ProfileDialogFrame)->Unit(benchmark::kMillisecond);
 
 void BM_IntroFrame(benchmark::State& state) {
   Game game;

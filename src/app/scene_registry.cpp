@@ -14,6 +14,7 @@
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
+#include "social/social_registration.hpp"
 #include "wordstack/wordstack_driver.hpp"
 #include "wordstack/wordstack_scene.hpp"
 
@@ -26,6 +27,7 @@ void registerScenes(engine::SceneManager& scenes) {
   quillo::RegisterPuzzleDialogTemplates();
   quillo::online::RegisterOnlineDialogTemplates();
   quillo::account::RegisterAccountDialogTemplates();
+  quillo::social::RegisterSocialDialogTemplates();
   // The map (it offers a pending level-up prize on arrival), its stories and dialogs.
   quillo::registerLevelMapScenes(scenes);
   quillo::ads::RegisterAdDialogTemplates();
@@ -37,10 +39,13 @@ void registerScenes(engine::SceneManager& scenes) {
                            },
                            quillo::kMainSceneName, quillo::Music::Type::Main_0));
   quillo::RegisterPuzzleDriverCommands();
-  scenes.registerScene(
-      quillo::kLexoraScene, quillo::kLexoraSceneName,
-      quillo::withSceneFramework(quillo::wordstack::BuildWordStackScene, quillo::kLexoraSceneName,
-                                 quillo::Music::Type::WordStack));
+  scenes.registerScene(quillo::kLexoraScene, quillo::kLexoraSceneName,
+                       quillo::withSceneFramework(
+                           [](engine::Scene& s) {
+                             quillo::wordstack::BuildWordStackScene(s);
+                             quillo::social::AttachToWordStackScene(s);
+                           },
+                           quillo::kLexoraSceneName, quillo::Music::Type::WordStack));
   quillo::wordstack::RegisterWordStackDriverCommands();
   scenes.registerScene(
       quillo::kExamScene, quillo::kExamSceneName,

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, kDialogTypeCount> kNames = {
     "RewardedVideoPrize",
     "RateGame",
     "DailyReward",
-    "Reserved15",
+    "EditProfile",
     "Account",
     "NoInternet",
     "adsProcessError",

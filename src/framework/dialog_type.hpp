@@ -8,7 +8,7 @@ namespace quillo {
 // Every type the game opens has a template (registered by its feature); the
 // ones marked unused are opened by nothing and have none.
 // Every modal dialog of the game. The value is the index of the dialog's object
-// template, so the numbers are fixed; 15 is kept free.
+// template, so the numbers are fixed.
 enum class DialogType {
   PromoteQuit = 0,
   UserLevel = 1,
@@ -25,7 +25,7 @@ enum class DialogType {
   RewardedVideoPrize = 12,
   RateGame = 13,
   DailyReward = 14,
-  Reserved15 = 15,
+  EditProfile = 15,
   Account = 16,
   NoInternet = 17,
   adsProcessError = 18,

@@ -986,6 +986,10 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   LevelMapDialogController* pd = &dialogs;
   look::addIconButton(bar, "Home", "icon_back", "صفحه‌ی آغاز", {280.f, 85.f}, 140.f,
                       [pd] { pd->IntroScene(); });
+  auto& board = look::addIconButton(bar, "LeaderBoard", "icon_leaderboard", "برترین‌ها",
+                                    {120.f, 85.f}, 140.f, nullptr);
+  board.node().addComponent<ButtonOpenDialog>(DialogType::LeaderBoard,
+                                              DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
   auto& land = look::place(hud, "LandBadge", {0.f, 270.f}, {460.f, 96.f});
   land.addComponent<engine::Image>(look::artPath("panel"));
   map.landName =

@@ -527,12 +527,13 @@ TEST_P(BackendTest, LeaderboardIsInRankOrderWithTiesByArrival) {
                    {{"StatisticName", "Score"}, {"MaxResultsCount", 3}}, players[2].first);
   ASSERT_EQ(last.body["data"]["Leaderboard"].size(), 3u);
   EXPECT_EQ(last.body["data"]["Leaderboard"][0]["Position"], 2);
-  // A player without a value is reported at position 0 with value 0.
+  // A player without a value stands after the five who have one, with value 0.
   auto [fresh, fresh_id] = device("fresh");
   auto none = call("GetLeaderboardAroundPlayer",
                    {{"StatisticName", "Score"}, {"MaxResultsCount", 1}}, fresh);
   EXPECT_EQ(none.body["data"]["Leaderboard"][0]["PlayFabId"], fresh_id);
   EXPECT_EQ(none.body["data"]["Leaderboard"][0]["StatValue"], 0);
+  EXPECT_EQ(none.body["data"]["Leaderboard"][0]["Position"], 5);
   // Paging and the count cap.
   auto page =
       call("GetLeaderboard",
