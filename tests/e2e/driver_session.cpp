@@ -1,5 +1,8 @@
 #include "driver_session.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -134,6 +137,19 @@ void DriverSession::sendAndKill(const nlohmann::json& command, int delay_us) {
       *f = nullptr;
     }
   }
+}
+
+nlohmann::json DriverSession::waitForState(const std::function<bool(const nlohmann::json&)>& ok,
+                                           double max_real_sec) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
+  nlohmann::json s = send({{"cmd", "state"}});
+  while (!s.is_null() && !ok(s) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    send({{"cmd", "wait"}, {"seconds", 0.1}});
+    s = send({{"cmd", "state"}});
+  }
+  return s;
 }
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ class DriverSession {
   nlohmann::json send(const nlohmann::json& command);
   // Sends a raw line (for malformed-input tests).
   nlohmann::json sendRaw(const std::string& line);
+  // Lets the game run until its state satisfies `ok` or `max_real_sec` real
+  // seconds pass (network and files take real time, not game time); returns
+  // the last state seen.
+  nlohmann::json waitForState(const std::function<bool(const nlohmann::json&)>& ok,
+                              double max_real_sec = 30.0);
   // Sends quit and waits for the process; returns its exit status.
   int quit();
   // Writes a command without waiting for its answer, lets the game run for

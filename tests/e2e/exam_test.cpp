@@ -152,7 +152,17 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
   {
     e2e::DriverSession game({"--server", server.url(), "--no-render"}, data);
     coins_before = game.send({{"cmd", "state"}})["coins"].get<int>();
-    openExam(game, url, 1);
+    // In through the daily mission, inside today's window.
+    ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/WordStack"}}).value("ok", false));
+    json s = game.waitForState([](const json& st) {
+      return st.contains("mission") && st["mission"].contains("exam_button") &&
+             st["mission"]["exam_button"].value("enabled", false) &&
+             st["mission"].contains("league") && st["mission"]["league"].is_object();
+    });
+    ASSERT_TRUE(s["mission"]["exam_button"]["enabled"].get<bool>()) << s.dump();
+    EXPECT_EQ(s["mission"]["league"]["score"], 0);
+    ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Home/DailyMissionGate/Exam"}})
+                    .value("ok", false));
     json e = waitExam(game, [](const json& x) { return view(x, "game"); });
     ASSERT_TRUE(view(e, "game")) << e.dump();
     EXPECT_TRUE(e["scored"].get<bool>());
@@ -166,7 +176,7 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
     EXPECT_EQ(p.result["total"], asked * 10);
     EXPECT_EQ(p.result["prize"], asked * 10);
     EXPECT_EQ(p.result["stars"], json({1.0, 1.0, 1.0}));
-    json s = game.send({{"cmd", "state"}});
+    s = game.send({{"cmd", "state"}});
     EXPECT_EQ(s["coins"], coins_before + asked * 10);
 
     // Playing it again from the result is practice: nothing more is paid.
@@ -182,7 +192,16 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
     a = game.send({{"cmd", "press"}, {"node", "Canvas/Result/EndButtons/Back"}});
     ASSERT_TRUE(a.value("ok", false)) << a.dump();
     game.send({{"cmd", "wait"}, {"seconds", 1.5}});
-    EXPECT_EQ(game.send({{"cmd", "state"}})["scene"]["index"], 3);
+    // The daily mission's league line shows the points, and today's exam is
+    // shut for this player.
+    s = game.waitForState([asked](const json& st) {
+      return st.contains("mission") && st["mission"].contains("league") &&
+             st["mission"]["league"].is_object() &&
+             st["mission"]["league"].value("score", -1) == asked * 10;
+    });
+    EXPECT_EQ(s["scene"]["index"], 3);
+    EXPECT_EQ(s["mission"]["league"]["score"], asked * 10) << s["mission"].dump();
+    EXPECT_FALSE(s["mission"]["exam_button"]["enabled"].get<bool>());
 
     // The same exam the same day is refused without a download.
     openExam(game, url, 1);
