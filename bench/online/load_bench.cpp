@@ -1,13 +1,17 @@
 // Load on the dev server: simulated players log in by device and post statistics
 // as fast as the server answers, for a fixed time, over loopback. Reports
-// requests per second and latency percentiles, and checks that every
-// acknowledged statistic reads back (no errors, nothing lost).
+// requests per second, the statistics posts' latency percentiles and, apart,
+// the logins' (their own percentiles and how many failed), and checks that
+// every acknowledged statistic reads back (no errors, nothing lost). The
+// server runs with its default thread count, as players get it.
 //
-// Each player waits a short think time between its requests, as a player would;
-// with none, latency only measures the queue that 200 always-busy clients build.
+// Two runs side by side: players that wait a think time between requests, as
+// a player would, and players that never wait (think 0), where latency is the
+// queue that always-busy clients build and where a server too small for its
+// clients shows as failed logins.
 //
-//   QUILLO_LOAD_PLAYERS (200), QUILLO_LOAD_SEC (30), QUILLO_LOAD_THINK_MS (50),
-//   QUILLO_LOAD_CLIENT_THREADS (4)
+//   QUILLO_LOAD_PLAYERS (200), QUILLO_LOAD_SEC (30), QUILLO_LOAD_THINK_MS (50,
+//   the paced run's), QUILLO_LOAD_CLIENT_THREADS (4)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -37,6 +41,7 @@ struct ThreadResult {
   std::vector<double> latencies_ms;  // statistics posts
   std::vector<double> login_ms;
   long errors = 0;
+  long login_errors = 0;
   long lost = 0;
 };
 
@@ -93,7 +98,10 @@ void runPlayers(const std::string& url, int first, int count, double seconds, do
               p.logged_in = true;
               p.busy = false;
             },
-            fail(p));
+            [&out, &p, failed = fail(p)](const PlayFabError& e) {
+              ++out.login_errors;
+              failed(e);
+            });
       } else {
         std::int32_t value = p.next_value++;
         p.client->UpdatePlayerStatistics(
@@ -147,14 +155,14 @@ void BM_DevServerLoad(benchmark::State& state) {
   const int seconds = envInt("QUILLO_LOAD_SEC", 30);
   const int threads = std::min(players, envInt("QUILLO_LOAD_CLIENT_THREADS", 4));
   const char* think_env = std::getenv("QUILLO_LOAD_THINK_MS");
-  const double think_ms = think_env != nullptr ? std::atof(think_env) : 50.0;
+  const double paced_ms = think_env != nullptr ? std::atof(think_env) : 50.0;
+  const double think_ms = state.range(0) == 0 ? 0.0 : paced_ms;
   auto dir = std::filesystem::temp_directory_path() / ("quillo-load-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   spdlog::set_level(spdlog::level::warn);
   for (auto _ : state) {
     quillo::devserver::DevServerOptions options;
     options.db_path = (dir / "load.db").string();
-    options.threads = players + 16;  // a worker per kept-alive connection
     quillo::devserver::DevServer server(options);
     if (!server.start()) {
       state.SkipWithError("dev server did not start");
@@ -178,11 +186,13 @@ void BM_DevServerLoad(benchmark::State& state) {
     std::vector<double> all;
     std::vector<double> logins;
     long errors = 0;
+    long login_errors = 0;
     long lost = 0;
     for (auto& r : results) {
       all.insert(all.end(), r.latencies_ms.begin(), r.latencies_ms.end());
       logins.insert(logins.end(), r.login_ms.begin(), r.login_ms.end());
       errors += r.errors;
+      login_errors += r.login_errors;
       lost += r.lost;
     }
     std::sort(all.begin(), all.end());
@@ -197,18 +207,32 @@ void BM_DevServerLoad(benchmark::State& state) {
     state.counters["think_ms"] = think_ms;
     state.counters["requests"] = static_cast<double>(all.size() + logins.size());
     state.counters["req_per_sec"] = static_cast<double>(all.size() + logins.size()) / elapsed;
+    state.counters["server_threads"] = quillo::devserver::DevServerOptions{}.threads;
+    state.counters["logins"] = static_cast<double>(logins.size());
+    state.counters["login_errors"] = static_cast<double>(login_errors);
+    state.counters["login_p50_ms"] = pct_of(logins, 0.50);
     state.counters["login_p99_ms"] = pct_of(logins, 0.99);
+    state.counters["login_max_ms"] = logins.empty() ? 0.0 : logins.back();
     state.counters["p50_ms"] = pct(0.50);
     state.counters["p99_ms"] = pct(0.99);
     state.counters["errors"] = static_cast<double>(errors);
     state.counters["lost_statistics"] = static_cast<double>(lost);
-    if (errors != 0 || lost != 0) {
+    if (login_errors != 0 || static_cast<int>(logins.size()) != players) {
+      state.SkipWithError("logins failed under load: the server is too small for its clients");
+    } else if (errors != 0 || lost != 0) {
       state.SkipWithError("errors or lost statistics under load");
     }
   }
   std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_DevServerLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Arg: 1 paced by the think time, 0 without any.
+BENCHMARK(BM_DevServerLoad)
+    ->ArgName("paced")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -74,6 +74,10 @@ bool ScreenFaderMainScene::IsCatchingTouches() const {
 }
 
 void ScreenFaderMainScene::FadeOut(std::function<void()> onComplete) {
+  stopRoutine(hold_routine_);
+  if (anim) {
+    anim->setSpeed(1.0);
+  }
   // A second fade-out while dark would restart the clip from clear.
   if (anim && !anim->isInState(kOutState)) {
     anim->setTrigger(kFadeOutTrigger);
@@ -110,7 +114,32 @@ void ScreenFaderMainScene::GotoScene(int sceneIndex) {
 void ScreenFaderMainScene::onSceneLoaded() {
   if (anim && anim->isInState(kOutState)) {
     FadeIn(nullptr);
+    stopRoutine(hold_routine_);
+    hold_routine_ = startRoutine(holdForPictures());
   }
+}
+
+engine::Routine ScreenFaderMainScene::holdForPictures() {
+  // The new scene's first frame sends its large pictures to the worker. While
+  // they are made the fade stands still, dark (half a second at most), so the
+  // scene comes in whole and no frame waits on a raster.
+  co_await engine::endOfFrame();  // after the new scene's first draw
+  engine::App& app = engine::App::get();
+  if (app.resources().pendingPrefetches() == 0 || !anim) {
+    co_return;
+  }
+  anim->setSpeed(0.0);
+  stopRoutine(fade_routine_);
+  const double until = app.time().unscaledTime + kHoldForPictures;
+  co_await engine::waitUntil([a = &app, until] {
+    return a->resources().pendingPrefetches() == 0 || a->time().unscaledTime >= until;
+  });
+  anim->setSpeed(1.0);
+  fade_routine_ = startRoutine(after(DURATION, [this] {
+    if (fader) {
+      fader->raycastEnabled = false;
+    }
+  }));
 }
 
 engine::Routine ScreenFaderMainScene::after(double delay_sec, std::function<void()> fn) {

@@ -184,8 +184,12 @@ TEST_F(ResourcesTest, PrefetchedPicturesAreMadeOnAWorkerAndFoundReady) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->width_px, 400);
   EXPECT_EQ(res().spriteTextureCount(), 1u) << "found, not made again";
-  // Asked for while the worker still runs: waited for, not rasterised twice.
+  // Asked for while the worker still runs: not rasterised a second time on
+  // the game thread; it arrives at a later frame's start.
   res().prefetchExact("art/wide.svg", 300, 150);
+  EXPECT_EQ(res().spriteExact("art/wide.svg", 300, 150), nullptr);
+  EXPECT_TRUE(res().coming("art/wide.svg", 300, 150));
+  ASSERT_TRUE(res().finishPrefetches(std::chrono::seconds(10)));
   const engine::Sprite* t = res().spriteExact("art/wide.svg", 300, 150);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->width_px, 300);
