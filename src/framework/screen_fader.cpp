@@ -75,6 +75,7 @@ bool ScreenFaderMainScene::IsCatchingTouches() const {
 
 void ScreenFaderMainScene::FadeOut(std::function<void()> onComplete) {
   stopRoutine(hold_routine_);
+  engine::App::get().resources().setScreenCovered(false);
   if (anim) {
     anim->setSpeed(1.0);
   }
@@ -113,6 +114,7 @@ void ScreenFaderMainScene::GotoScene(int sceneIndex) {
 
 void ScreenFaderMainScene::onSceneLoaded() {
   if (anim && anim->isInState(kOutState)) {
+    engine::App::get().resources().setScreenCovered(true);
     FadeIn(nullptr);
     stopRoutine(hold_routine_);
     hold_routine_ = startRoutine(holdForPictures());
@@ -125,6 +127,7 @@ engine::Routine ScreenFaderMainScene::holdForPictures() {
   // scene comes in whole and no frame waits on a raster.
   co_await engine::endOfFrame();  // after the new scene's first draw
   engine::App& app = engine::App::get();
+  app.resources().setScreenCovered(false);
   if (app.resources().pendingPrefetches() == 0 || !anim) {
     co_return;
   }

@@ -513,9 +513,9 @@ void Resources::collectPrefetched(bool wait) {
   if (wait) {
     worker_->waitIdle(std::chrono::seconds(30));
   }
-  // A large picture's texture costs a copy of its pixels: a frame makes a
-  // few at most and leaves the rest for the next one.
-  constexpr std::size_t kBytesPerFrame = std::size_t{20} << 20;
+  // A large picture's texture costs a fresh allocation and a copy of its
+  // pixels (a few ms for a full screen): one a frame, the rest wait.
+  constexpr std::size_t kBytesPerFrame = std::size_t{4} << 20;
   for (auto& done : worker_->take(wait ? static_cast<std::size_t>(-1) : kBytesPerFrame)) {
     auto it = coming_.find(done.key);
     if (it == coming_.end()) {
@@ -590,7 +590,7 @@ const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, i
   }
   // Large pictures are made on the worker so that showing them never stalls
   // a frame; the texture arrives at a later frame's start.
-  if (static_cast<long>(width_px) * height_px >= kAheadPixels &&
+  if ((screen_covered_ || static_cast<long>(width_px) * height_px >= kAheadPixels) &&
       rasteriseAhead(path, *info, key, width_px, height_px)) {
     if (!wait_for_ahead_) {
       return nullptr;

@@ -112,6 +112,10 @@ class Resources {
   // picture is still made on the worker but waited for: a stall there is
   // start-up time, and the first frame shows the whole picture.
   void setWaitForAhead(bool on) { wait_for_ahead_ = on; }
+  // While the screen is covered (a fade between scenes), pictures of every
+  // size go to the worker: nothing shows until they are made anyway, and the
+  // new scene's first frame stays as short as the rest.
+  void setScreenCovered(bool on) { screen_covered_ = on; }
   // True while the picture at this exact size is being made on the worker.
   bool coming(std::string_view path, int width_px, int height_px) const;
   // Returns the largest texture of this picture made at another size, drawn
@@ -228,6 +232,7 @@ class Resources {
   std::unique_ptr<PictureWorker> worker_;
   bool raster_ahead_ = true;
   bool wait_for_ahead_ = false;
+  bool screen_covered_ = false;
   std::size_t prefetched_ = 0;
   std::size_t coming_draws_ = 0;
   std::uint64_t frame_ = 1;
