@@ -11,7 +11,8 @@
 // clients shows as failed logins.
 //
 //   QUILLO_LOAD_PLAYERS (200), QUILLO_LOAD_SEC (30), QUILLO_LOAD_THINK_MS (50,
-//   the paced run's), QUILLO_LOAD_CLIENT_THREADS (4)
+//   the paced run's), QUILLO_LOAD_CLIENT_THREADS (4), QUILLO_LOAD_SERVER_THREADS
+//   (the server's default)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -163,6 +164,7 @@ void BM_DevServerLoad(benchmark::State& state) {
   for (auto _ : state) {
     quillo::devserver::DevServerOptions options;
     options.db_path = (dir / "load.db").string();
+    options.threads = envInt("QUILLO_LOAD_SERVER_THREADS", options.threads);
     quillo::devserver::DevServer server(options);
     if (!server.start()) {
       state.SkipWithError("dev server did not start");
@@ -207,7 +209,7 @@ void BM_DevServerLoad(benchmark::State& state) {
     state.counters["think_ms"] = think_ms;
     state.counters["requests"] = static_cast<double>(all.size() + logins.size());
     state.counters["req_per_sec"] = static_cast<double>(all.size() + logins.size()) / elapsed;
-    state.counters["server_threads"] = quillo::devserver::DevServerOptions{}.threads;
+    state.counters["server_threads"] = options.threads;
     state.counters["logins"] = static_cast<double>(logins.size());
     state.counters["login_errors"] = static_cast<double>(login_errors);
     state.counters["login_p50_ms"] = pct_of(logins, 0.50);
