@@ -399,24 +399,27 @@ namespace {
 ShapePixels loadPixels(const std::string& full, int width_px, int height_px) {
   ShapePixels out;
   SurfacePtr loaded(loadSurface(full, true, width_px, height_px));
-  if (!loaded) {
+  if (!loaded || loaded->w <= 0 || loaded->h <= 0 || SDL_MUSTLOCK(loaded.get()) ||
+      loaded->format->BytesPerPixel != 4) {
     return out;
   }
-  SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!argb || SDL_MUSTLOCK(argb.get())) {
+  const int w = loaded->w;
+  const int h = loaded->h;
+  const std::uint32_t format = loaded->format->format;
+  const bool opaque = isOpaque(loaded.get());
+  out.argb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  // Opaque pictures become plain RGB rows; others keep the raster's own order,
+  // as a texture made straight from the surface would.
+  const std::uint32_t to = opaque ? SDL_PIXELFORMAT_ARGB8888 : format;
+  if (SDL_ConvertPixels(w, h, format, loaded->pixels, loaded->pitch, to, out.argb.data(), w * 4) !=
+      0) {
+    out.argb.clear();
     return out;
   }
-  loaded.reset();
-  out.width_px = argb->w;
-  out.height_px = argb->h;
-  out.argb.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
-  for (int y = 0; y < argb->h; ++y) {
-    const auto* row =
-        static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch;
-    std::memcpy(out.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->w),
-                row, static_cast<std::size_t>(argb->w) * 4);
-  }
-  out.opaque = isOpaque(argb.get());
+  out.width_px = w;
+  out.height_px = h;
+  out.opaque = opaque;
+  out.sdl_format = to == SDL_PIXELFORMAT_ARGB8888 ? 0 : to;
   return out;
 }
 
@@ -486,9 +489,11 @@ const Sprite* Resources::storePixels(std::string key, float aspect, ShapePixels 
   SpriteEntry entry;
   if (renderer_ && pixels.width_px > 0 && pixels.height_px > 0) {
     // Opaque pictures in the window's own format copy as plain rows.
-    entry.texture.reset(SDL_CreateTexture(
-        renderer_, pixels.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-        SDL_TEXTUREACCESS_STATIC, pixels.width_px, pixels.height_px));
+    const std::uint32_t format = pixels.opaque       ? SDL_PIXELFORMAT_RGB888
+                                 : pixels.sdl_format ? pixels.sdl_format
+                                                     : SDL_PIXELFORMAT_ARGB8888;
+    entry.texture.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC,
+                                          pixels.width_px, pixels.height_px));
   }
   if (entry.texture && SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(),
                                          pixels.width_px * 4) == 0) {
