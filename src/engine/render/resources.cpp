@@ -410,7 +410,8 @@ ShapePixels loadPixels(const std::string& full, int width_px, int height_px) {
   out.argb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   // Opaque pictures become plain RGB rows; others keep the raster's own order,
   // as a texture made straight from the surface would.
-  const std::uint32_t to = opaque ? SDL_PIXELFORMAT_ARGB8888 : format;
+  const std::uint32_t argb = SDL_PIXELFORMAT_ARGB8888;
+  const std::uint32_t to = opaque ? argb : format;
   if (SDL_ConvertPixels(w, h, format, loaded->pixels, loaded->pitch, to, out.argb.data(), w * 4) !=
       0) {
     out.argb.clear();
@@ -419,7 +420,7 @@ ShapePixels loadPixels(const std::string& full, int width_px, int height_px) {
   out.width_px = w;
   out.height_px = h;
   out.opaque = opaque;
-  out.sdl_format = to == SDL_PIXELFORMAT_ARGB8888 ? 0 : to;
+  out.sdl_format = to == argb ? 0 : to;
   return out;
 }
 
@@ -489,9 +490,12 @@ const Sprite* Resources::storePixels(std::string key, float aspect, ShapePixels 
   SpriteEntry entry;
   if (renderer_ && pixels.width_px > 0 && pixels.height_px > 0) {
     // Opaque pictures in the window's own format copy as plain rows.
-    const std::uint32_t format = pixels.opaque       ? SDL_PIXELFORMAT_RGB888
-                                 : pixels.sdl_format ? pixels.sdl_format
-                                                     : SDL_PIXELFORMAT_ARGB8888;
+    std::uint32_t format = SDL_PIXELFORMAT_ARGB8888;
+    if (pixels.opaque) {
+      format = SDL_PIXELFORMAT_RGB888;
+    } else if (pixels.sdl_format != 0) {
+      format = pixels.sdl_format;
+    }
     entry.texture.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC,
                                           pixels.width_px, pixels.height_px));
   }
@@ -533,6 +537,18 @@ void Resources::collectPrefetched(bool wait) {
       ++prefetched_;
     }
   }
+}
+
+const Sprite* Resources::takeComing(std::string key) {
+  auto pixels = worker_->waitFor(key, std::chrono::seconds(10));
+  const float aspect = coming_[key];
+  coming_.erase(key);
+  if (!pixels) {
+    reportOnce(key, "timed out making");
+    return nullptr;
+  }
+  ++prefetched_;
+  return storePixels(std::move(key), aspect, std::move(*pixels));
 }
 
 bool Resources::finishPrefetches(std::chrono::milliseconds limit) {
@@ -590,25 +606,12 @@ const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, i
   if (sprites_.count(key)) {
     return lookup(key);
   }
-  if (coming_.count(key)) {
-    return nullptr;
-  }
   // Large pictures are made on the worker so that showing them never stalls
   // a frame; the texture arrives at a later frame's start.
-  if ((screen_covered_ || static_cast<long>(width_px) * height_px >= kAheadPixels) &&
-      rasteriseAhead(path, *info, key, width_px, height_px)) {
-    if (!wait_for_ahead_) {
-      return nullptr;
-    }
-    auto pixels = worker_->waitFor(key, std::chrono::seconds(10));
-    const float aspect = coming_[key];
-    coming_.erase(key);
-    if (!pixels) {
-      reportOnce(key, "timed out making");
-      return nullptr;
-    }
-    ++prefetched_;
-    return storePixels(std::move(key), aspect, std::move(*pixels));
+  if (coming_.count(key) ||
+      ((screen_covered_ || static_cast<long>(width_px) * height_px >= kAheadPixels) &&
+       rasteriseAhead(path, *info, key, width_px, height_px))) {
+    return wait_for_ahead_ ? takeComing(std::move(key)) : nullptr;
   }
   return rasterise(path, *info, std::move(key), width_px, height_px);
 }

@@ -213,6 +213,8 @@ class Resources {
   // Queues an exact raster on the worker; false when it cannot go there.
   bool rasteriseAhead(const std::string& path, const SourceInfo& info, const std::string& key,
                       int width_px, int height_px);
+  // Waits for a picture on the worker and keeps its texture.
+  const Sprite* takeComing(std::string key);
   // Makes a texture of pixels made on the worker and keeps it.
   const Sprite* storePixels(std::string key, float aspect, ShapePixels pixels);
   void evictOverBudget();
