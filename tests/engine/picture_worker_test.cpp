@@ -191,7 +191,7 @@ TEST_F(ResourcesWorker, ALargePictureIsMadeAheadAndSwappedInWhole) {
   EXPECT_NE(res().spriteExact("art/big.svg", 90, 60), nullptr);
 }
 
-TEST_F(ResourcesWorker, AnImageDrawsNothingUntilItsPictureArrivesThenThePicture) {
+TEST_F(ResourcesWorker, AnImageShowsAnotherSizeOrNothingUntilItsPictureArrives) {
   load([](engine::Node& root) {
     auto& n = enginetest::box(root, "Big", {0.f, 0.f, 900.f, 600.f});
     n.addComponent<engine::Image>("art/big.svg");
@@ -211,6 +211,19 @@ TEST_F(ResourcesWorker, AnImageDrawsNothingUntilItsPictureArrivesThenThePicture)
   EXPECT_EQ(pixel(500, 333).r, 255);
   EXPECT_EQ(pixel(20, 20).b, 0xc0);
   EXPECT_GE(res().prefetchedCount(), 1u);
+  // A picture never drawn before shows nothing until it comes: never a box
+  // in the image's own colour.
+  std::filesystem::copy_file(dir_ / "art" / "big.svg", dir_ / "art" / "other.svg");
+  auto& other = enginetest::box(root(), "Other", {0.f, 700.f, 900.f, 600.f});
+  other.addComponent<engine::Image>("art/other.svg");
+  frames(1);
+  grab();
+  EXPECT_EQ(pixel(450, 1000).r, 0) << "nothing where the picture is coming";
+  settle();
+  frames(1);
+  grab();
+  EXPECT_EQ(pixel(450, 1000).r, 255) << "then the picture";
+  EXPECT_EQ(pixel(20, 720).b, 0xc0);
 }
 
 TEST_F(ResourcesWorker, TheOldPathRastersOnTheSpot) {
