@@ -185,6 +185,7 @@ void BM_OpenFirstLevelWorstFrame(benchmark::State& state) {
       worst = std::max(worst, game.tick());
     }
     state.counters["worst_ms"] = worst;
+    state.counters["late_draws"] = static_cast<double>(game.app->resources().comingDraws());
   }
 }
 BENCHMARK(BM_OpenFirstLevelWorstFrame)
