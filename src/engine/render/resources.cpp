@@ -606,12 +606,16 @@ const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, i
   if (sprites_.count(key)) {
     return lookup(key);
   }
-  // Large pictures are made on the worker so that showing them never stalls
-  // a frame; the texture arrives at a later frame's start.
-  if (coming_.count(key) ||
-      ((screen_covered_ || static_cast<long>(width_px) * height_px >= kAheadPixels) &&
-       rasteriseAhead(path, *info, key, width_px, height_px))) {
+  if (coming_.count(key)) {
     return wait_for_ahead_ ? takeComing(std::move(key)) : nullptr;
+  }
+  // Large pictures are made on the worker so that showing them never stalls
+  // a frame; the texture arrives at a later frame's start. Before the first
+  // frame there is nothing to stall: made here, without the hand-over.
+  if (!wait_for_ahead_ &&
+      (screen_covered_ || static_cast<long>(width_px) * height_px >= kAheadPixels) &&
+      rasteriseAhead(path, *info, key, width_px, height_px)) {
+    return nullptr;
   }
   return rasterise(path, *info, std::move(key), width_px, height_px);
 }

@@ -108,9 +108,9 @@ class Resources {
   static constexpr int kAheadPixels = 512 * 512;
   void setRasterAhead(bool on);
   bool rasterAhead() const { return raster_ahead_; }
-  // While nothing is on screen yet (the first frame after start-up), a large
-  // picture is still made on the worker but waited for: a stall there is
-  // start-up time, and the first frame shows the whole picture.
+  // While nothing is on screen yet (the first frame after start-up), large
+  // pictures are made on the spot, or waited for when already on the worker:
+  // a stall there is start-up time, and the first frame shows them whole.
   void setWaitForAhead(bool on) { wait_for_ahead_ = on; }
   // While the screen is covered (a fade between scenes), pictures of every
   // size go to the worker: nothing shows until they are made anyway, and the
