@@ -171,6 +171,9 @@ TEST_F(ResourcesTest, TheBudgetFreesTheLeastRecentlyDrawnFirst) {
 
 TEST_F(ResourcesTest, PrefetchedPicturesAreMadeOnAWorkerAndFoundReady) {
   res().prefetchExact("art/wide.svg", 400, 200);
+  EXPECT_EQ(res().pendingPrefetches(), 0u) << "before the first frame: made when it is drawn";
+  res().beginFrame();
+  res().prefetchExact("art/wide.svg", 400, 200);
   res().prefetchExact("art/wide.svg", 400, 200);
   EXPECT_LE(res().pendingPrefetches(), 1u) << "one job per picture and size";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

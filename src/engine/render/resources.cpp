@@ -481,7 +481,9 @@ void Resources::prefetchExact(std::string_view path_view, int width_px, int heig
     return;
   }
   std::string key = exactKey(path, width_px, height_px);
-  if (!sprites_.count(key)) {
+  // Before the first frame, pictures are made on the spot when it draws them:
+  // at start-up the hand-over to a fresh thread costs more than it saves.
+  if (!sprites_.count(key) && frame_ > 1) {
     rasteriseAhead(path, *info, key, width_px, height_px);
   }
 }
