@@ -35,7 +35,9 @@ struct DevServerOptions {
   std::string latest_version = "0.1.0";
   // The time page's zone offset from UTC in minutes; nullopt: the host's zone.
   std::optional<int> time_page_zone_min;
-  int threads = 64;
+  // Each kept-alive connection holds a worker: enough for the load test's 200
+  // players with room to spare (idle workers cost no more than their stacks).
+  int threads = 256;
   // Holds every answer this long before handling it, as a slow network would
   // (for tests of what arrives late); 0: none.
   int answer_delay_ms = 0;

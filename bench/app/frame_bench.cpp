@@ -6,6 +6,10 @@
 // (target under 150 ms). The overall and league boards with a hundred lines,
 // the profile dialog and the word-stack scene's daily-mission gate, fed by a
 // dev server in this process (target under 8 ms).
+//
+// Benchmarks with an "ahead" argument run twice: ahead:1 is the game (large
+// pictures rasterised on a worker and swapped in), ahead:0 the old path that
+// rasterised them on the game thread when a scene first drew them.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +27,8 @@
 #include "app/scene_registry.hpp"
 #include "dev_server.hpp"
 #include "engine/app.hpp"
+#include "framework/scene_loading.hpp"
+#include "framework/scene_table.hpp"
 #include "levelmap/level_map.hpp"
 #include "levelmap/level_map_layout.hpp"
 #include "online/online_settings.hpp"
@@ -42,7 +48,7 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 
 // The game in this process, window at canvas size, on a fresh profile.
 struct Game {
-  Game() {
+  explicit Game(bool ahead = true) {
     spdlog::set_level(spdlog::level::off);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -55,6 +61,7 @@ struct Game {
     cfg.asset_dir = QUILLO_ASSET_DIR;
     app = std::make_unique<engine::App>(cfg);
     ok = app->init();
+    app->resources().setRasterAhead(ahead);
     quillo::app::registerScenes(app->scenes());
     driver = std::make_unique<quillo::app::HeadlessDriver>(*app);
   }
@@ -256,7 +263,7 @@ BENCHMARK(BM_MapScrollFrame)->Unit(benchmark::kMillisecond);
 // part seen for the first time: the worst frame is the hitch a player sees.
 void BM_MapWholeScrollWorstFrame(benchmark::State& state) {
   for (auto _ : state) {
-    Game game;
+    Game game(state.range(0) != 0);
     game.startIn(1);
     quillo::LevelsMap& map = *quillo::LevelsMap::_instance;
     const float bottom = map.scrollOffset();
@@ -268,15 +275,22 @@ void BM_MapWholeScrollWorstFrame(benchmark::State& state) {
     }
     state.counters["worst_ms"] = worst;
     state.counters["frames"] = frames;
+    // Draws of a part still on the worker (its other size, or nothing).
+    state.counters["late_draws"] = static_cast<double>(game.app->resources().comingDraws());
   }
 }
-BENCHMARK(BM_MapWholeScrollWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MapWholeScrollWorstFrame)
+    ->ArgName("ahead")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // From the map into level 1 as the play button does: the fade, the scene
 // load and the level's opening animation.
 void BM_OpenFirstLevelWorstFrame(benchmark::State& state) {
   for (auto _ : state) {
-    Game game;
+    Game game(state.range(0) != 0);
     game.startIn(1);
     game.run({{"cmd", "play"}, {"level", 1}});
     double worst = 0.0;
@@ -284,9 +298,57 @@ void BM_OpenFirstLevelWorstFrame(benchmark::State& state) {
       worst = std::max(worst, game.tick());
     }
     state.counters["worst_ms"] = worst;
+    state.counters["late_draws"] = static_cast<double>(game.app->resources().comingDraws());
   }
 }
-BENCHMARK(BM_OpenFirstLevelWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenFirstLevelWorstFrame)
+    ->ArgName("ahead")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// From one scene into another through the fader, as the buttons do: every
+// frame from the tap until the new scene has faded in, its first frames
+// included (intro to map, intro to word stack, map back to the intro).
+void BM_EnterSceneWorstFrame(benchmark::State& state) {
+  const int from = static_cast<int>(state.range(0));
+  const int to = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    Game game(state.range(2) != 0);
+    if (!game.ok) {
+      state.SkipWithError("no offscreen video");
+      return;
+    }
+    game.startIn(from);
+    quillo::CUtils::LoadScene(to, true);
+    double worst = 0.0;
+    double first = 0.0;
+    bool arrived = false;
+    for (int i = 0; i < 120; ++i) {
+      const double ms = game.tick();
+      worst = std::max(worst, ms);
+      const engine::Scene* active = game.app->scenes().activeScene();
+      if (!arrived && active && active->buildIndex() == to) {
+        arrived = true;
+        first = ms;
+      }
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["first_frame_ms"] = first;
+    state.counters["late_draws"] = static_cast<double>(game.app->resources().comingDraws());
+  }
+}
+BENCHMARK(BM_EnterSceneWorstFrame)
+    ->ArgNames({"from", "to", "ahead"})
+    ->Args({quillo::kIntroScene, quillo::kLevelMapScene, 0})
+    ->Args({quillo::kIntroScene, quillo::kLevelMapScene, 1})
+    ->Args({quillo::kIntroScene, quillo::kLexoraScene, 0})
+    ->Args({quillo::kIntroScene, quillo::kLexoraScene, 1})
+    ->Args({quillo::kLevelMapScene, quillo::kIntroScene, 0})
+    ->Args({quillo::kLevelMapScene, quillo::kIntroScene, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 double residentMb() {
   std::ifstream in("/proc/self/statm");
@@ -332,7 +394,7 @@ BENCHMARK(BM_MemoryAfterThirtyLevelsAndTwoMapScrolls)->Unit(benchmark::kSecond)-
 void BM_ColdStartToFirstIntroFrame(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    Game game;
+    Game game(state.range(0) != 0);
     game.app->scenes().loadScene(0);
     game.app->scenes().processPendingLoads();
     game.app->tick(kFrame);
@@ -340,6 +402,9 @@ void BM_ColdStartToFirstIntroFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColdStartToFirstIntroFrame)
+    ->ArgName("ahead")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -16,7 +16,7 @@
 //
 //   QUILLO_LOAD_PLAYERS (200), QUILLO_LOAD_SEC (30), QUILLO_LOAD_THINK_MS (50),
 //   QUILLO_LOAD_CLIENT_THREADS (4), QUILLO_LOAD_DB_CONNECTIONS (32 per instance),
-//   QUILLO_LOAD_SERVER_THREADS (players per instance + 16), QUILLO_LOAD_PG_FLUSH (1),
+//   QUILLO_LOAD_SERVER_THREADS (the server's default), QUILLO_LOAD_PG_FLUSH (1),
 //   QUILLO_LOAD_SPREAD (1)
 #include <algorithm>
 #include <atomic>
@@ -294,7 +294,7 @@ void BM_DevServerBoardsLoad(benchmark::State& state) {
   for (auto _ : state) {
     quillo::devserver::DevServerOptions options;
     options.db_path = (dir / "boards.db").string();
-    options.threads = players + 16;
+    options.threads = envInt("QUILLO_LOAD_SERVER_THREADS", options.threads);
     quillo::devserver::DevServer server(options);
     if (!server.start()) {
       state.SkipWithError("dev server did not start");
@@ -363,7 +363,10 @@ testsupport::PrivatePostgres& postgres() {
   return server;
 }
 
-// range(0): 0 = one instance on SQLite, 1 = two instances on PostgreSQL.
+// range(0): 0 = one instance on SQLite, 1 = two instances on PostgreSQL;
+// range(1): 1 = paced by the think time, 0 = players that never wait, where
+// latency is the queue always-busy clients build and a server too small for
+// its clients shows as failed logins.
 void BM_DevServerLoad(benchmark::State& state) {
   const bool on_postgres = state.range(0) == 1;
   const int players = envInt("QUILLO_LOAD_PLAYERS", 200);
@@ -372,7 +375,8 @@ void BM_DevServerLoad(benchmark::State& state) {
   const int threads =
       std::max(instances, std::min(players, envInt("QUILLO_LOAD_CLIENT_THREADS", 4)));
   const char* think_env = std::getenv("QUILLO_LOAD_THINK_MS");
-  const double think_ms = think_env != nullptr ? std::atof(think_env) : 50.0;
+  const double paced_ms = think_env != nullptr ? std::atof(think_env) : 50.0;
+  const double think_ms = state.range(1) == 0 ? 0.0 : paced_ms;
   auto dir = std::filesystem::temp_directory_path() / ("quillo-load-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   spdlog::set_level(spdlog::level::warn);
@@ -390,7 +394,9 @@ void BM_DevServerLoad(benchmark::State& state) {
       quillo::devserver::DevServerOptions options;
       options.db_path = db;
       options.store.connections = envInt("QUILLO_LOAD_DB_CONNECTIONS", 32);
-      options.threads = envInt("QUILLO_LOAD_SERVER_THREADS", players / instances + 16);
+      // The server's own default thread count unless asked otherwise: the run
+      // shows whether the default serves this many players.
+      options.threads = envInt("QUILLO_LOAD_SERVER_THREADS", options.threads);
       servers.push_back(std::make_unique<quillo::devserver::DevServer>(options));
       if (!servers.back()->start()) {
         state.SkipWithError("dev server did not start");
@@ -443,8 +449,9 @@ void BM_DevServerLoad(benchmark::State& state) {
     state.counters["p99_ms"] = pct(0.99);
     state.counters["errors"] = static_cast<double>(errors);
     state.counters["lost_statistics"] = static_cast<double>(lost);
-    if (errors != 0 || lost != 0) {
-      state.SkipWithError("errors or lost statistics under load");
+    state.counters["logins_failed"] = static_cast<double>(players) - static_cast<double>(logins.size());
+    if (errors != 0 || lost != 0 || logins.size() != static_cast<std::size_t>(players)) {
+      state.SkipWithError("errors, lost statistics or failed logins under load");
     }
   }
   std::filesystem::remove_all(dir);
@@ -452,6 +459,11 @@ void BM_DevServerLoad(benchmark::State& state) {
 
 BENCHMARK(BM_DevServerBoardsLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-BENCHMARK(BM_DevServerLoad)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_DevServerLoad)
+    ->ArgNames({"postgres", "paced"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/headless_driver.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <istream>
 #include <map>
@@ -113,6 +114,10 @@ nlohmann::json HeadlessDriver::handleLine(std::string_view line) {
 
 void HeadlessDriver::frames(int n) {
   for (int i = 0; i < n && !app_.quitRequested(); ++i) {
+    // Driven frames run faster than real time, so pictures on the worker are
+    // waited for between them: a script sees each frame as a player at 60
+    // frames a second would, whatever the machine's speed.
+    app_.resources().finishPrefetches(std::chrono::seconds(10));
     app_.tick(kFrameSec);
   }
 }

@@ -484,6 +484,7 @@ void App::render() {
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   resources_->beginFrame();
+  resources_->setWaitForAhead(!presented_);
   render_.alpha = 1.f;
   render_.clips.clear();
   std::function<void(const Node&, const Affine&, const Rect&)> draw =
@@ -523,6 +524,8 @@ void App::render() {
     capture_->result = saveFrame(capture_->path, capture_->band);
   }
   SDL_RenderPresent(r);
+  presented_ = true;
+  resources_->setWaitForAhead(false);
 }
 
 bool App::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {

@@ -136,6 +136,7 @@ class App {
   double fixed_accumulator_ = 0.0;
   std::string screenshot_path_;
   bool screenshot_ok_ = false;
+  bool presented_ = false;  // a frame has been shown since start-up
   struct FrameCapture {
     std::string path;
     std::optional<FrameBand> band;

@@ -5,6 +5,8 @@
 
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/render/resources.hpp"
+#include "engine/scene.hpp"
 #include "engine/ui/image.hpp"
 #include "framework/dialog_look.hpp"
 
@@ -33,6 +35,13 @@ engine::Node& addBackdrop(engine::Node& canvas, std::string_view art_name) {
   engine::App* app = engine::App::instance();
   if (app && app->resources().exists(art)) {
     bg.addComponent<engine::Image>(art).raycastEnabled = false;
+    if (app->renderEnabled()) {
+      // Full screen: started on the worker while the rest of the scene is built.
+      const float scale = app->renderContext().scale;
+      app->resources().prefetchExact(art,
+                                     static_cast<int>(std::lround(engine::kCanvasWidth * scale)),
+                                     static_cast<int>(std::lround(engine::kCanvasHeight * scale)));
+    }
     return bg;
   }
   bg.addComponent<engine::Image>(engine::Color{46, 30, 102, 255}).raycastEnabled = false;

@@ -74,6 +74,11 @@ bool ScreenFaderMainScene::IsCatchingTouches() const {
 }
 
 void ScreenFaderMainScene::FadeOut(std::function<void()> onComplete) {
+  stopRoutine(hold_routine_);
+  engine::App::get().resources().setScreenCovered(false);
+  if (anim) {
+    anim->setSpeed(1.0);
+  }
   // A second fade-out while dark would restart the clip from clear.
   if (anim && !anim->isInState(kOutState)) {
     anim->setTrigger(kFadeOutTrigger);
@@ -109,8 +114,35 @@ void ScreenFaderMainScene::GotoScene(int sceneIndex) {
 
 void ScreenFaderMainScene::onSceneLoaded() {
   if (anim && anim->isInState(kOutState)) {
+    engine::App::get().resources().setScreenCovered(true);
     FadeIn(nullptr);
+    stopRoutine(hold_routine_);
+    hold_routine_ = startRoutine(holdForPictures());
   }
+}
+
+engine::Routine ScreenFaderMainScene::holdForPictures() {
+  // The new scene's first frame sends its large pictures to the worker. While
+  // they are made the fade stands still, dark (half a second at most), so the
+  // scene comes in whole and no frame waits on a raster.
+  co_await engine::endOfFrame();  // after the new scene's first draw
+  engine::App& app = engine::App::get();
+  app.resources().setScreenCovered(false);
+  if (app.resources().pendingPrefetches() == 0 || !anim) {
+    co_return;
+  }
+  anim->setSpeed(0.0);
+  stopRoutine(fade_routine_);
+  const double until = app.time().unscaledTime + kHoldForPictures;
+  co_await engine::waitUntil([a = &app, until] {
+    return a->resources().pendingPrefetches() == 0 || a->time().unscaledTime >= until;
+  });
+  anim->setSpeed(1.0);
+  fade_routine_ = startRoutine(after(DURATION, [this] {
+    if (fader) {
+      fader->raycastEnabled = false;
+    }
+  }));
 }
 
 engine::Routine ScreenFaderMainScene::after(double delay_sec, std::function<void()> fn) {

@@ -21,6 +21,8 @@ namespace quillo {
 class ScreenFaderMainScene : public engine::Component {
  public:
   static constexpr double DURATION = 0.3;
+  // Longest the dark holds for the new scene's large pictures.
+  static constexpr double kHoldForPictures = 0.5;
   static constexpr const char* kFadeOutTrigger = "fade_out";
   static constexpr const char* kFadeInTrigger = "fade_in";
   static constexpr const char* kOutState = "ScreenFader_Out";
@@ -50,10 +52,12 @@ class ScreenFaderMainScene : public engine::Component {
  private:
   engine::Routine after(double delay_sec, std::function<void()> fn);
   void onSceneLoaded();
+  engine::Routine holdForPictures();
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string active_scene_;
   RoutineId fade_routine_ = 0;
+  RoutineId hold_routine_ = 0;
 };
 
 }  // namespace quillo

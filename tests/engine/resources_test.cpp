@@ -171,6 +171,9 @@ TEST_F(ResourcesTest, TheBudgetFreesTheLeastRecentlyDrawnFirst) {
 
 TEST_F(ResourcesTest, PrefetchedPicturesAreMadeOnAWorkerAndFoundReady) {
   res().prefetchExact("art/wide.svg", 400, 200);
+  EXPECT_EQ(res().pendingPrefetches(), 0u) << "before the first frame: made when it is drawn";
+  res().beginFrame();
+  res().prefetchExact("art/wide.svg", 400, 200);
   res().prefetchExact("art/wide.svg", 400, 200);
   EXPECT_LE(res().pendingPrefetches(), 1u) << "one job per picture and size";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -184,8 +187,12 @@ TEST_F(ResourcesTest, PrefetchedPicturesAreMadeOnAWorkerAndFoundReady) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->width_px, 400);
   EXPECT_EQ(res().spriteTextureCount(), 1u) << "found, not made again";
-  // Asked for while the worker still runs: waited for, not rasterised twice.
+  // Asked for while the worker still runs: not rasterised a second time on
+  // the game thread; it arrives at a later frame's start.
   res().prefetchExact("art/wide.svg", 300, 150);
+  EXPECT_EQ(res().spriteExact("art/wide.svg", 300, 150), nullptr);
+  EXPECT_TRUE(res().coming("art/wide.svg", 300, 150));
+  ASSERT_TRUE(res().finishPrefetches(std::chrono::seconds(10)));
   const engine::Sprite* t = res().spriteExact("art/wide.svg", 300, 150);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->width_px, 300);

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -190,3 +192,66 @@ TEST_F(SceneFlowTest, IntroButtonsLeaveThroughTheFader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same scenes drawn by the software renderer, so that their large
+// pictures go to the worker.
+class SceneFlowDrawnTest : public SceneFlowTest {
+ protected:
+  void SetUp() override {
+    SceneFlowTest::SetUp();
+    app_.reset();
+    engine::AppConfig cfg;
+    cfg.headless = true;
+    cfg.asset_dir = frameworktest::assetDir();
+    app_ = std::make_unique<engine::App>(cfg);
+    if (!app_->init()) {
+      app_.reset();
+      GTEST_SKIP() << "no offscreen video driver";
+    }
+    quillo::registerFrameworkScenes(app_->scenes());
+    app_->scenes().registerScene(quillo::kIntroScene, quillo::kIntroSceneName,
+                                 quillo::buildIntroScene);
+  }
+  unsigned char faderAlpha() { return fader().fader->color.a; }
+};
+
+}  // namespace
+
+TEST_F(SceneFlowDrawnTest, TheFadeStaysDarkUntilTheNewScenesPicturesAreMade) {
+  start(kIntroScene);
+  quillo::CUtils::LoadScene(kLevelMapScene, true);
+  wait(1.0);
+  ASSERT_EQ(sceneIndex(), kLevelMapScene);
+  // The intro's pictures leave the cache, so that coming back makes them anew.
+  const std::size_t budget = app_->resources().textureBudget();
+  frames(1);
+  app_->resources().setTextureBudget(1);
+  app_->resources().setTextureBudget(budget);
+  const std::size_t made_before = app_->resources().prefetchedCount();
+  quillo::CUtils::LoadScene(kIntroScene, true);
+  for (int i = 0; i < 60 && sceneIndex() != kIntroScene; ++i) {
+    frames(1);
+  }
+  ASSERT_EQ(sceneIndex(), kIntroScene);
+  frames(1);  // the intro's first frame asks for its background
+  // Frames go on at full speed while the worker makes it; the fade waits.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int held = 0;
+  while (app_->resources().pendingPrefetches() > 0 && std::chrono::steady_clock::now() < deadline &&
+         held < 25) {
+    EXPECT_GE(faderAlpha(), 250) << "the scene stays covered while its pictures come";
+    EXPECT_TRUE(fader().IsCatchingTouches());
+    frames(1);
+    ++held;
+  }
+  EXPECT_GT(held, 0) << "a full-screen picture takes the worker more than a frame";
+  app_->resources().finishPrefetches(std::chrono::seconds(10));
+  EXPECT_GT(app_->resources().prefetchedCount(), made_before)
+      << "the background was made on the worker";
+  wait(ScreenFaderMainScene::DURATION + 0.1);
+  EXPECT_EQ(faderAlpha(), 0) << "then it fades in";
+  EXPECT_FALSE(fader().IsCatchingTouches());
+  EXPECT_TRUE(faderIn("ScreenFader_Idle"));
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -409,46 +410,185 @@ std::string Resources::exactKey(const std::string& path, int width_px, int heigh
   return path + "@" + std::to_string(width_px) + "x" + std::to_string(height_px);
 }
 
+namespace {
+
+// Rasterises an SVG at a size into plain ARGB rows; runs on the worker, so it
+// touches nothing but its own surfaces.
+ShapePixels loadPixels(const std::string& full, int width_px, int height_px) {
+  ShapePixels out;
+  SurfacePtr loaded(loadSurface(full, true, width_px, height_px));
+  if (!loaded || loaded->w <= 0 || loaded->h <= 0 || SDL_MUSTLOCK(loaded.get()) ||
+      loaded->format->BytesPerPixel != 4) {
+    return out;
+  }
+  const int w = loaded->w;
+  const int h = loaded->h;
+  const std::uint32_t format = loaded->format->format;
+  const bool opaque = isOpaque(loaded.get());
+  out.argb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  // Opaque pictures become plain RGB rows; others keep the raster's own order,
+  // as a texture made straight from the surface would.
+  const std::uint32_t argb = SDL_PIXELFORMAT_ARGB8888;
+  const std::uint32_t to = opaque ? argb : format;
+  if (SDL_ConvertPixels(w, h, format, loaded->pixels, loaded->pitch, to, out.argb.data(), w * 4) !=
+      0) {
+    out.argb.clear();
+    return out;
+  }
+  out.width_px = w;
+  out.height_px = h;
+  out.opaque = opaque;
+  out.sdl_format = to == argb ? 0 : to;
+  return out;
+}
+
+}  // namespace
+
+void Resources::setRasterAhead(bool on) {
+  if (!on) {
+    collectPrefetched(true);
+  }
+  raster_ahead_ = on;
+}
+
+bool Resources::coming(std::string_view path, int width_px, int height_px) const {
+  return !coming_.empty() && coming_.count(exactKey(std::string(path), width_px, height_px)) > 0;
+}
+
+bool Resources::rasteriseAhead(const std::string& path, const SourceInfo& info,
+                               const std::string& key, int width_px, int height_px) {
+  if (!raster_ahead_ || !info.svg || !renderer_) {
+    return false;
+  }
+  if (coming_.count(key)) {
+    return true;
+  }
+  if (!worker_) {
+    worker_ = std::make_unique<PictureWorker>();
+  }
+  if (!worker_->submit(key, [full = fullPath(path), width_px, height_px] {
+        return loadPixels(full, width_px, height_px);
+      })) {
+    return false;
+  }
+  coming_.emplace(key, info.aspect);
+  return true;
+}
+
+const Sprite* Resources::standIn(std::string_view path) {
+  const Sprite* best = nullptr;
+  std::string best_key;
+  for (const auto& [key, entry] : sprites_) {
+    if (entry.texture && key.size() > path.size() && key.compare(0, path.size(), path) == 0 &&
+        (key[path.size()] == '#' || key[path.size()] == '@') &&
+        (!best || entry.sprite.width_px > best->width_px)) {
+      best = &entry.sprite;
+      best_key = key;
+    }
+  }
+  if (best) {
+    lookup(best_key);
+  }
+  return best;
+}
+
 void Resources::prefetchExact(std::string_view path_view, int width_px, int height_px) {
   std::string path(path_view);
   const SourceInfo* info = source(path);
-  if (!info || !info->svg || !renderer_ || width_px <= 0 || height_px <= 0) {
+  if (!info || width_px <= 0 || height_px <= 0) {
     return;
   }
   std::string key = exactKey(path, width_px, height_px);
-  if (sprites_.count(key) || pending_.count(key)) {
-    return;
+  // Before the first frame, pictures are made on the spot when it draws them:
+  // at start-up the hand-over to a fresh thread costs more than it saves.
+  if (!sprites_.count(key) && frame_ > 1) {
+    rasteriseAhead(path, *info, key, width_px, height_px);
   }
-  Pending job;
-  job.aspect = info->aspect;
-  job.surface =
-      std::async(std::launch::async, loadSurface, fullPath(path), true, width_px, height_px);
-  pending_.emplace(std::move(key), std::move(job));
+}
+
+const Sprite* Resources::storePixels(std::string key, float aspect, ShapePixels pixels) {
+  SpriteEntry entry;
+  if (renderer_ && pixels.width_px > 0 && pixels.height_px > 0) {
+    // Opaque pictures in the window's own format copy as plain rows.
+    std::uint32_t format = SDL_PIXELFORMAT_ARGB8888;
+    if (pixels.opaque) {
+      format = SDL_PIXELFORMAT_RGB888;
+    } else if (pixels.sdl_format != 0) {
+      format = pixels.sdl_format;
+    }
+    entry.texture.reset(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC,
+                                          pixels.width_px, pixels.height_px));
+  }
+  if (entry.texture && SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(),
+                                         pixels.width_px * 4) == 0) {
+    // Fully opaque pictures (backgrounds, map parts) are copied without
+    // blending, which the software renderer otherwise pays for per pixel; the
+    // draw helpers turn blending back on when a fade needs it.
+    SDL_SetTextureBlendMode(entry.texture.get(),
+                            pixels.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    entry.sprite = Sprite{entry.texture.get(), pixels.width_px, pixels.height_px, aspect};
+    entry.bytes = pixels.argb.size() * 4;
+  } else {
+    entry.texture.reset();
+    reportOnce(key, "cannot make a texture of");
+  }
+  return keep(std::move(key), std::move(entry));
 }
 
 void Resources::collectPrefetched(bool wait) {
-  for (auto it = pending_.begin(); it != pending_.end();) {
-    if (!wait &&
-        it->second.surface.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-      ++it;
+  if (!worker_ || coming_.empty()) {
+    return;
+  }
+  if (wait) {
+    worker_->waitIdle(std::chrono::seconds(30));
+  }
+  // A large picture's texture costs a fresh allocation and a copy of its
+  // pixels (a few ms for a full screen): one a frame, the rest wait.
+  constexpr std::size_t kBytesPerFrame = std::size_t{4} << 20;
+  for (auto& done : worker_->take(wait ? static_cast<std::size_t>(-1) : kBytesPerFrame)) {
+    auto it = coming_.find(done.key);
+    if (it == coming_.end()) {
       continue;
     }
-    SDL_Surface* surface = it->second.surface.get();
+    const float aspect = it->second;
+    coming_.erase(it);
     if (renderer_) {
-      store(it->first, it->second.aspect, surface);
+      storePixels(std::move(done.key), aspect, std::move(done.pixels));
       ++prefetched_;
-    } else {
-      SDL_FreeSurface(surface);
     }
-    it = pending_.erase(it);
   }
+}
+
+const Sprite* Resources::takeComing(std::string key) {
+  auto pixels = worker_->waitFor(key, std::chrono::seconds(10));
+  const float aspect = coming_[key];
+  coming_.erase(key);
+  if (!pixels) {
+    reportOnce(key, "timed out making");
+    return nullptr;
+  }
+  ++prefetched_;
+  return storePixels(std::move(key), aspect, std::move(*pixels));
+}
+
+bool Resources::finishPrefetches(std::chrono::milliseconds limit) {
+  if (!worker_ || coming_.empty()) {
+    return true;
+  }
+  const bool idle = worker_->waitIdle(limit);
+  while (!coming_.empty() && idle) {
+    const std::size_t before = coming_.size();
+    collectPrefetched(false);
+    if (coming_.size() == before) {
+      break;
+    }
+  }
+  return coming_.empty();
 }
 
 void Resources::beginFrame() {
   ++frame_;
-  if (!pending_.empty()) {
-    collectPrefetched(false);
-  }
+  collectPrefetched(false);
 }
 
 const Sprite* Resources::sprite(std::string_view path_view, int size_px) {
@@ -501,15 +641,19 @@ const Sprite* Resources::spriteExact(std::string_view path_view, int width_px, i
     }
     return store(std::move(key), info->aspect, sized.release());
   }
-  if (auto it = pending_.find(key); it != pending_.end()) {
-    // Asked for before the worker is done: wait for it rather than raster twice.
-    SDL_Surface* surface = it->second.surface.get();
-    const float aspect = it->second.aspect;
-    pending_.erase(it);
-    return store(std::move(key), aspect, surface);
-  }
   if (sprites_.count(key)) {
     return lookup(key);
+  }
+  if (coming_.count(key)) {
+    return wait_for_ahead_ ? takeComing(std::move(key)) : nullptr;
+  }
+  // Large pictures are made on the worker so that showing them never stalls
+  // a frame; the texture arrives at a later frame's start. Before the first
+  // frame there is nothing to stall: made here, without the hand-over.
+  if (!wait_for_ahead_ &&
+      (screen_covered_ || static_cast<long>(width_px) * height_px >= kAheadPixels) &&
+      rasteriseAhead(path, *info, key, width_px, height_px)) {
+    return nullptr;
   }
   return rasterise(path, *info, std::move(key), width_px, height_px);
 }
@@ -529,26 +673,10 @@ const Sprite* Resources::picture(const std::string& key, const std::function<Sha
     return lookup(key);
   }
   ShapePixels pixels = make();
-  SpriteEntry entry;
-  if (pixels.width_px > 0 && pixels.height_px > 0) {
-    // Opaque pictures in the window's own format copy as plain rows.
-    entry.texture.reset(SDL_CreateTexture(
-        renderer_, pixels.opaque ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
-        SDL_TEXTUREACCESS_STATIC, pixels.width_px, pixels.height_px));
-  }
-  if (entry.texture && SDL_UpdateTexture(entry.texture.get(), nullptr, pixels.argb.data(),
-                                         pixels.width_px * 4) == 0) {
-    SDL_SetTextureBlendMode(entry.texture.get(),
-                            pixels.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    entry.sprite =
-        Sprite{entry.texture.get(), pixels.width_px, pixels.height_px,
-               static_cast<float>(pixels.width_px) / static_cast<float>(pixels.height_px)};
-    entry.bytes = pixels.argb.size() * 4;
-  } else {
-    entry.texture.reset();
-    reportOnce(key, "cannot make a texture of");
-  }
-  return keep(key, std::move(entry));
+  const float aspect = pixels.height_px > 0 ? static_cast<float>(pixels.width_px) /
+                                                  static_cast<float>(pixels.height_px)
+                                            : 1.f;
+  return storePixels(key, aspect, std::move(pixels));
 }
 
 bool Resources::ensureTtf() {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/picture_worker.hpp"
 #include "engine/render/shape_raster.hpp"
 
 struct SDL_Renderer;
@@ -99,14 +100,39 @@ class Resources {
 
   // Starts a frame: textures not drawn since an earlier frame may be freed
   // when the budget is exceeded, least recently drawn first.
-  // Pictures rasterised ahead on a worker are turned into textures here.
+  // Pictures rasterised ahead on the worker are turned into textures here.
   void beginFrame();
-  // Starts rasterising an SVG at exactly this pixel size on a worker, so that
-  // spriteExact finds it ready (large pictures about to scroll into view).
+  // Large SVG pictures (kAheadPixels and up) asked for at an exact size are
+  // rasterised on a worker: spriteExact gives null until the texture is made
+  // at a later frame's start, and coming() tells such a wait from a missing
+  // file. Off: rasterised on the spot, as small pictures are.
+  static constexpr int kAheadPixels = 512 * 512;
+  void setRasterAhead(bool on);
+  bool rasterAhead() const { return raster_ahead_; }
+  // While nothing is on screen yet (the first frame after start-up), large
+  // pictures are made on the spot, or waited for when already on the worker:
+  // a stall there is start-up time, and the first frame shows them whole.
+  void setWaitForAhead(bool on) { wait_for_ahead_ = on; }
+  // While the screen is covered (a fade between scenes), pictures of every
+  // size go to the worker: nothing shows until they are made anyway, and the
+  // new scene's first frame stays as short as the rest.
+  void setScreenCovered(bool on) { screen_covered_ = on; }
+  // True while the picture at this exact size is being made on the worker.
+  bool coming(std::string_view path, int width_px, int height_px) const;
+  // Returns the largest texture of this picture made at another size, drawn
+  // scaled while the exact one is coming; null when there is none.
+  const Sprite* standIn(std::string_view path);
+  // Starts rasterising an SVG at exactly this pixel size on the worker, so
+  // that spriteExact finds it ready (large pictures about to scroll into view).
   void prefetchExact(std::string_view path, int width_px, int height_px);
-  std::size_t pendingPrefetches() const { return pending_.size(); }
-  // Pictures made ahead on a worker so far.
+  std::size_t pendingPrefetches() const { return coming_.size(); }
+  // Waits up to limit until every picture on the worker is a texture.
+  bool finishPrefetches(std::chrono::milliseconds limit);
+  // Pictures made ahead on the worker so far.
   std::size_t prefetchedCount() const { return prefetched_; }
+  // Draws that found their picture still on the worker (drawn without it).
+  std::size_t comingDraws() const { return coming_draws_; }
+  void countComingDraw() { ++coming_draws_; }
   // Bytes of sprite and shape pixels held at most (glyphs and scratch aside).
   static constexpr std::size_t kDefaultTextureBudget = std::size_t{48} << 20;
   void setTextureBudget(std::size_t bytes);
@@ -189,10 +215,13 @@ class Resources {
   static std::string exactKey(const std::string& path, int width_px, int height_px);
   // Turns finished worker rasters into textures; wait: all of them.
   void collectPrefetched(bool wait);
-  struct Pending {
-    std::future<SDL_Surface*> surface;
-    float aspect = 1.f;
-  };
+  // Queues an exact raster on the worker; false when it cannot go there.
+  bool rasteriseAhead(const std::string& path, const SourceInfo& info, const std::string& key,
+                      int width_px, int height_px);
+  // Waits for a picture on the worker and keeps its texture.
+  const Sprite* takeComing(std::string key);
+  // Makes a texture of pixels made on the worker and keeps it.
+  const Sprite* storePixels(std::string key, float aspect, ShapePixels pixels);
   void evictOverBudget();
 
   std::string asset_dir_;
@@ -205,8 +234,14 @@ class Resources {
   std::unordered_map<std::string, std::optional<FontFile>> font_files_;
   std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
   std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> json_;
-  std::unordered_map<std::string, Pending> pending_;
+  // Pictures on the worker, by key, with their aspect.
+  std::unordered_map<std::string, float> coming_;
+  std::unique_ptr<PictureWorker> worker_;
+  bool raster_ahead_ = true;
+  bool wait_for_ahead_ = false;
+  bool screen_covered_ = false;
   std::size_t prefetched_ = 0;
+  std::size_t coming_draws_ = 0;
   std::uint64_t frame_ = 1;
   std::size_t budget_bytes_ = kDefaultTextureBudget;
   std::size_t texture_bytes_ = 0;

@@ -32,6 +32,9 @@ struct ShapePixels {
   int height_px = 0;
   std::vector<std::uint32_t> argb;
   bool opaque = false;  // every pixel has full alpha
+  // The SDL pixel format of the words when they are not 0xAARRGGBB (an SVG
+  // raster keeps its own order, so that it blends exactly as before); 0: ARGB.
+  std::uint32_t sdl_format = 0;
 };
 
 ShapePixels rasterShape(const ShapeSpec& spec);

@@ -89,6 +89,15 @@ void Image::render(RenderContext& ctx, const DrawInfo& info) const {
     if (steady_frames_ >= 2 && draw::isAxisAligned(info.world)) {
       // Still and upright: rasterised at exactly the pixels it covers.
       s = ctx.resources->spriteExact(sprite, px.w, px.h);
+      if (!s && ctx.resources->coming(sprite, px.w, px.h)) {
+        // Being made on the worker: another size of it meanwhile, else nothing
+        // (never a plain box where a picture belongs).
+        ctx.resources->countComingDraw();
+        s = ctx.resources->standIn(sprite);
+        if (!s) {
+          return;
+        }
+      }
     } else {
       // Resizing or turned: a step of the size ladder, so that a tween makes
       // no picture per frame; both sides get the pixels they are drawn at.
