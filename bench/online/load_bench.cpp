@@ -354,7 +354,6 @@ void BM_DevServerBoardsLoad(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
-
 testsupport::PrivatePostgres& postgres() {
   // QUILLO_LOAD_PG_FLUSH=0 runs it without flushing commits, to show what
   // the disk costs.
@@ -449,7 +448,8 @@ void BM_DevServerLoad(benchmark::State& state) {
     state.counters["p99_ms"] = pct(0.99);
     state.counters["errors"] = static_cast<double>(errors);
     state.counters["lost_statistics"] = static_cast<double>(lost);
-    state.counters["logins_failed"] = static_cast<double>(players) - static_cast<double>(logins.size());
+    state.counters["logins_failed"] =
+        static_cast<double>(players) - static_cast<double>(logins.size());
     if (errors != 0 || lost != 0 || logins.size() != static_cast<std::size_t>(players)) {
       state.SkipWithError("errors, lost statistics or failed logins under load");
     }

@@ -1,11 +1,10 @@
 #include "driver_session.hpp"
 
 #include <chrono>
-#include <thread>
-
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
