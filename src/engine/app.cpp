@@ -12,6 +12,7 @@
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/tree_walk.hpp"
+#include "engine/ui/backdrop.hpp"
 
 namespace engine {
 namespace {
@@ -476,6 +477,33 @@ void App::tick(double real_dt_sec) {
   }
 }
 
+const Backdrop* App::topReadyBackdrop(const std::vector<Node*>& tops) const {
+  const Backdrop* found = nullptr;
+  std::function<void(const Node&)> look = [&](const Node& n) {
+    if (!n.activeSelf() || n.isDestroyed()) {
+      return;
+    }
+    for (const auto& c : n.components()) {
+      if (const auto* b = dynamic_cast<const Backdrop*>(c.get())) {
+        b->setCovering(false);
+        if (b->isActiveAndEnabled() && b->ready(render_)) {
+          found = b;
+        }
+      }
+    }
+    for (const auto& ch : n.children()) {
+      look(*ch);
+    }
+  };
+  for (const Node* top : tops) {
+    look(*top);
+  }
+  if (found) {
+    found->setCovering(true);
+  }
+  return found;
+}
+
 void App::render() {
   if (!renderEnabled()) {
     return;
@@ -487,16 +515,41 @@ void App::render() {
   resources_->setWaitForAhead(!presented_);
   render_.alpha = 1.f;
   render_.clips.clear();
+  const std::vector<Node*> tops = drawOrder(scenes_);
+  // The top-most still backdrop stands for everything drawn before it: those
+  // nodes are skipped, except its own ancestors (their groups set its alpha).
+  const Backdrop* cover = topReadyBackdrop(tops);
+  std::vector<const Node*> cover_line;
+  for (const Node* a = cover ? cover->node().parent() : nullptr; a; a = a->parent()) {
+    cover_line.push_back(a);
+  }
+  bool skipping = cover != nullptr;
+  std::vector<bool> rendered;
   std::function<void(const Node&, const Affine&, const Rect&)> draw =
       [&](const Node& n, const Affine& pw, const Rect& pr) {
         if (!n.activeSelf() || n.isDestroyed()) {
           return;
         }
+        const bool own = skipping && &n == &cover->node();
+        if (skipping && !own &&
+            std::find(cover_line.begin(), cover_line.end(), &n) == cover_line.end()) {
+          return;  // beneath the backdrop's picture
+        }
         Rect rect = n.rect.localRect(pr);
         Affine w = pw * n.rect.toParent(rect);
         DrawInfo info{w, rect, render_.alpha};
+        const std::size_t first = rendered.size();
         for (const auto& c : n.components()) {
-          if (c->isActiveAndEnabled()) {
+          bool draw_it = c->isActiveAndEnabled();
+          if (own && skipping) {
+            if (c.get() != cover) {
+              draw_it = false;  // the shade is in the picture
+            } else {
+              skipping = false;
+            }
+          }
+          rendered.push_back(draw_it);
+          if (draw_it) {
             info.alpha = render_.alpha;
             c->render(render_, info);
           }
@@ -504,15 +557,18 @@ void App::render() {
         for (const auto& ch : n.children()) {
           draw(*ch, w, rect);
         }
+        std::size_t k = first + n.components().size();
         for (auto it = n.components().rbegin(); it != n.components().rend(); ++it) {
-          if ((*it)->isActiveAndEnabled()) {
+          --k;
+          if (rendered[k] && (*it)->isActiveAndEnabled()) {
             (*it)->renderAfterChildren(render_, info);
           }
         }
+        rendered.resize(first);
       };
   Rect canvas{0.f, 0.f, kCanvasWidth, kCanvasHeight};
   detail::TreeWalkGuard guard;
-  for (Node* top : drawOrder(scenes_)) {
+  for (Node* top : tops) {
     draw(*top, Affine{}, canvas);
   }
   SDL_RenderSetClipRect(r, nullptr);

@@ -20,6 +20,7 @@ struct SDL_Window;
 namespace engine {
 
 class Audio;
+class Backdrop;
 class Component;
 
 struct AppConfig {
@@ -116,6 +117,7 @@ class App {
   void dispatchPointer(const Input::RawEvent& e);
   void forEachComponent(const std::function<void(Component&)>& fn);
   void render();
+  const Backdrop* topReadyBackdrop(const std::vector<Node*>& tops) const;
   void updateCanvasScale();
 
   AppConfig config_;

@@ -7,6 +7,7 @@
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/render/resources.hpp"
+#include "engine/ui/backdrop.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
@@ -193,6 +194,7 @@ DialogFrame makeDialogFrame(std::string name, engine::Vec2 panel_size, std::stri
   auto& shade = root.addChild("Shade");
   shade.rect.stretch();
   shade.addComponent<engine::Image>(kShade);
+  shade.addComponent<engine::Backdrop>();
 
   auto& panel = root.addChild("Panel");
   panel.rect.anchorMin = {0.5f, 0.5f};

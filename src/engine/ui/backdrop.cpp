@@ -1,0 +1,103 @@
+#include "engine/ui/backdrop.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/render_context.hpp"
+
+namespace engine {
+namespace {
+
+// Frames the cover must hold its alpha before its picture is taken, so that a
+// fade-in is over and the pictures beneath have arrived.
+constexpr int kStillFramesBeforeCapture = 3;
+
+bool sameAlpha(float a, float b) {
+  return std::fabs(a - b) < 0.002f;
+}
+
+}  // namespace
+
+void Backdrop::TextureDeleter::operator()(SDL_Texture* t) const {
+  SDL_DestroyTexture(t);
+}
+
+Backdrop::Backdrop() = default;
+Backdrop::~Backdrop() = default;
+
+bool Backdrop::ready(const RenderContext& ctx) const {
+  if (!valid_ || !picture_ || ctx.renderer == nullptr) {
+    return false;
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(ctx.renderer, &w, &h);
+  return w == width_px_ && h == height_px_;
+}
+
+void Backdrop::onDisable() {
+  picture_.reset();
+  valid_ = false;
+  still_frames_ = 0;
+  last_alpha_ = -1.f;
+}
+
+void Backdrop::render(RenderContext& ctx, const DrawInfo& info) const {
+  if (ctx.renderer == nullptr) {
+    return;
+  }
+  if (covering_) {
+    SDL_SetTextureBlendMode(picture_.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(ctx.renderer, picture_.get(), nullptr, nullptr);
+    if (!sameAlpha(info.alpha, captured_alpha_)) {
+      // The dialog began to fade: from the next frame on, all is drawn again.
+      valid_ = false;
+      still_frames_ = 0;
+    }
+    last_alpha_ = info.alpha;
+    return;
+  }
+  still_frames_ = sameAlpha(info.alpha, last_alpha_) ? still_frames_ + 1 : 0;
+  last_alpha_ = info.alpha;
+  if (!valid_ && still_frames_ >= kStillFramesBeforeCapture && ctx.clips.empty()) {
+    capture(ctx, info.alpha);
+  }
+}
+
+void Backdrop::capture(RenderContext& ctx, float alpha) const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(ctx.renderer, &w, &h);
+  if (w <= 0 || h <= 0) {
+    return;
+  }
+  if (!picture_ || w != width_px_ || h != height_px_) {
+    picture_.reset(SDL_CreateTexture(ctx.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, w, h));
+    width_px_ = w;
+    height_px_ = h;
+  }
+  if (!picture_) {
+    spdlog::warn("engine: no backdrop texture ({}); the scene beneath is drawn every frame",
+                 SDL_GetError());
+    return;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) {
+    return;
+  }
+  const bool read =
+      SDL_RenderReadPixels(ctx.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+  SDL_UnlockTexture(picture_.get());
+  if (!read) {
+    spdlog::warn("engine: backdrop not read ({}); the scene beneath is drawn every frame",
+                 SDL_GetError());
+    return;
+  }
+  captured_alpha_ = alpha;
+  valid_ = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#include "engine/ui/backdrop.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/image.hpp"
+#include "ui_fixture.hpp"
+
+using enginetest::box;
+using enginetest::RenderTest;
+
+namespace {
+
+constexpr engine::Color kRed{255, 0, 0, 255};
+constexpr engine::Color kGreen{0, 255, 0, 255};
+constexpr engine::Color kBlue{0, 0, 255, 255};
+constexpr engine::Color kHalfBlack{0, 0, 0, 128};
+
+// A scene beneath, then a dialog: a half-black shade with a backdrop and a
+// panel over it.
+class BackdropTest : public RenderTest {
+ protected:
+  void build() {
+    load([&](engine::Node& r) {
+      beneath_ = &box(r, "Beneath", {0, 0, 1080, 1920}).addComponent<engine::Image>(kRed);
+      auto& dialog = box(r, "Dialog", {0, 0, 1080, 1920});
+      group_ = &dialog.addComponent<engine::CanvasGroup>(1.f);
+      auto& shade = box(dialog, "Shade", {0, 0, 1080, 1920});
+      shade.addComponent<engine::Image>(kHalfBlack);
+      shade.addComponent<engine::Backdrop>();
+      panel_ = &box(dialog, "Panel", {300, 300, 400, 400}).addComponent<engine::Image>(kBlue);
+    });
+  }
+  engine::Image* beneath_ = nullptr;
+  engine::Image* panel_ = nullptr;
+  engine::CanvasGroup* group_ = nullptr;
+};
+
+TEST_F(BackdropTest, AStillDialogKeepsItsPictureAndStillDrawsItsPanelLive) {
+  if (!app_) {
+    GTEST_SKIP() << "no renderer";
+  }
+  build();
+  frames(6);
+  grab();
+  const engine::Color shaded = pixel(100, 100);
+  EXPECT_NEAR(shaded.r, 127, 3) << "red under a half-black shade";
+  // The scene beneath changes, but the held picture stands for it; the panel
+  // over the shade is drawn every frame.
+  beneath_->color = kGreen;
+  panel_->color = kRed;
+  frames(2);
+  grab();
+  EXPECT_NEAR(pixel(100, 100).r, shaded.r, 1) << "the picture, not the scene beneath";
+  EXPECT_EQ(pixel(100, 100).g, shaded.g);
+  EXPECT_EQ(pixel(500, 500).r, 255) << "the panel is live";
+  // The dialog starts to fade: from then on everything is drawn again.
+  group_->alpha = 0.5f;
+  frames(2);
+  grab();
+  EXPECT_GT(pixel(100, 100).g, 150) << "the new scene beneath shows through the fading shade";
+}
+
+TEST_F(BackdropTest, AHiddenAndReopenedDialogTakesANewPicture) {
+  if (!app_) {
+    GTEST_SKIP() << "no renderer";
+  }
+  build();
+  frames(6);
+  auto* shade = panel_->node().parent()->find("Shade");
+  ASSERT_NE(shade, nullptr);
+  shade->setActive(false);
+  beneath_->color = kGreen;
+  frames(1);
+  shade->setActive(true);
+  frames(6);
+  grab();
+  EXPECT_NEAR(pixel(100, 100).g, 127, 3) << "the picture taken after reopening";
+}
+
+}  // namespace
