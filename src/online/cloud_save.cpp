@@ -219,7 +219,8 @@ void CloudSave::showQuestion() {
       further ? "روی سرور پیشرفتی جلوتر از این دستگاه برای حساب شما ذخیره شده است: " +
                     describe(offered_->summary) +
                     ". آن را به این دستگاه می‌آورید؟"
-              : "پیشرفت ذخیره‌شده‌ی روی سرور با این دستگاه فرق دارد. روی "
+              : "پیشرفت ذخیره‌شده‌ی روی سرور با این دستگاه فرق دارد. "
+                "روی "
                 "سرور: " +
                     describe(offered_->summary) + "؛ روی این دستگاه: " + describe(here) +
                     ". پیشرفت سرور جای پیشرفت این دستگاه را بگیرد؟";
@@ -289,6 +290,8 @@ void CloudSave::restore(const CloudSaveFormat::Copy& copy) {
   store().commitPending();
   ++restores_;
   last_result_ = "restored";
+  // A restore is a sync: the next upload keeps the minute's distance from it.
+  next_upload_at_ = now_ + kMinUploadGapSec;
   spdlog::info("cloud: restored server save {}", copy.number);
   CUtils::ReloadScene(false);
 }
