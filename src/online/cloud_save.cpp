@@ -216,15 +216,16 @@ void CloudSave::showQuestion() {
   const CloudSaveFormat::Summary here = localSummary();
   const bool further = furtherAlong(offered_->summary, here);
   std::string content =
-      further ? "روی سرور پیشرفتی جلوتر از این دستگاه برای حساب شما ذخیره شده است: " +
-                    describe(offered_->summary) +
-                    ". آن را به این دستگاه می‌آورید؟"
-              : "پیشرفت ذخیره‌شده‌ی روی سرور با این دستگاه فرق "
-                "دارد. "
-                "روی "
-                "سرور: " +
-                    describe(offered_->summary) + "؛ روی این دستگاه: " + describe(here) +
-                    ". پیشرفت سرور جای پیشرفت این دستگاه را بگیرد؟";
+      further
+          ? "روی سرور پیشرفتی جلوتر از این دستگاه برای حساب شما ذخیره شده است: " +
+                describe(offered_->summary) +
+                ". آن را به این دستگاه می‌آورید؟"
+          : "پیشرفت ذخیره‌شده‌ی روی سرور با این دستگاه فرق "
+            "دارد. "
+            "روی "
+            "سرور: " +
+                describe(offered_->summary) + "؛ روی این دستگاه: " + describe(here) +
+                ". پیشرفت سرور جای پیشرفت این دستگاه را بگیرد؟";
   std::weak_ptr<int> alive = alive_;
   YesNoDialog* d = dialogs->ShowYesNoDialog(
       "بازیابی پیشرفت", content,
@@ -358,13 +359,18 @@ void CloudSave::upload() {
 }
 
 void CloudSave::leave(const std::function<bool()>& pump) {
-  if (signedInAccount().empty() || account_.empty() || store().plain().getInt(kPendingKey) == 0 ||
-      phase_ != Phase::Ready) {
+  if (signedInAccount().empty() || account_.empty()) {
     return;
   }
-  force_ = true;
-  startCheck(true);
+  // A call already on its way is waited for; an upload it was checking for goes on.
+  if (phase_ == Phase::Ready && store().plain().getInt(kPendingKey) != 0) {
+    force_ = true;
+    startCheck(true);
+  }
   while (busy() && pump()) {
+  }
+  if (busy()) {
+    spdlog::warn("cloud: no answer before the game closed; the upload is tried at the next start");
   }
 }
 
