@@ -259,6 +259,23 @@ TEST(CloudSave, ProgressFollowsTheAccountAndNewerSavesWin) {
     EXPECT_EQ(header["number"], s["cloud"]["number"]);
     EXPECT_EQ(first.quit(), 0);
   }
+  {
+    SCOPED_TRACE("a player who keeps this device's progress sends it up over the server's");
+    Device second(url, second_dir);
+    json s = second.waitFor([](const json& st) { return st["cloud"]["phase"] == "asking"; });
+    ASSERT_EQ(s["cloud"]["phase"], "asking") << s["cloud"].dump();
+    const json kept = progressOf(s);
+    EXPECT_EQ(kept, second_progress);
+    second.answer(false);
+    s = second.waitFor([](const json& st) { return st["cloud"]["last_result"] == "uploaded"; });
+    ASSERT_EQ(s["cloud"]["last_result"], "uploaded") << s["cloud"].dump();
+    EXPECT_EQ(progressOf(s), kept) << "nothing was restored";
+    const json header = serverHeader(url);
+    ASSERT_TRUE(header.is_object());
+    EXPECT_EQ(header["levels"], kept["levels"]);
+    EXPECT_EQ(header["number"], s["cloud"]["number"]);
+    EXPECT_EQ(second.quit(), 0);
+  }
 }
 
 }  // namespace
