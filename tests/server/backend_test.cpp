@@ -898,6 +898,8 @@ TEST_P(BackendTest, ALostDatabaseIsAServerErrorNeverASuccess) {
       {"GetLeaderboardAroundPlayer", {{"StatisticName", "S"}}},
       {"UpdateAvatarUrl", {{"ImageUrl", "2"}}},
       {"GetTitleData", json::object()},
+      {"UpdateUserData", {{"Data", {{"k", "v"}}}}},
+      {"GetUserData", json::object()},
       {"LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d"}, {"CreateAccount", true}}},
   };
   for (const auto& [name, body] : calls) {
