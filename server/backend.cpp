@@ -258,6 +258,8 @@ Backend::Backend(Store& store, BackendOptions options)
       {"GetLeaderboard", {true, &Backend::getLeaderboard}},
       {"GetLeaderboardAroundPlayer", {true, &Backend::getLeaderboardAroundPlayer}},
       {"GetTitleData", {true, &Backend::getTitleData}},
+      {"UpdateUserData", {true, &Backend::updateUserData}},
+      {"GetUserData", {true, &Backend::getUserData}},
       {"GetTime", {true, &Backend::getTime}},
       {"ExecuteCloudScript", {true, &Backend::executeCloudScript}},
   };
@@ -700,6 +702,82 @@ json Backend::getTitleData(const json& req, const Session*) {
     }
   }
   return json{{"Data", std::move(data)}};
+}
+
+json Backend::updateUserData(const json& req, const Session* s) {
+  std::map<std::string, std::string> set;
+  std::vector<std::string> remove = optStringList(req, "KeysToRemove");
+  if (auto data = req.find("Data"); data != req.end() && !data->is_null()) {
+    if (!data->is_object()) {
+      failParams("Data", "The field Data must be an object.");
+    }
+    for (const auto& [key, value] : data->items()) {
+      if (key.empty() || key.size() > 1000) {
+        failParams("Data", "Keys must be 1 to 1000 characters.");
+      }
+      if (value.is_null()) {
+        remove.push_back(key);  // a null value removes its key
+      } else if (!value.is_string()) {
+        failParams("Data", "The value of " + key + " must be a string.");
+      } else if (value.get_ref<const std::string&>().size() > options_.user_data_value_bytes) {
+        fail("DataLengthExceedsLimit", 1214,
+             "The value of " + key + " is longer than " +
+                 std::to_string(options_.user_data_value_bytes) + " bytes");
+      } else {
+        set[key] = value.get<std::string>();
+      }
+    }
+  }
+  if (set.size() + remove.size() > options_.user_data_keys_per_call) {
+    failParams("Data", "At most " + std::to_string(options_.user_data_keys_per_call) +
+                           " keys may be written in one call.");
+  }
+  std::string permission = optString(req, "Permission").value_or("Private");
+  if (permission != "Private" && permission != "Public") {
+    failParams("Permission", "Permission must be Private or Public.");
+  }
+  auto version = store_.updateUserData(s->row, set, remove, permission,
+                                       static_cast<std::int64_t>(nowUtcSec()));
+  if (!version) {
+    fail("InternalServerError", 1110, "Could not store the player data", 500);
+  }
+  return json{{"DataVersion", *version}};
+}
+
+json Backend::getUserData(const json& req, const Session* s) {
+  auto keys = optStringList(req, "Keys");
+  std::int64_t row = s->row;
+  bool own = true;
+  if (auto other = optString(req, "PlayFabId");
+      other && !other->empty() && *other != s->playfab_id) {
+    auto player = store_.playerById(*other);
+    if (!player) {
+      fail("AccountNotFound", 1001, "User not found");
+    }
+    row = player->row;
+    own = false;
+  }
+  auto stored = store_.userData(row);
+  if (!stored) {
+    fail("InternalServerError", 1110, "Could not read the player data", 500);
+  }
+  if (auto since =
+          optInt(req, "IfChangedFromDataVersion", 0, std::numeric_limits<std::uint32_t>::max());
+      since && *since >= stored->version) {
+    return json{{"Data", json::object()}, {"DataVersion", stored->version}};
+  }
+  json data = json::object();
+  for (const auto& [k, e] : stored->entries) {
+    // Another player sees only what was made public.
+    if ((!own && e.permission != "Public") ||
+        (!keys.empty() && std::find(keys.begin(), keys.end(), k) == keys.end())) {
+      continue;
+    }
+    data[k] = {{"Value", e.value},
+               {"LastUpdated", isoUtc(static_cast<double>(e.updated_sec))},
+               {"Permission", e.permission}};
+  }
+  return json{{"Data", std::move(data)}, {"DataVersion", stored->version}};
 }
 
 json Backend::getTime(const json&, const Session*) {

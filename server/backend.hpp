@@ -44,6 +44,10 @@ struct BackendOptions {
   int failed_login_limit = 10;
   double failed_login_window_sec = 15 * 60.0;
   std::size_t max_body_bytes = 64 * 1024;
+  // Limits of a player's own data: keys written per UpdateUserData call and
+  // bytes per value.
+  std::size_t user_data_keys_per_call = 10;
+  std::size_t user_data_value_bytes = 10000;
   // The server's UTC clock in seconds since 1970 (tests may fix it). Tickets
   // expire by it, so instances sharing a database need agreeing clocks.
   std::function<double()> now_utc_sec;
@@ -99,6 +103,8 @@ class Backend {
   nlohmann::json getLeaderboard(const nlohmann::json& req, const Session* s);
   nlohmann::json getLeaderboardAroundPlayer(const nlohmann::json& req, const Session* s);
   nlohmann::json getTitleData(const nlohmann::json& req, const Session* s);
+  nlohmann::json updateUserData(const nlohmann::json& req, const Session* s);
+  nlohmann::json getUserData(const nlohmann::json& req, const Session* s);
   nlohmann::json getTime(const nlohmann::json& req, const Session* s);
   nlohmann::json executeCloudScript(const nlohmann::json& req, const Session* s);
   // The server function "RedeemInvitation": a player names the code of the

@@ -203,6 +203,34 @@ END;
 $$ LANGUAGE plpgsql;
 )sql";
 
+// Each player's own data (the game keeps its saved progress there), and the
+// version of it, which every update raises.
+constexpr const char* kUserDataSqlite = R"sql(
+CREATE TABLE user_data(
+  player INTEGER NOT NULL REFERENCES players(row),
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  updated INTEGER NOT NULL,
+  permission TEXT NOT NULL DEFAULT 'Private',
+  PRIMARY KEY(player, key));
+CREATE TABLE user_data_versions(
+  player INTEGER PRIMARY KEY REFERENCES players(row),
+  version INTEGER NOT NULL);
+)sql";
+
+constexpr const char* kUserDataPostgres = R"sql(
+CREATE TABLE user_data(
+  player BIGINT NOT NULL REFERENCES players(id),
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  updated BIGINT NOT NULL,
+  permission TEXT NOT NULL DEFAULT 'Private',
+  PRIMARY KEY(player, key));
+CREATE TABLE user_data_versions(
+  player BIGINT PRIMARY KEY REFERENCES players(id),
+  version BIGINT NOT NULL);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -210,6 +238,7 @@ const std::vector<Migration>& migrations() {
       {1, "players and statistics", kPlayersSqlite, kPlayersPostgres},
       {2, "title data and server secrets", kSharedSqlite, kSharedPostgres},
       {3, "player counts by value range", kCountsSqlite, kCountsPostgres},
+      {4, "player data", kUserDataSqlite, kUserDataPostgres},
   };
   return kAll;
 }

@@ -725,6 +725,76 @@ bool PostgresStore::replaceTitleData(const std::map<std::string, std::string>& d
   return true;
 }
 
+std::optional<UserData> PostgresStore::userData(std::int64_t row) {
+  auto c = acquire();
+  const std::string id = std::to_string(row);
+  // One snapshot for the entries and the version.
+  if (auto r = c->script("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !r.ok()) {
+    spdlog::error("devserver: cannot read player data: {}", r.message());
+    return std::nullopt;
+  }
+  auto r = c->run("SELECT key, value, updated, permission FROM user_data WHERE player = $1", {id});
+  auto v = c->run("SELECT version FROM user_data_versions WHERE player = $1", {id});
+  c->script("COMMIT");
+  if (!r.ok() || !v.ok()) {
+    spdlog::error("devserver: cannot read player data: {}", r.ok() ? v.message() : r.message());
+    return std::nullopt;
+  }
+  UserData data;
+  for (int i = 0; i < r.rows(); ++i) {
+    data.entries[r.text(i, 0)] = UserDataEntry{r.text(i, 1), r.integer(i, 2), r.text(i, 3)};
+  }
+  if (v.rows() > 0) {
+    data.version = static_cast<std::uint32_t>(v.integer(0, 0));
+  }
+  return data;
+}
+
+std::optional<std::uint32_t> PostgresStore::updateUserData(
+    std::int64_t row, const std::map<std::string, std::string>& set,
+    const std::vector<std::string>& remove, std::string_view permission, std::int64_t now_sec) {
+  auto c = acquire();
+  auto fail = [&](const Result& r) -> std::optional<std::uint32_t> {
+    spdlog::error("devserver: cannot store player data: {}", r.message());
+    c->script("ROLLBACK");
+    return std::nullopt;
+  };
+  const std::string id = std::to_string(row);
+  if (auto r = c->script("BEGIN"); !r.ok()) {
+    return fail(r);
+  }
+  // The version row is locked first, so two updates of one player queue on it.
+  auto version = c->run(
+      "INSERT INTO user_data_versions(player, version) VALUES($1, 1) ON CONFLICT(player) "
+      "DO UPDATE SET version = user_data_versions.version + 1 RETURNING version",
+      {id});
+  if (!version.ok() || version.rows() != 1) {
+    return fail(version);
+  }
+  for (const auto& key : remove) {
+    if (auto r = c->run("DELETE FROM user_data WHERE player = $1 AND key = $2", {id, key});
+        !r.ok()) {
+      return fail(r);
+    }
+  }
+  const std::string when = std::to_string(now_sec);
+  const std::string perm(permission);
+  for (const auto& [key, value] : set) {
+    if (auto r = c->run(
+            "INSERT INTO user_data(player, key, value, updated, permission) "
+            "VALUES($1, $2, $3, $4, $5) ON CONFLICT(player, key) DO UPDATE SET "
+            "value = excluded.value, updated = excluded.updated, permission = excluded.permission",
+            {id, key, value, when, perm});
+        !r.ok()) {
+      return fail(r);
+    }
+  }
+  if (auto r = c->script("COMMIT"); !r.ok()) {
+    return fail(r);
+  }
+  return static_cast<std::uint32_t>(version.integer(0, 0));
+}
+
 std::string PostgresStore::ticketKey() {
   auto c = acquire();
   // Made once; instances racing here all end up with whichever key landed first.

@@ -60,6 +60,12 @@ class PostgresStore final : public Store {
   std::int32_t boardSize(std::string_view name) override;
   std::optional<std::map<std::string, std::string>> titleData() override;
   bool replaceTitleData(const std::map<std::string, std::string>& data) override;
+  std::optional<UserData> userData(std::int64_t row) override;
+  std::optional<std::uint32_t> updateUserData(std::int64_t row,
+                                              const std::map<std::string, std::string>& set,
+                                              const std::vector<std::string>& remove,
+                                              std::string_view permission,
+                                              std::int64_t now_sec) override;
   std::string ticketKey() override;
   int schemaVersion() override;
 

@@ -692,6 +692,79 @@ bool SqliteStore::replaceTitleData(const std::map<std::string, std::string>& dat
   return true;
 }
 
+std::optional<UserData> SqliteStore::userData(std::int64_t row) {
+  Guard lock(*this);
+  UserData data;
+  Stmt& q = prepare("SELECT key, value, updated, permission FROM user_data WHERE player = ?");
+  q.bind(1, row);
+  int rc = 0;
+  while ((rc = q.step()) == SQLITE_ROW) {
+    data.entries[q.text(0)] = UserDataEntry{q.text(1), q.integer(2), q.text(3)};
+  }
+  if (rc != SQLITE_DONE) {
+    spdlog::error("devserver: cannot read player data: {}", sqlite3_errmsg(db_));
+    return std::nullopt;
+  }
+  Stmt& v = prepare("SELECT version FROM user_data_versions WHERE player = ?");
+  v.bind(1, row);
+  rc = v.step();
+  if (rc == SQLITE_ROW) {
+    data.version = static_cast<std::uint32_t>(v.integer(0));
+  } else if (rc != SQLITE_DONE) {
+    spdlog::error("devserver: cannot read player data version: {}", sqlite3_errmsg(db_));
+    return std::nullopt;
+  }
+  return data;
+}
+
+std::optional<std::uint32_t> SqliteStore::updateUserData(
+    std::int64_t row, const std::map<std::string, std::string>& set,
+    const std::vector<std::string>& remove, std::string_view permission, std::int64_t now_sec) {
+  Guard lock(*this);
+  if (!exec("BEGIN IMMEDIATE")) {
+    return std::nullopt;
+  }
+  bool ok = true;
+  for (const auto& key : remove) {
+    ok = ok && prepare("DELETE FROM user_data WHERE player = ? AND key = ?")
+                       .bind(1, row)
+                       .bind(2, key)
+                       .step() == SQLITE_DONE;
+  }
+  for (const auto& [key, value] : set) {
+    ok = ok && prepare(
+                   "INSERT INTO user_data(player, key, value, updated, permission) "
+                   "VALUES(?, ?, ?, ?, ?) ON CONFLICT(player, key) DO UPDATE SET "
+                   "value = excluded.value, updated = excluded.updated, "
+                   "permission = excluded.permission")
+                       .bind(1, row)
+                       .bind(2, key)
+                       .bind(3, value)
+                       .bind(4, now_sec)
+                       .bind(5, permission)
+                       .step() == SQLITE_DONE;
+  }
+  ok = ok && prepare(
+                 "INSERT INTO user_data_versions(player, version) VALUES(?, 1) "
+                 "ON CONFLICT(player) DO UPDATE SET version = version + 1")
+                     .bind(1, row)
+                     .step() == SQLITE_DONE;
+  std::optional<std::uint32_t> version;
+  if (ok) {
+    Stmt& q = prepare("SELECT version FROM user_data_versions WHERE player = ?");
+    q.bind(1, row);
+    if (q.step() == SQLITE_ROW) {
+      version = static_cast<std::uint32_t>(q.integer(0));
+    }
+  }
+  if (!version || !exec("COMMIT")) {
+    spdlog::error("devserver: cannot store player data: {}", sqlite3_errmsg(db_));
+    exec("ROLLBACK");
+    return std::nullopt;
+  }
+  return version;
+}
+
 std::string SqliteStore::ticketKey() {
   Guard lock(*this);
   // Made once; a second process racing here keeps whichever key landed first.

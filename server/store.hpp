@@ -42,6 +42,19 @@ struct LeaderRow {
 
 enum class Aggregation { Last, Min, Max, Sum };
 
+struct UserDataEntry {
+  std::string value;
+  std::int64_t updated_sec = 0;  // UTC seconds since 1970
+  std::string permission;        // "Private" or "Public"
+};
+
+// A player's own key-value data and its version, which goes up by one with
+// every update.
+struct UserData {
+  std::map<std::string, UserDataEntry> entries;
+  std::uint32_t version = 0;
+};
+
 struct StoreOptions {
   // Connections a PostgreSQL store keeps open (each serves one call at a time).
   int connections = 8;
@@ -111,6 +124,16 @@ class Store {
   virtual std::optional<std::map<std::string, std::string>> titleData() = 0;
   // Replaces all title data at once; false when it could not be stored.
   virtual bool replaceTitleData(const std::map<std::string, std::string>& data) = 0;
+  // The player's data; nullopt when the database cannot be read.
+  virtual std::optional<UserData> userData(std::int64_t row) = 0;
+  // Sets and removes keys of the player's data in one transaction, so a
+  // reader sees all of an update or none of it. The new version; nullopt when
+  // nothing was stored.
+  virtual std::optional<std::uint32_t> updateUserData(std::int64_t row,
+                                                      const std::map<std::string, std::string>& set,
+                                                      const std::vector<std::string>& remove,
+                                                      std::string_view permission,
+                                                      std::int64_t now_sec) = 0;
   // The key that signs session tickets, made once per database and then shared
   // by every instance on it; empty when it cannot be read or made.
   virtual std::string ticketKey() = 0;

@@ -1,10 +1,12 @@
 #include "app/game.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -23,6 +25,7 @@
 #include "engine/random.hpp"
 #include "framework/rating.hpp"
 #include "levelmap/level_map.hpp"
+#include "online/cloud_save.hpp"
 #include "online/invitation_prize.hpp"
 #include "online/online_components.hpp"
 #include "online/online_settings.hpp"
@@ -175,6 +178,23 @@ int runGame(const AppOptions& options) {
   app.scenes().addSceneLoadedListener(addOnlineStartUp);
   auto& account = app.scenes().persistentRoot().addChild("PlayFabController");
   account.addComponent<online::PlayFabControllerComponent>();
+  // The e-mail account's progress on the backend; on the way out the last
+  // upload gets a few real seconds to be answered.
+  auto& cloud = app.scenes()
+                    .persistentRoot()
+                    .addChild("CloudSave")
+                    .addComponent<online::CloudSaveComponent>(platform::DataPaths::dataDir());
+  app.addQuitHook([&cloud] {
+    // clock-ok: leaving waits in real time for the backend, not in game time
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    cloud.logic().leave([until] {
+      platform::pollHttp();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // clock-ok: the same real-time limit
+      return std::chrono::steady_clock::now() < until;
+    });
+    commitStores();
+  });
   // Rewarded videos through the desktop's test network; it goes before the app.
   struct AdsOff {
     ~AdsOff() { ads::RewardedVideos::Install(nullptr); }

@@ -217,6 +217,18 @@ void PlayFabClient::GetTitleData(const GetTitleDataRequest& r,
                            std::move(failed));
 }
 
+void PlayFabClient::UpdateUserData(const UpdateUserDataRequest& r,
+                                   PlayFabSuccess<UpdateUserDataResult> ok, PlayFabFailure failed) {
+  post<UpdateUserDataResult>("UpdateUserData", PlayFabCodec::encode(r), true, std::move(ok),
+                             std::move(failed));
+}
+
+void PlayFabClient::GetUserData(const GetUserDataRequest& r, PlayFabSuccess<GetUserDataResult> ok,
+                                PlayFabFailure failed) {
+  post<GetUserDataResult>("GetUserData", PlayFabCodec::encode(r), true, std::move(ok),
+                          std::move(failed));
+}
+
 void PlayFabClient::GetTime(const GetTimeRequest& r, PlayFabSuccess<GetTimeResult> ok,
                             PlayFabFailure failed) {
   post<GetTimeResult>("GetTime", PlayFabCodec::encode(r), true, std::move(ok), std::move(failed));

@@ -51,6 +51,10 @@ class PlayFabClient {
                                   PlayFabSuccess<GetLeaderboardResult> ok, PlayFabFailure failed);
   void GetTitleData(const GetTitleDataRequest& request, PlayFabSuccess<GetTitleDataResult> ok,
                     PlayFabFailure failed);
+  void UpdateUserData(const UpdateUserDataRequest& request, PlayFabSuccess<UpdateUserDataResult> ok,
+                      PlayFabFailure failed);
+  void GetUserData(const GetUserDataRequest& request, PlayFabSuccess<GetUserDataResult> ok,
+                   PlayFabFailure failed);
   void GetTime(const GetTimeRequest& request, PlayFabSuccess<GetTimeResult> ok,
                PlayFabFailure failed);
   void ExecuteCloudScript(const ExecuteCloudScriptRequest& request,

@@ -211,6 +211,35 @@ GetTitleDataResult read(const json& d) {
 }
 
 template <>
+UpdateUserDataResult read(const json& d) {
+  UpdateUserDataResult r;
+  r.DataVersion = static_cast<std::uint32_t>(
+      integer(d, "DataVersion", 0, std::numeric_limits<std::uint32_t>::max()));
+  return r;
+}
+
+template <>
+GetUserDataResult read(const json& d) {
+  GetUserDataResult r;
+  r.DataVersion = static_cast<std::uint32_t>(
+      integer(d, "DataVersion", 0, std::numeric_limits<std::uint32_t>::max()));
+  const json& data = member(d, "Data");
+  if (data.is_null()) {
+    return r;
+  }
+  if (!data.is_object()) {
+    throw ShapeError{"Data is not an object"};
+  }
+  for (const auto& [k, v] : data.items()) {
+    if (!v.is_object()) {
+      throw ShapeError{"player data entry " + k + " is not an object"};
+    }
+    r.Data[k] = UserDataRecord{text(v, "Value"), text(v, "LastUpdated"), text(v, "Permission")};
+  }
+  return r;
+}
+
+template <>
 GetTimeResult read(const json& d) {
   GetTimeResult r;
   r.TimeText = text(d, "Time", true);
@@ -383,6 +412,25 @@ json PlayFabCodec::encode(const GetTimeRequest&) {
   return json::object();
 }
 
+json PlayFabCodec::encode(const UpdateUserDataRequest& r) {
+  json j = {{"Data", r.Data}};
+  if (!r.KeysToRemove.empty()) {
+    j["KeysToRemove"] = r.KeysToRemove;
+  }
+  if (!r.Permission.empty()) {
+    j["Permission"] = r.Permission;
+  }
+  return j;
+}
+
+json PlayFabCodec::encode(const GetUserDataRequest& r) {
+  json j = json::object();
+  if (!r.Keys.empty()) {
+    j["Keys"] = r.Keys;
+  }
+  return j;
+}
+
 json PlayFabCodec::encode(const ExecuteCloudScriptRequest& r) {
   json j = {{"FunctionName", r.FunctionName},
             {"GeneratePlayStreamEvent", r.GeneratePlayStreamEvent}};
@@ -467,6 +515,10 @@ PlayFabCodec::decode<GetPlayerStatisticsResult>(std::string_view, const json&);
 template std::variant<GetLeaderboardResult, PlayFabError>
 PlayFabCodec::decode<GetLeaderboardResult>(std::string_view, const json&);
 template std::variant<GetTitleDataResult, PlayFabError> PlayFabCodec::decode<GetTitleDataResult>(
+    std::string_view, const json&);
+template std::variant<UpdateUserDataResult, PlayFabError>
+PlayFabCodec::decode<UpdateUserDataResult>(std::string_view, const json&);
+template std::variant<GetUserDataResult, PlayFabError> PlayFabCodec::decode<GetUserDataResult>(
     std::string_view, const json&);
 template std::variant<GetTimeResult, PlayFabError> PlayFabCodec::decode<GetTimeResult>(
     std::string_view, const json&);

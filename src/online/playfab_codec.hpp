@@ -27,6 +27,8 @@ class PlayFabCodec {
   static nlohmann::json encode(const GetLeaderboardAroundPlayerRequest& r);
   static nlohmann::json encode(const GetTitleDataRequest& r);
   static nlohmann::json encode(const GetTimeRequest& r);
+  static nlohmann::json encode(const UpdateUserDataRequest& r);
+  static nlohmann::json encode(const GetUserDataRequest& r);
   static nlohmann::json encode(const ExecuteCloudScriptRequest& r);
 
   // Reads the envelope: its "data" on success, otherwise the error it reports.

@@ -101,6 +101,17 @@ struct GetTitleDataRequest {
 
 struct GetTimeRequest {};
 
+// The player's own data: text keys to text values.
+struct UpdateUserDataRequest {
+  std::map<std::string, std::string> Data;
+  std::vector<std::string> KeysToRemove;
+  std::string Permission;  // empty: the backend's default (Private)
+};
+
+struct GetUserDataRequest {
+  std::vector<std::string> Keys;  // empty: all
+};
+
 struct ExecuteCloudScriptRequest {
   std::string FunctionName;
   nlohmann::json FunctionParameter;  // any JSON; null is left out
@@ -162,6 +173,21 @@ struct GetLeaderboardResult {
 
 struct GetTitleDataResult {
   std::map<std::string, std::string> Data;
+};
+
+struct UpdateUserDataResult {
+  std::uint32_t DataVersion = 0;
+};
+
+struct UserDataRecord {
+  std::string Value;
+  std::string LastUpdated;  // as the backend wrote it
+  std::string Permission;
+};
+
+struct GetUserDataResult {
+  std::map<std::string, UserDataRecord> Data;
+  std::uint32_t DataVersion = 0;
 };
 
 struct GetTimeResult {

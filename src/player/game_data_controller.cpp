@@ -384,6 +384,40 @@ bool GameDataController::Load() {
   return true;
 }
 
+void GameDataController::Flush() {
+  if (pending_image_) {
+    FlushNow();
+  }
+}
+
+void GameDataController::ReloadAfterImport() {
+  // Anything staged before the import is older than it and must not land.
+  pending_image_.reset();
+  lost_settings_ = false;
+  stale_settings_ = false;
+  const std::uint64_t backup_sequence = Backup::GetSaveSequence();
+  std::optional<SaveFileFormat::Decoded> file;
+  if (const auto bytes = platform::AtomicFile::read(saveFilePath())) {
+    auto decoded = SaveFileFormat::Decode(*bytes);
+    if (auto* ok = std::get_if<SaveFileFormat::Decoded>(&decoded)) {
+      file = std::move(*ok);
+    }
+  }
+  if (file && file->sequence >= backup_sequence) {
+    sequence_ = file->sequence;
+    data = std::move(file->data);
+    source_ = Source::SaveFile;
+    isGameStartedFirstTime = data.isGameStartedFirstTime;
+    CopyFromData();
+  } else {
+    spdlog::warn("player: the imported save file is not readable; using its backup");
+    sequence_ = backup_sequence;
+    source_ = Source::Backup;
+    RestoreFromBackup();
+  }
+  RaiseUnlockedLevel();
+}
+
 void GameDataController::MoveUnreadableAside() const {
   // Whatever stands in the save file's place (a directory, a file the disk
   // cannot read) is moved, not replaced, so the next save has somewhere to go.

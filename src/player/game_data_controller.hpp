@@ -99,6 +99,11 @@ class GameDataController final : public platform::CommitWriter {
   // Reads the save file into data (staged saves are committed first); returns
   // false, leaving data as it was, when the file cannot be read.
   bool Load();
+  // Makes every staged save durable now.
+  void Flush();
+  // Takes the record a profile import just wrote to the save file and the
+  // settings as the live record (the backup when the file is unreadable).
+  void ReloadAfterImport();
   // Returns the sum of the first levelsNumber level scores.
   float UserTotalScore() const;
   // Returns one plus the index of the last unlocked level; 1 when all are locked.

@@ -63,6 +63,7 @@ LevelCompletion::Outcome LevelCompletion::CheckUnlock(bool isLastLevel, int whee
     }
   }
   out.nextLevel = GameState::currentLevel;
+  ++completed_;
   const auto next = static_cast<std::size_t>(out.nextLevel);
   if (next < g->levelLock.size()) {
     g->levelLock[next] = false;

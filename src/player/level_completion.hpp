@@ -35,6 +35,11 @@ class LevelCompletion {
   static std::int32_t PendingCoins();
   // Pays every coin still owed (a prize cut short by a killed game).
   static std::int32_t SettlePending();
+  // Levels finished in this run (the cloud save uploads after each).
+  static std::uint64_t CompletedCount() { return completed_; }
+
+ private:
+  static inline std::uint64_t completed_ = 0;
 };
 
 }  // namespace quillo

@@ -12,15 +12,19 @@
 namespace e2e {
 
 DevServerProcess::DevServerProcess(const std::filesystem::path& dir,
-                                   const std::vector<std::string>& extra_args) {
+                                   const std::vector<std::string>& extra_args,
+                                   const std::string& port) {
   const std::filesystem::path port_file = dir / "port";
   const std::string db = (dir / "dev.db").string();
   const std::string port_path = port_file.string();
   const std::string title = std::string(QUILLO_SOURCE_DIR) + "/server/title_data.json";
+  // A port file left by an earlier server in the folder would be read too early.
+  std::error_code ec;
+  std::filesystem::remove(port_file, ec);
   // A low password cost keeps account creation quick in tests.
   std::vector<std::string> args = {QUILLO_DEVSERVER,
                                    "--port",
-                                   "0",
+                                   port,
                                    "--port-file",
                                    port_path,
                                    "--db",

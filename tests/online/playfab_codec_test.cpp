@@ -68,6 +68,20 @@ TEST(PlayFabCodecTest, ResultShapesAreCheckedNotTrusted) {
   auto time =
       PlayFabCodec::decode<GetTimeResult>("GetTime", json::parse(R"({"Time":"yesterday"})"));
   EXPECT_TRUE(std::holds_alternative<PlayFabError>(time));
+  // Player data: each entry is an object with a text value.
+  for (const char* bad : {R"({"Data":{"a":"text"}})", R"({"Data":{"a":{"Value":5}}})",
+                          R"({"Data":[],"DataVersion":1})", R"({"DataVersion":-1})"}) {
+    EXPECT_TRUE(std::holds_alternative<PlayFabError>(
+        PlayFabCodec::decode<GetUserDataResult>("GetUserData", json::parse(bad))))
+        << bad;
+  }
+  auto data = PlayFabCodec::decode<GetUserDataResult>(
+      "GetUserData",
+      json::parse(
+          R"({"Data":{"k":{"Value":"v","LastUpdated":"2020-01-01T00:00:00Z","Permission":"Private"}},"DataVersion":7})"));
+  ASSERT_TRUE(std::holds_alternative<GetUserDataResult>(data));
+  EXPECT_EQ(std::get<GetUserDataResult>(data).Data.at("k").Value, "v");
+  EXPECT_EQ(std::get<GetUserDataResult>(data).DataVersion, 7u);
   auto good = PlayFabCodec::decode<GetTimeResult>(
       "GetTime", json::parse(R"({"Time":"2020-01-01T00:00:00Z"})"));
   ASSERT_TRUE(std::holds_alternative<GetTimeResult>(good));

@@ -10,6 +10,7 @@
 #include "player/currency_handler.hpp"
 #include "player/game_backup_data_controller.hpp"
 #include "player/prefs.hpp"
+#include "player/profile_transfer.hpp"
 #include "player_fixture.hpp"
 #include "support/log_capture.hpp"
 
@@ -117,6 +118,34 @@ TEST_F(GameDataControllerTest, ARestartLoadsWhatWasSaved) {
   EXPECT_EQ(game->UserTotalScore(), 52.0f);
   EXPECT_EQ(game->LastLevel(), 3);
   EXPECT_TRUE(CurrencyHandler::Alert());
+}
+
+// The cloud save's restore: an exported profile imported into the running
+// game becomes the live record, and a save staged before it never lands over it.
+TEST_F(GameDataControllerTest, AnImportIntoTheRunningGameBecomesTheLiveRecord) {
+  playABit();
+  const GameData exported = game->data;
+  const std::string text = quillo::profileDocument(dir.path()).dump();
+  quillo::CurrencyController::GrantCoins(100);
+  game->levelLock[5] = false;
+  game->Save();  // staged, not yet committed
+  std::string why;
+  const auto plan = quillo::checkProfileImport(text, why);
+  ASSERT_TRUE(plan) << why;
+  game->Flush();
+  ASSERT_FALSE(quillo::applyProfileImport(*plan, dir.path()));
+  game->ReloadAfterImport();
+  EXPECT_EQ(game->coins, 345);
+  EXPECT_FALSE(game->levelLock[2].get());
+  EXPECT_TRUE(game->levelLock[5].get());
+  endFrame();
+  game->Save();
+  endFrame();
+  restart();
+  EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
+  EXPECT_EQ(game->data, exported);
+  EXPECT_EQ(game->coins, 345);
+  EXPECT_TRUE(CurrencyHandler::Alert()) << "the coin record came with the profile";
 }
 
 TEST_F(GameDataControllerTest, SavesOfAFrameReachTheDiskAtItsEnd) {

@@ -684,6 +684,70 @@ TEST(PasswordHasherTest, SaltedAndVerified) {
   }
 }
 
+TEST_P(BackendTest, PlayerDataIsKeptPerPlayerWithVersionsAndLimits) {
+  auto [ticket, id] = device("saver");
+  auto [other_ticket, other_id] = device("other");
+  auto get = [&](const std::string& t, json body = json::object()) {
+    auto r = call("GetUserData", body, t);
+    EXPECT_EQ(r.http, 200) << r.body.dump();
+    return r.body["data"];
+  };
+  EXPECT_EQ(get(ticket)["DataVersion"], 0);
+  EXPECT_TRUE(get(ticket)["Data"].empty());
+
+  auto set = call("UpdateUserData", {{"Data", {{"a", "1"}, {"b", "2"}}}}, ticket);
+  ASSERT_EQ(set.http, 200) << set.body.dump();
+  EXPECT_EQ(set.body["data"]["DataVersion"], 1);
+  // A null value and KeysToRemove both remove; the version goes up once per call.
+  set = call(
+      "UpdateUserData",
+      {{"Data", {{"a", nullptr}, {"c", "3"}}}, {"KeysToRemove", {"b"}}, {"Permission", "Public"}},
+      ticket);
+  ASSERT_EQ(set.http, 200) << set.body.dump();
+  EXPECT_EQ(set.body["data"]["DataVersion"], 2);
+  const json data = get(ticket);
+  EXPECT_EQ(data["DataVersion"], 2);
+  ASSERT_EQ(data["Data"].size(), 1u) << data.dump();
+  EXPECT_EQ(data["Data"]["c"]["Value"], "3");
+  EXPECT_EQ(data["Data"]["c"]["Permission"], "Public");
+  EXPECT_TRUE(data["Data"]["c"]["LastUpdated"].get<std::string>().ends_with("Z"));
+  // Nothing newer than the version the caller holds: no data.
+  EXPECT_TRUE(get(ticket, {{"IfChangedFromDataVersion", 2}})["Data"].empty());
+  EXPECT_EQ(get(ticket, {{"IfChangedFromDataVersion", 1}})["Data"].size(), 1u);
+
+  // Each player has their own data; another player sees only public keys.
+  EXPECT_TRUE(get(other_ticket)["Data"].empty());
+  call("UpdateUserData", {{"Data", {{"secret", "x"}}}}, ticket);
+  const json seen = get(other_ticket, {{"PlayFabId", id}});
+  EXPECT_TRUE(seen["Data"].contains("c"));
+  EXPECT_FALSE(seen["Data"].contains("secret"));
+
+  struct Bad {
+    json body;
+    std::string error;
+  };
+  json eleven = json::object();
+  for (int i = 0; i < 11; ++i) {
+    eleven["k" + std::to_string(i)] = "v";
+  }
+  const std::vector<Bad> bad = {
+      {{{"Data", {{"big", std::string(10001, 'x')}}}}, "DataLengthExceedsLimit"},
+      {{{"Data", eleven}}, "InvalidParams"},
+      {{{"Data", {{"n", 5}}}}, "InvalidParams"},
+      {{{"Data", "text"}}, "InvalidParams"},
+      {{{"Data", {{"a", "1"}}}, {"Permission", "Everyone"}}, "InvalidParams"},
+  };
+  for (const auto& b : bad) {
+    auto r = call("UpdateUserData", b.body, ticket);
+    EXPECT_EQ(r.http, 400) << b.body.dump();
+    EXPECT_EQ(errorOf(r), b.error) << b.body.dump();
+  }
+  // A refused update leaves the data and its version as they were.
+  EXPECT_EQ(get(ticket)["DataVersion"], 3);
+  EXPECT_FALSE(get(ticket)["Data"].contains("big"));
+  EXPECT_EQ(call("UpdateUserData", {{"Data", {{"a", "1"}}}}).http, 401);
+}
+
 TEST_P(BackendTest, DataSurvivesReopening) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("quillo-store-" + std::to_string(std::random_device{}()) + ".db");
@@ -699,6 +763,7 @@ TEST_P(BackendTest, DataSurvivesReopening) {
     id = p->playfab_id;
     ASSERT_TRUE(store->setDisplayName(p->row, "Keeper"));
     store->updateStatistics(p->row, {{"S", 5, std::nullopt}});
+    ASSERT_EQ(store->updateUserData(p->row, {{"save", "kept"}}, {}, "Private", 100), 1u);
   }
   {
     auto store = Store::open(location, error);
@@ -710,6 +775,10 @@ TEST_P(BackendTest, DataSurvivesReopening) {
     auto board = store->leaderboard("S", 0, 10);
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0].value, 5);
+    auto data = store->userData(p->row);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->version, 1u);
+    EXPECT_EQ(data->entries["save"].value, "kept");
     EXPECT_EQ(store->schemaVersion(), quillo::devserver::latestSchemaVersion());
   }
   for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -829,6 +898,8 @@ TEST_P(BackendTest, ALostDatabaseIsAServerErrorNeverASuccess) {
       {"GetLeaderboardAroundPlayer", {{"StatisticName", "S"}}},
       {"UpdateAvatarUrl", {{"ImageUrl", "2"}}},
       {"GetTitleData", json::object()},
+      {"UpdateUserData", {{"Data", {{"k", "v"}}}}},
+      {"GetUserData", json::object()},
       {"LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d"}, {"CreateAccount", true}}},
   };
   for (const auto& [name, body] : calls) {

@@ -1,0 +1,281 @@
+// The e-mail account's progress on a real dev server: played on one device,
+// restored on a fresh one, never overwritten by an older copy, and uploaded
+// once the server is back after it was down.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "autoplay.hpp"
+#include "dev_server_process.hpp"
+#include "driver_session.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kEmail = "nika@quillo.test";
+constexpr const char* kPassword = "cloud-pass-7";
+
+class Device {
+ public:
+  Device(const std::string& server, const std::filesystem::path& dir)
+      : game_({"--server", server, "--no-render"}, dir), bot_(game_) {}
+
+  json state() { return game_.send({{"cmd", "state"}}); }
+  json cloud() {
+    json s = state();
+    return s.contains("cloud") ? s["cloud"] : json();
+  }
+  void wait(double s) { game_.send({{"cmd", "wait"}, {"seconds", s}}); }
+  void press(const std::string& path) {
+    json a = game_.send({{"cmd", "press"}, {"node", path}});
+    ASSERT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
+    wait(0.4);
+  }
+  // Runs frames until the state holds, bounded in real time (the network's).
+  json waitFor(const std::function<bool(const json&)>& pred, double max_real_sec = 30.0) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
+    json s = state();
+    while (!pred(s) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      wait(0.05);
+      s = state();
+    }
+    return s;
+  }
+  // Signs in (or registers) through the settings' account dialog, then closes
+  // the dialogs the way there, leaving a question the game asks afterwards.
+  void signIn() {
+    press("Canvas/Settings");
+    press("SettingsDialog/Panel/Account");
+    const std::string base = "AccountDialog/Panel/SignIn/";
+    press("AccountDialog/Panel/TabSignIn");
+    type(base + "Email", kEmail);
+    type(base + "Password", kPassword);
+    type(base + "Username", "nika_player");
+    press(base + "Submit");
+    json s = waitFor([](const json& st) {
+      return st.contains("account") && !st["account"]["busy"].get<bool>() &&
+             st["account"]["session"] == "email";
+    });
+    ASSERT_EQ(s["account"]["session"], "email") << s["account"].dump();
+    for (int i = 0; i < 4; ++i) {
+      const json dialogs = state()["dialogs"];
+      if (dialogs.empty() || dialogs.back() == "YesNo") {
+        break;
+      }
+      game_.send({{"cmd", "back"}});
+      wait(0.4);
+    }
+  }
+  void play(int level) {
+    auto err = bot_.playLevel(level);
+    ASSERT_FALSE(err) << "level " << level << ": " << *err;
+  }
+  // Lets the minute between uploads pass in game time, then waits (in real
+  // time) until nothing is left to upload.
+  json uploaded() {
+    wait(CloudWait);
+    return waitFor([](const json& s) {
+      return !s["cloud"]["pending"].get<bool>() && s["cloud"]["last_result"] == "uploaded";
+    });
+  }
+  // The player's answer to the restore question.
+  void answer(bool yes) {
+    json s = waitFor(
+        [](const json& st) { return !st["dialogs"].empty() && st["dialogs"].back() == "YesNo"; });
+    ASSERT_FALSE(s["dialogs"].empty()) << s.dump();
+    press(yes ? "YesNoDialog/Panel/Yes" : "YesNoDialog/Panel/No");
+  }
+  int quit() { return game_.quit(); }
+  std::string tree() { return game_.send({{"cmd", "tree"}}).dump(); }
+
+  static constexpr double CloudWait = 61.0;
+
+ private:
+  void type(const std::string& field, const std::string& text) {
+    press(field);
+    game_.send({{"cmd", "key"}, {"key", "backspace"}, {"times", 60}});
+    game_.send({{"cmd", "type"}, {"text", text}});
+  }
+
+  e2e::DriverSession game_;
+  e2e::Autoplay bot_;
+};
+
+// The saved copy's header as the server holds it, read as another client would.
+json serverHeader(const std::string& url) {
+  httplib::Client http(url);
+  auto login =
+      http.Post("/Client/LoginWithEmailAddress",
+                json{{"TitleId", "QD01"}, {"Email", kEmail}, {"Password", kPassword}}.dump(),
+                "application/json");
+  if (!login) {
+    return nullptr;
+  }
+  const json l = json::parse(login->body, nullptr, false);
+  if (!l.is_object() || !l["data"].contains("SessionTicket")) {
+    return nullptr;
+  }
+  httplib::Headers headers{{"X-Authorization", l["data"]["SessionTicket"].get<std::string>()}};
+  auto got = http.Post("/Client/GetUserData", headers, "{}", "application/json");
+  if (!got) {
+    return nullptr;
+  }
+  const json d = json::parse(got->body, nullptr, false);
+  if (!d.is_object() || !d["data"]["Data"].contains("QuilloSave")) {
+    return nullptr;
+  }
+  return json::parse(d["data"]["Data"]["QuilloSave"]["Value"].get<std::string>(), nullptr, false);
+}
+
+std::string persianDigits(std::int64_t n) {
+  static const char* kDigits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
+  std::string out;
+  for (char c : std::to_string(n)) {
+    out += kDigits[c - '0'];
+  }
+  return out;
+}
+
+json progressOf(const json& s) {
+  return {{"coins", s["coins"]},
+          {"unlocked", s["level"]["unlocked"]},
+          {"stars", s["cloud"]["local"]["stars"]},
+          {"levels", s["cloud"]["local"]["levels"]}};
+}
+
+TEST(CloudSave, ProgressFollowsTheAccountAndNewerSavesWin) {
+  auto server_dir = e2e::makeTempDir("cloud-server");
+  auto server = std::make_unique<e2e::DevServerProcess>(server_dir);
+  ASSERT_TRUE(server->up());
+  const std::string url = server->url();
+  const std::string port = server->port();
+  auto first_dir = e2e::makeTempDir("cloud-first");
+  auto second_dir = e2e::makeTempDir("cloud-second");
+
+  json first_progress;
+  std::uint64_t first_number = 0;
+  {
+    SCOPED_TRACE("the first device registers and plays ten levels");
+    Device first(url, first_dir);
+    first.signIn();
+    json s = first.waitFor([](const json& st) { return st["cloud"]["uploads"] == 1; });
+    ASSERT_EQ(s["cloud"]["uploads"], 1) << s["cloud"].dump();
+    for (int level = 1; level <= 10; ++level) {
+      first.play(level);
+    }
+    s = first.state();
+    EXPECT_TRUE(s["cloud"]["pending"].get<bool>()) << "the minute between uploads holds it back";
+    s = first.uploaded();
+    ASSERT_EQ(s["cloud"]["last_result"], "uploaded") << s["cloud"].dump();
+    first_progress = progressOf(s);
+    EXPECT_EQ(first_progress["unlocked"], 11) << s.dump();
+    first_number = s["cloud"]["number"].get<std::uint64_t>();
+    const json header = serverHeader(url);
+    ASSERT_TRUE(header.is_object());
+    EXPECT_EQ(header["number"], first_number);
+    EXPECT_EQ(header["levels"], first_progress["levels"]);
+    EXPECT_EQ(first.quit(), 0);
+  }
+
+  json second_progress;
+  {
+    SCOPED_TRACE("a fresh data folder signs in and restores");
+    Device second(url, second_dir);
+    second.signIn();
+    json s = second.waitFor([](const json& st) { return st["cloud"]["phase"] == "asking"; });
+    ASSERT_EQ(s["cloud"]["phase"], "asking") << s["cloud"].dump();
+    EXPECT_EQ(s["cloud"]["offered"]["levels"], first_progress["levels"]);
+    EXPECT_EQ(s["cloud"]["uploads"], 0) << "nothing goes up over the server's save unasked";
+    s = second.waitFor(
+        [](const json& st) { return !st["dialogs"].empty() && st["dialogs"].back() == "YesNo"; });
+    const std::string shown_tree = second.tree();
+    EXPECT_NE(shown_tree.find("بازیابی پیشرفت"), std::string::npos);
+    EXPECT_NE(
+        shown_tree.find("مرحله‌ی " + persianDigits(first_progress["levels"].get<int>())),
+        std::string::npos);
+    second.answer(true);
+    s = second.waitFor([](const json& st) { return st["cloud"]["restores"] == 1; });
+    ASSERT_EQ(s["cloud"]["restores"], 1) << s["cloud"].dump();
+    s = second.waitFor([](const json& st) { return st["scene"].value("index", -1) >= 0; });
+    EXPECT_EQ(progressOf(s), first_progress);
+    // Play goes on from the restored level; leaving the game within the
+    // minute after the restore still takes the newer save up.
+    second.play(11);
+    s = second.state();
+    EXPECT_TRUE(s["cloud"]["pending"].get<bool>()) << s["cloud"].dump();
+    second_progress = progressOf(s);
+    EXPECT_EQ(second_progress["unlocked"], 12);
+    EXPECT_EQ(second.quit(), 0);
+    const json header = serverHeader(url);
+    ASSERT_TRUE(header.is_object());
+    EXPECT_GT(header["number"].get<std::uint64_t>(), first_number);
+    EXPECT_EQ(header["levels"], second_progress["levels"]);
+    EXPECT_EQ(header["coins"], second_progress["coins"]);
+  }
+  // The same data folder, as `quillo data show` reads it, holds the restored progress.
+  const json shown = e2e::dataShow(second_dir);
+  ASSERT_TRUE(shown.is_object());
+  EXPECT_EQ(shown["record"]["coins"], second_progress["coins"]);
+
+  {
+    SCOPED_TRACE("the first device's older copy never overwrites the newer save");
+    Device first(url, first_dir);
+    // The account signs in again by itself at start.
+    json s = first.waitFor([](const json& st) { return st["cloud"]["phase"] == "asking"; });
+    ASSERT_EQ(s["cloud"]["phase"], "asking") << s["cloud"].dump();
+    EXPECT_EQ(s["cloud"]["uploads"], 0);
+    json header = serverHeader(url);
+    ASSERT_TRUE(header.is_object());
+    EXPECT_EQ(header["levels"], second_progress["levels"]);
+    first.answer(true);
+    s = first.waitFor([](const json& st) { return st["cloud"]["restores"] == 1; });
+    EXPECT_EQ(progressOf(s), second_progress);
+
+    SCOPED_TRACE("with the server down, play goes on and the save goes up when it returns");
+    server->kill();
+    first.play(12);
+    first.wait(Device::CloudWait);
+    s = first.waitFor([](const json& st) {
+      return st["cloud"]["last_result"] == "check failed" ||
+             st["cloud"]["last_result"] == "upload failed";
+    });
+    EXPECT_TRUE(s["cloud"]["pending"].get<bool>()) << s["cloud"].dump();
+    EXPECT_EQ(s["level"]["unlocked"], 13);
+    server = std::make_unique<e2e::DevServerProcess>(server_dir, std::vector<std::string>{}, port);
+    ASSERT_TRUE(server->up());
+    s = first.uploaded();
+    ASSERT_EQ(s["cloud"]["last_result"], "uploaded") << s["cloud"].dump();
+    header = serverHeader(url);
+    ASSERT_TRUE(header.is_object());
+    EXPECT_EQ(header["levels"], s["cloud"]["local"]["levels"]);
+    EXPECT_EQ(header["number"], s["cloud"]["number"]);
+    EXPECT_EQ(first.quit(), 0);
+  }
+  {
+    SCOPED_TRACE("a player who keeps this device's progress sends it up over the server's");
+    Device second(url, second_dir);
+    json s = second.waitFor([](const json& st) { return st["cloud"]["phase"] == "asking"; });
+    ASSERT_EQ(s["cloud"]["phase"], "asking") << s["cloud"].dump();
+    const json kept = progressOf(s);
+    EXPECT_EQ(kept, second_progress);
+    second.answer(false);
+    s = second.waitFor([](const json& st) { return st["cloud"]["last_result"] == "uploaded"; });
+    ASSERT_EQ(s["cloud"]["last_result"], "uploaded") << s["cloud"].dump();
+    EXPECT_EQ(progressOf(s), kept) << "nothing was restored";
+    const json header = serverHeader(url);
+    ASSERT_TRUE(header.is_object());
+    EXPECT_EQ(header["levels"], kept["levels"]);
+    EXPECT_EQ(header["number"], s["cloud"]["number"]);
+    EXPECT_EQ(second.quit(), 0);
+  }
+}
+
+}  // namespace
