@@ -203,6 +203,28 @@ END;
 $$ LANGUAGE plpgsql;
 )sql";
 
+// Words players hold for real that a level refused: one row per player, word
+// and level, so a repeated report counts once; `created` feeds the rate limit.
+constexpr const char* kWordReportsSqlite = R"sql(
+CREATE TABLE word_reports(
+  player INTEGER NOT NULL REFERENCES players(row),
+  word TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  created INTEGER NOT NULL,
+  PRIMARY KEY(player, word, level));
+CREATE INDEX word_reports_recent ON word_reports(player, created);
+)sql";
+
+constexpr const char* kWordReportsPostgres = R"sql(
+CREATE TABLE word_reports(
+  player BIGINT NOT NULL REFERENCES players(id),
+  word TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  created BIGINT NOT NULL,
+  PRIMARY KEY(player, word, level));
+CREATE INDEX word_reports_recent ON word_reports(player, created);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -210,6 +232,7 @@ const std::vector<Migration>& migrations() {
       {1, "players and statistics", kPlayersSqlite, kPlayersPostgres},
       {2, "title data and server secrets", kSharedSqlite, kSharedPostgres},
       {3, "player counts by value range", kCountsSqlite, kCountsPostgres},
+      {4, "reported words", kWordReportsSqlite, kWordReportsPostgres},
   };
   return kAll;
 }

@@ -46,6 +46,9 @@ class SqliteStore final : public Store {
   std::optional<std::map<std::string, std::string>> titleData() override;
   bool replaceTitleData(const std::map<std::string, std::string>& data) override;
   std::string ticketKey() override;
+  ReportResult addWordReport(std::int64_t row, std::string_view word, std::int32_t level,
+                             std::int64_t now_sec, std::int64_t since_sec, int limit) override;
+  std::vector<WordReportCount> wordReports(std::int32_t count) override;
   int schemaVersion() override;
 
  private:
