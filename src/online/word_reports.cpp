@@ -60,7 +60,7 @@ bool WordReports::Add(std::string_view word, int level) {
   if (holds(all["pending"], word, level) || holds(all["sent"], word, level)) {
     return false;
   }
-  all["pending"].push_back({std::string(word), level});
+  all["pending"].push_back(json::array({std::string(word), level}));
   save(all);
   spdlog::info("word reports: \"{}\" of level {} reported", word, level);
   return true;
@@ -73,7 +73,8 @@ bool WordReports::Reported(std::string_view word, int level) {
 
 std::vector<WordReports::Report> WordReports::Pending() {
   std::vector<Report> out;
-  for (const json& r : load()["pending"]) {
+  const json all = load();
+  for (const json& r : all["pending"]) {
     out.push_back({r[0].get<std::string>(), r[1].get<int>()});
   }
   return out;
@@ -93,7 +94,7 @@ void WordReports::Settle(std::string_view word, int level) {
   }
   all["pending"] = std::move(pending);
   if (!holds(all["sent"], word, level)) {
-    all["sent"].push_back({std::string(word), level});
+    all["sent"].push_back(json::array({std::string(word), level}));
   }
   while (all["sent"].size() > kSentKept) {
     all["sent"].erase(all["sent"].begin());

@@ -12,9 +12,10 @@ namespace e2e {
 // given folder, stopped when the object goes.
 class DevServerProcess {
  public:
-  // `extra_args` go to the server after the test defaults.
+  // `extra_args` go to the server after the test defaults. `port` 0 picks a
+  // free one; another brings a killed server back where the game knows it.
   explicit DevServerProcess(const std::filesystem::path& dir,
-                            const std::vector<std::string>& extra_args = {});
+                            const std::vector<std::string>& extra_args = {}, int port = 0);
   DevServerProcess(const DevServerProcess&) = delete;
   DevServerProcess& operator=(const DevServerProcess&) = delete;
   ~DevServerProcess();
@@ -24,6 +25,7 @@ class DevServerProcess {
   // answers still being made never go out.
   void kill();
   bool up() const { return !port_.empty(); }
+  int port() const { return port_.empty() ? 0 : std::stoi(port_); }
 
  private:
   pid_t pid_ = -1;
