@@ -46,7 +46,7 @@ std::vector<std::string> characters(const std::string& text) {
   return out;
 }
 
-// A shipped level and two words of three wheel letters it refuses (neither an
+// A shipped level and three words of three wheel letters it refuses (neither an
 // answer nor one of its extra words), read from the level's asset.
 struct RefusingLevel {
   int number = 0;
@@ -77,14 +77,14 @@ RefusingLevel findRefusingLevel() {
             continue;
           }
           const std::string w = wheel[a] + wheel[b] + wheel[c];
-          if (!known.contains(w) && level.refused.size() < 2 &&
-              (level.refused.empty() || level.refused[0] != w)) {
+          if (!known.contains(w) && level.refused.size() < 3 &&
+              std::find(level.refused.begin(), level.refused.end(), w) == level.refused.end()) {
             level.refused.push_back(w);
           }
         }
       }
     }
-    if (level.refused.size() == 2) {
+    if (level.refused.size() == 3) {
       return level;
     }
   }
@@ -130,7 +130,7 @@ std::vector<std::string> listing(const std::filesystem::path& server_dir) {
 
 TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
   const RefusingLevel level = findRefusingLevel();
-  ASSERT_EQ(level.refused.size(), 2u) << "no level refuses two words of its letters";
+  ASSERT_EQ(level.refused.size(), 3u) << "no level refuses three words of its letters";
   auto server_dir = e2e::makeTempDir("word-report-server");
   auto data_dir = e2e::makeTempDir("word-report-player");
   auto server = std::make_unique<e2e::DevServerProcess>(server_dir);
@@ -138,6 +138,7 @@ TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
   const int port = server->port();
   const std::string first = level.refused[0];
   const std::string second = level.refused[1];
+  const std::string third = level.refused[2];
   const std::string lv = std::to_string(level.number);
   {
     e2e::DriverSession game({"--server", server->url(), "--no-render"}, data_dir);
@@ -192,11 +193,30 @@ TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
       return report(x).value("sent", 0) == 2 && report(x).value("pending", 1) == 0;
     });
     EXPECT_EQ(report(s)["sent"], 2) << "sent once the server is back: " << report(s).dump();
+
+    // Reported while the server is down, then the game is killed.
+    server->kill();
+    game.send({{"cmd", "wait"}, {"seconds", 3.0}});
+    ASSERT_TRUE(game.send({{"cmd", "spell"}, {"word", third}})["ok"].get<bool>());
+    ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/ReportWord"}})["ok"].get<bool>());
+    EXPECT_EQ(report(game.send({{"cmd", "state"}}))["pending"], 1);
+    game.sendAndKill({{"cmd", "wait"}, {"seconds", 1.0}}, 20000);
+  }
+  server = std::make_unique<e2e::DevServerProcess>(server_dir, std::vector<std::string>{}, port);
+  ASSERT_TRUE(server->up());
+  {
+    e2e::DriverSession game({"--server", server->url(), "--no-render"}, data_dir);
+    json s = waitFor(game, [](const json& x) {
+      return report(x).value("sent", 0) == 3 && report(x).value("pending", 1) == 0;
+    });
+    EXPECT_EQ(report(s)["sent"], 3)
+        << "the kept report went out on the next start: " << report(s).dump();
     EXPECT_EQ(game.quit(), 0);
   }
   server.reset();
   const std::vector<std::string> lines = listing(server_dir);
-  const std::vector<std::string> expected = {"1\t" + lv + "\t" + first, "1\t" + lv + "\t" + second};
+  const std::vector<std::string> expected = {"1\t" + lv + "\t" + first, "1\t" + lv + "\t" + second,
+                                             "1\t" + lv + "\t" + third};
   std::vector<std::string> sorted = lines;
   std::sort(sorted.begin(), sorted.end());
   std::vector<std::string> want = expected;
