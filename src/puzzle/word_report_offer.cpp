@@ -30,7 +30,11 @@ void WordReportOffer::awake() {
     report["button"] = button != nullptr && button->activeSelf();
     report["note"] = note != nullptr && note->activeSelf() ? last_note_ : "";
   });
-  if (button) {
+}
+
+void WordReportOffer::start() {
+  // Nothing is on offer until a word is refused.
+  if (button && !offered_) {
     button->setActive(false);
   }
   if (note) {

@@ -32,9 +32,9 @@ class WordReportOffer : public engine::Component {
   double noteSec = 2.5;
 
   void awake() override;
+  void start() override;
   void onDestroy() override;
   void update() override;
-  bool raycastTarget() const override { return false; }
   bool onPointerDown(const engine::PointerEvent& e) override;
   bool onPointerUp(const engine::PointerEvent& e) override;
 

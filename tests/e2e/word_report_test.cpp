@@ -145,6 +145,9 @@ TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
     json s = waitFor(game, [](const json& x) { return x["online"]["logged_in"].get<bool>(); });
     ASSERT_TRUE(s["online"]["logged_in"].get<bool>()) << s["online"].dump();
     ASSERT_TRUE(game.send({{"cmd", "open_level"}, {"level", level.number}})["ok"].get<bool>());
+    game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+    EXPECT_FALSE(report(game.send({{"cmd", "state"}}))["button"].get<bool>())
+        << "no offer before a refusal";
 
     // Refused, offered, reported with the button, sent.
     ASSERT_TRUE(game.send({{"cmd", "spell"}, {"word", first}})["ok"].get<bool>());
