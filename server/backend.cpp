@@ -786,14 +786,12 @@ json Backend::getTime(const json&, const Session*) {
 
 json Backend::executeCloudScript(const json& req, const Session* s) {
   std::string function = reqString(req, "FunctionName");
-  if (function == "RedeemInvitation") {
-    return redeemInvitation(req, *s,
-                            {{"FunctionName", function},
-                             {"Revision", 1},
-                             {"Logs", json::array()},
-                             {"ExecutionTimeSeconds", 0.0},
-                             {"APIRequestsIssued", 1},
-                             {"HttpRequestsIssued", 0}});
+  if (function == "RedeemInvitation" || function == "ReportWord") {
+    json envelope = {{"FunctionName", function}, {"Revision", 1},
+                     {"Logs", json::array()},    {"ExecutionTimeSeconds", 0.0},
+                     {"APIRequestsIssued", 1},   {"HttpRequestsIssued", 0}};
+    return function == "ReportWord" ? reportWord(req, *s, std::move(envelope))
+                                    : redeemInvitation(req, *s, std::move(envelope));
   }
   static const std::map<std::string, std::string, std::less<>> kFunctions = {
       {"UpdatePlayerStats", "PlayerHighScore"},

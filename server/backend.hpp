@@ -23,6 +23,11 @@ namespace quillo::devserver {
 inline constexpr const char* kInvitedFriendsStat = "InvitedFriends";
 inline constexpr const char* kInvitationRedeemedStat = "InvitationRedeemed";
 
+// Bounds of a reported word ("ReportWord") and its level.
+inline constexpr int kMinReportLetters = 2;
+inline constexpr int kMaxReportLetters = 12;
+inline constexpr std::int64_t kMaxReportLevel = 100000;
+
 struct BackendOptions {
   // When set, logins must name this title (1004 otherwise); empty accepts any.
   std::string title_id;
@@ -48,6 +53,9 @@ struct BackendOptions {
   // bytes per value.
   std::size_t user_data_keys_per_call = 10;
   std::size_t user_data_value_bytes = 10000;
+  // New word reports a player may make within the window (repeats are free).
+  int word_report_limit = 30;
+  double word_report_window_sec = 3600.0;
   // The server's UTC clock in seconds since 1970 (tests may fix it). Tickets
   // expire by it, so instances sharing a database need agreeing clocks.
   std::function<double()> now_utc_sec;
@@ -111,6 +119,10 @@ class Backend {
   // friend who invited them; the friend's count of invited players goes up once.
   nlohmann::json redeemInvitation(const nlohmann::json& req, const Session& s,
                                   nlohmann::json result);
+
+  // The server function "ReportWord": a player holds a refused word of a level
+  // for a real one; kept once per player, word and level, and rate-limited.
+  nlohmann::json reportWord(const nlohmann::json& req, const Session& s, nlohmann::json result);
 
   nlohmann::json writeStatistics(const Session& s, const std::vector<StatWrite>& writes);
   nlohmann::json leaderboardJson(const std::vector<LeaderRow>& rows, const nlohmann::json& req,

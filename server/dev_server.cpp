@@ -336,6 +336,19 @@ void DevServer::adminRoutes() {
     return nlohmann::json{{"created", seedPlayers(*store_, count->get<int>(), seed)},
                           {"players", store_->playerCount()}};
   });
+  // {count?}: the reported words, most-reported first.
+  admin("/admin/word-reports", [this](const nlohmann::json& body, httplib::Response& res) {
+    std::int64_t count = 1000;
+    if (auto c = body.find("count"); c != body.end()) {
+      if (!c->is_number_integer() || c->get<std::int64_t>() < 1 ||
+          c->get<std::int64_t>() > 100000) {
+        res.status = 400;
+        return nlohmann::json{{"error", "count must be a whole number from 1 to 100000"}};
+      }
+      count = c->get<std::int64_t>();
+    }
+    return wordReportsJson(*store_, static_cast<std::int32_t>(count));
+  });
   // {online}: the probe page answers with its marker, or as a broken network would.
   admin("/admin/probe", [this](const nlohmann::json& body, httplib::Response& res) {
     auto online = body.find("online");
@@ -373,6 +386,14 @@ void DevServer::stop() {
   if (thread_.joinable()) {
     thread_.join();
   }
+}
+
+nlohmann::json wordReportsJson(Store& store, std::int32_t count) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const WordReportCount& r : store.wordReports(count)) {
+    list.push_back({{"word", r.word}, {"level", r.level}, {"players", r.players}});
+  }
+  return nlohmann::json{{"reports", std::move(list)}};
 }
 
 }  // namespace quillo::devserver

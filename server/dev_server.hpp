@@ -9,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "backend.hpp"
 #include "store.hpp"
 
@@ -98,6 +100,9 @@ class DevServer {
   std::mutex admin_mutex_;  // one admin edit of the title data at a time
   std::atomic<bool> probe_online_{true};
 };
+
+// The reported words as {"reports": [{word, level, players}, ...]}, most-reported first.
+nlohmann::json wordReportsJson(Store& store, std::int32_t count);
 
 // Returns the time page's text for the UTC time: "YYYY-MM-DD/HH:MM:SS".
 std::string timePageText(double utc_sec, int zone_offset_sec);

@@ -1,5 +1,6 @@
 // quillo-devserver: the local stand-in for the game's hosted backend and web host.
 #include <csignal>
+#include <cstdio>
 
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   int zone_min = 0;
   bool no_client_stats = false;
   std::string port_file;
+  bool report_words = false;
   CLI::App app{"Local backend and web host for Quillo"};
   app.add_option("--host", options.host, "Address to listen on");
   app.add_option("--port", options.port, "Port (0 picks a free one)");
@@ -51,7 +53,23 @@ int main(int argc, char** argv) {
   app.add_option("--seed-players", options.seed_players, "Add this many made-up players at start");
   app.add_flag("--no-client-statistics", no_client_stats,
                "Refuse UpdatePlayerStatistics from clients");
+  app.add_flag("--report-words", report_words,
+               "Print the reported words, most-reported first (players, level, word), and exit");
   CLI11_PARSE(app, argc, argv);
+  if (report_words) {
+    std::string error;
+    auto store = quillo::devserver::Store::open(options.db_path, error, options.store);
+    if (!store) {
+      spdlog::error("devserver: cannot open {}: {}", options.db_path, error);
+      return 1;
+    }
+    const auto listing = quillo::devserver::wordReportsJson(*store, 100000);
+    for (const auto& r : listing["reports"]) {
+      std::printf("%lld\t%d\t%s\n", static_cast<long long>(r["players"].get<std::int64_t>()),
+                  r["level"].get<int>(), r["word"].get<std::string>().c_str());
+    }
+    return 0;
+  }
   if (zone->count() > 0) {
     options.time_page_zone_min = zone_min;
   }

@@ -231,6 +231,28 @@ CREATE TABLE user_data_versions(
   version BIGINT NOT NULL);
 )sql";
 
+// Words players hold for real that a level refused: one row per player, word
+// and level, so a repeated report counts once; `created` feeds the rate limit.
+constexpr const char* kWordReportsSqlite = R"sql(
+CREATE TABLE word_reports(
+  player INTEGER NOT NULL REFERENCES players(row),
+  word TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  created INTEGER NOT NULL,
+  PRIMARY KEY(player, word, level));
+CREATE INDEX word_reports_recent ON word_reports(player, created);
+)sql";
+
+constexpr const char* kWordReportsPostgres = R"sql(
+CREATE TABLE word_reports(
+  player BIGINT NOT NULL REFERENCES players(id),
+  word TEXT NOT NULL,
+  level INTEGER NOT NULL,
+  created BIGINT NOT NULL,
+  PRIMARY KEY(player, word, level));
+CREATE INDEX word_reports_recent ON word_reports(player, created);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -239,6 +261,7 @@ const std::vector<Migration>& migrations() {
       {2, "title data and server secrets", kSharedSqlite, kSharedPostgres},
       {3, "player counts by value range", kCountsSqlite, kCountsPostgres},
       {4, "player data", kUserDataSqlite, kUserDataPostgres},
+      {5, "reported words", kWordReportsSqlite, kWordReportsPostgres},
   };
   return kAll;
 }

@@ -816,4 +816,69 @@ int PostgresStore::schemaVersion() {
   return static_cast<int>(r.integer(0, 0));
 }
 
+Store::ReportResult PostgresStore::addWordReport(std::int64_t row, std::string_view word,
+                                                 std::int32_t level, std::int64_t now_sec,
+                                                 std::int64_t since_sec, int limit) {
+  auto c = acquire();
+  auto fail = [&](const Result& r) {
+    spdlog::error("devserver: cannot store a word report: {}", r.message());
+    c->script("ROLLBACK");
+    return ReportResult::Failed;
+  };
+  if (auto r = c->script("BEGIN"); !r.ok()) {
+    return fail(r);
+  }
+  // The player's row serialises their reports across instances, so the limit holds.
+  if (auto r = c->run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", {num(row)}); !r.ok()) {
+    return fail(r);
+  }
+  const std::string w(word);
+  auto seen =
+      c->run("SELECT count(*) FROM word_reports WHERE player = $1 AND word = $2 AND level = $3",
+             {num(row), w, num(level)});
+  if (!seen.ok()) {
+    return fail(seen);
+  }
+  if (seen.integer(0, 0) > 0) {
+    c->script("ROLLBACK");
+    return ReportResult::Repeated;
+  }
+  auto recent = c->run("SELECT count(*) FROM word_reports WHERE player = $1 AND created >= $2",
+                       {num(row), num(since_sec)});
+  if (!recent.ok()) {
+    return fail(recent);
+  }
+  if (recent.integer(0, 0) >= limit) {
+    c->script("ROLLBACK");
+    return ReportResult::TooMany;
+  }
+  if (auto r =
+          c->run("INSERT INTO word_reports(player, word, level, created) VALUES($1, $2, $3, $4)",
+                 {num(row), w, num(level), num(now_sec)});
+      !r.ok()) {
+    return fail(r);
+  }
+  if (auto r = c->script("COMMIT"); !r.ok()) {
+    return fail(r);
+  }
+  return ReportResult::Added;
+}
+
+std::vector<WordReportCount> PostgresStore::wordReports(std::int32_t count) {
+  auto c = acquire();
+  auto r = c->run(
+      "SELECT word, level, count(*) AS players FROM word_reports GROUP BY word, level "
+      "ORDER BY players DESC, word COLLATE \"C\", level LIMIT $1",
+      {num(count)});
+  std::vector<WordReportCount> out;
+  if (!r.ok()) {
+    spdlog::error("devserver: cannot read word reports: {}", r.message());
+    return out;
+  }
+  for (int i = 0; i < r.rows(); ++i) {
+    out.push_back({r.text(i, 0), static_cast<std::int32_t>(r.integer(i, 1)), r.integer(i, 2)});
+  }
+  return out;
+}
+
 }  // namespace quillo::devserver

@@ -781,4 +781,63 @@ int SqliteStore::schemaVersion() {
   return q.step() == SQLITE_ROW ? static_cast<int>(q.integer(0)) : 0;
 }
 
+Store::ReportResult SqliteStore::addWordReport(std::int64_t row, std::string_view word,
+                                               std::int32_t level, std::int64_t now_sec,
+                                               std::int64_t since_sec, int limit) {
+  Guard lock(*this);
+  if (!exec("BEGIN IMMEDIATE")) {
+    return ReportResult::Failed;
+  }
+  auto done = [this](ReportResult result) {
+    if (!exec(result == ReportResult::Added ? "COMMIT" : "ROLLBACK") &&
+        result == ReportResult::Added) {
+      spdlog::error("devserver: cannot store a word report: {}", sqlite3_errmsg(db_));
+      exec("ROLLBACK");
+      return ReportResult::Failed;
+    }
+    return result;
+  };
+  Stmt& seen =
+      prepare("SELECT COUNT(*) FROM word_reports WHERE player = ? AND word = ? AND level = ?");
+  seen.bind(1, row).bind(2, word).bind(3, static_cast<std::int64_t>(level));
+  if (seen.step() != SQLITE_ROW) {
+    return done(ReportResult::Failed);
+  }
+  if (seen.integer(0) > 0) {
+    return done(ReportResult::Repeated);
+  }
+  Stmt& recent = prepare("SELECT COUNT(*) FROM word_reports WHERE player = ? AND created >= ?");
+  recent.bind(1, row).bind(2, since_sec);
+  if (recent.step() != SQLITE_ROW) {
+    return done(ReportResult::Failed);
+  }
+  if (recent.integer(0) >= limit) {
+    return done(ReportResult::TooMany);
+  }
+  Stmt& add = prepare("INSERT INTO word_reports(player, word, level, created) VALUES(?, ?, ?, ?)");
+  add.bind(1, row).bind(2, word).bind(3, static_cast<std::int64_t>(level)).bind(4, now_sec);
+  if (add.step() != SQLITE_DONE) {
+    spdlog::error("devserver: cannot store a word report: {}", sqlite3_errmsg(db_));
+    return done(ReportResult::Failed);
+  }
+  return done(ReportResult::Added);
+}
+
+std::vector<WordReportCount> SqliteStore::wordReports(std::int32_t count) {
+  Guard lock(*this);
+  std::vector<WordReportCount> out;
+  Stmt& q = prepare(
+      "SELECT word, level, COUNT(*) AS players FROM word_reports GROUP BY word, level "
+      "ORDER BY players DESC, word, level LIMIT ?");
+  q.bind(1, static_cast<std::int64_t>(count));
+  int rc = 0;
+  while ((rc = q.step()) == SQLITE_ROW) {
+    out.push_back({q.text(0), static_cast<std::int32_t>(q.integer(1)), q.integer(2)});
+  }
+  if (rc != SQLITE_DONE) {
+    spdlog::error("devserver: cannot read word reports: {}", sqlite3_errmsg(db_));
+  }
+  return out;
+}
+
 }  // namespace quillo::devserver

@@ -52,6 +52,9 @@ class SqliteStore final : public Store {
                                               std::string_view permission,
                                               std::int64_t now_sec) override;
   std::string ticketKey() override;
+  ReportResult addWordReport(std::int64_t row, std::string_view word, std::int32_t level,
+                             std::int64_t now_sec, std::int64_t since_sec, int limit) override;
+  std::vector<WordReportCount> wordReports(std::int32_t count) override;
   int schemaVersion() override;
 
  private:

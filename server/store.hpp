@@ -40,6 +40,13 @@ struct LeaderRow {
   std::int32_t position = 0;
 };
 
+// A reported word of a level and how many players reported it.
+struct WordReportCount {
+  std::string word;
+  std::int32_t level = 0;
+  std::int64_t players = 0;
+};
+
 enum class Aggregation { Last, Min, Max, Sum };
 
 struct UserDataEntry {
@@ -137,6 +144,15 @@ class Store {
   // The key that signs session tickets, made once per database and then shared
   // by every instance on it; empty when it cannot be read or made.
   virtual std::string ticketKey() = 0;
+  enum class ReportResult { Added, Repeated, TooMany, Failed };
+  // Records that the player holds `word` for a real word of `level`, once per
+  // player, word and level (a repeat is Repeated and changes nothing). A new
+  // report is TooMany when the player already made `limit` reports since
+  // `since_sec`. Times are UTC seconds.
+  virtual ReportResult addWordReport(std::int64_t row, std::string_view word, std::int32_t level,
+                                     std::int64_t now_sec, std::int64_t since_sec, int limit) = 0;
+  // The reported words, most-reported first; at most `count` of them.
+  virtual std::vector<WordReportCount> wordReports(std::int32_t count) = 0;
   // The schema version the database is at.
   virtual int schemaVersion() = 0;
 };

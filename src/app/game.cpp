@@ -31,6 +31,7 @@
 #include "online/online_settings.hpp"
 #include "online/playfab_client.hpp"
 #include "online/update_check.hpp"
+#include "online/word_reports.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/http_transport.hpp"
 #include "platform/instance_lock.hpp"
@@ -78,6 +79,10 @@ void publishPlayer(nlohmann::json& state) {
 // The start-up sign-in (invitation code, title data, trusted server time) runs
 // in the intro and on the map, as the scenes that greet the player.
 void addOnlineStartUp(engine::Scene& scene) {
+  // Reported words go out from the puzzle too, where they are made.
+  if (scene.buildIndex() >= 0 && scene.buildIndex() <= 2) {
+    scene.root().addChild("WordReportSender").addComponent<online::WordReportSender>();
+  }
   if (scene.buildIndex() != 0 && scene.buildIndex() != 1) {
     return;
   }

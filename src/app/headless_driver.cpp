@@ -281,6 +281,23 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     tap(c.x, c.y);
     return {{"ok", true}};
   }
+  if (name == "hold") {
+    // A long press: down on the node's centre, held for "seconds", then up.
+    auto path = cmd.value("node", std::string());
+    engine::Node* node = findNode(path);
+    if (!node || !node->activeInHierarchy() || node->isDestroyed()) {
+      return error("no active node at " + path);
+    }
+    if (!number(cmd, "seconds", v) || v < 0 || v > 10) {
+      return error("hold needs \"seconds\" from 0 to 10");
+    }
+    engine::Vec2 c = node->worldRect().center();
+    app_.input().pointerDown({c.x, c.y});
+    frames(std::max(1, static_cast<int>(std::ceil(v / kFrameSec - 1e-9))));
+    app_.input().pointerUp({c.x, c.y});
+    frames(1);
+    return {{"ok", true}};
+  }
   if (name == "type") {
     // Typed text, as a keyboard would send it to the focused text box.
     if (!cmd.contains("text") || !cmd["text"].is_string()) {

@@ -22,6 +22,7 @@
 #include "puzzle/star_slide_controller.hpp"
 #include "puzzle/text_preview.hpp"
 #include "puzzle/word_region.hpp"
+#include "puzzle/word_report_offer.hpp"
 #include "text/shaper.hpp"
 #include "text/utf8.hpp"
 
@@ -135,6 +136,9 @@ AnswerCheck::Result AnswerCheck::CheckAnswer(const std::string& checkWord) {
       }
       if (!checkWord.empty()) {
         WrongTry();
+        if (WordReportOffer::instance && MainController::instance) {
+          WordReportOffer::instance->Offer(checkWord, MainController::instance->level + 1);
+        }
       }
       if (text::codePointLength(checkWord) == 2 && region && region->numLetters > 3) {
         ShowMinimumLetterAlert();

@@ -15,6 +15,7 @@
 #include "engine/ui/line_renderer.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/my_button.hpp"
+#include "framework/persian_label.hpp"
 #include "levels/level_files.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_state.hpp"
@@ -29,6 +30,7 @@
 #include "puzzle/shape.hpp"
 #include "puzzle/text_preview.hpp"
 #include "puzzle/word_region.hpp"
+#include "puzzle/word_report_offer.hpp"
 #include "text/digits.hpp"
 
 namespace quillo {
@@ -191,6 +193,9 @@ void BuildPuzzleScene(engine::Scene& scene) {
   Node& preview_text = place(content, "Text", {450.f, 54.f}, {900.f, 120.f});
   preview.text = &label(preview_text, "", "", 72, preview.textDefaultColor);
   preview.content = &content;
+  // A press held on the refused word reports it, as the button beside it does.
+  preview.background->raycastEnabled = true;
+  auto& offer = preview_node.addComponent<WordReportOffer>();
 
   // The wheel: its disc, the shuffle flash, the line, then the tiles on top.
   Node& wheel = place(canvas, "Wheel", kWheelCentre, {kWheelDisc, kWheelDisc});
@@ -228,6 +233,26 @@ void BuildPuzzleScene(engine::Scene& scene) {
   auto& hint = roundButton(canvas, "Hint", {968.f, 1196.f}, 128.f, "hint");
   buildHintIcon(hint.node());
   hint.addListener([&region] { region.HintClick(); });
+
+  // Beside the preview, on the side of the board's empty margin: the report
+  // button, and the thanks that takes the preview's place.
+  Node& report =
+      place(canvas, "ReportWord", {kPreviewCentre.x - 372.f, kPreviewCentre.y}, {170.f, 72.f});
+  auto& report_face = shape(report, Color{255, 255, 255, 230}, 0.5f);
+  report_face.lipDepth = 5.f;
+  report_face.lipColor = {20, 10, 50, 80};
+  report_face.raycastEnabled = true;
+  auto& report_button = report.addComponent<engine::Button>();
+  report_button.setLabel("report_word");
+  Node& report_text = place(report, "Text", {85.f, 34.f}, {170.f, 72.f});
+  setPersianText(label(report_text, "", "", 30, Color{150, 40, 40, 255}), "واژه است!");
+  report_button.addListener([&offer] { offer.Report(); });
+  offer.button = &report;
+  Node& note = place(canvas, "ReportWordNote", kPreviewCentre, {640.f, 88.f});
+  shape(note, Color{255, 255, 255, 235}, 0.5f);
+  Node& note_text = place(note, "Text", {320.f, 40.f}, {640.f, 88.f});
+  offer.noteText = &label(note_text, "", "", 36, Color{40, 110, 60, 255});
+  offer.note = &note;
 
   // Flying letters pass over everything.
   Node& fly = canvas.addChild("TextFly");

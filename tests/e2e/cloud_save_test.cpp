@@ -156,7 +156,7 @@ TEST(CloudSave, ProgressFollowsTheAccountAndNewerSavesWin) {
   auto server = std::make_unique<e2e::DevServerProcess>(server_dir);
   ASSERT_TRUE(server->up());
   const std::string url = server->url();
-  const std::string port = server->port();
+  const int port = server->port();
   auto first_dir = e2e::makeTempDir("cloud-first");
   auto second_dir = e2e::makeTempDir("cloud-second");
 

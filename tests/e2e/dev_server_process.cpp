@@ -12,27 +12,21 @@
 namespace e2e {
 
 DevServerProcess::DevServerProcess(const std::filesystem::path& dir,
-                                   const std::vector<std::string>& extra_args,
-                                   const std::string& port) {
+                                   const std::vector<std::string>& extra_args, int port) {
   const std::filesystem::path port_file = dir / "port";
   const std::string db = (dir / "dev.db").string();
   const std::string port_path = port_file.string();
+  // A file left by an earlier server in this folder would name its port.
+  std::error_code ignored;
+  std::filesystem::remove(port_file, ignored);
   const std::string title = std::string(QUILLO_SOURCE_DIR) + "/server/title_data.json";
   // A port file left by an earlier server in the folder would be read too early.
   std::error_code ec;
   std::filesystem::remove(port_file, ec);
   // A low password cost keeps account creation quick in tests.
-  std::vector<std::string> args = {QUILLO_DEVSERVER,
-                                   "--port",
-                                   port,
-                                   "--port-file",
-                                   port_path,
-                                   "--db",
-                                   db,
-                                   "--title-data",
-                                   title,
-                                   "--password-iterations",
-                                   "1000"};
+  std::vector<std::string> args = {
+      QUILLO_DEVSERVER, "--port", std::to_string(port),    "--port-file", port_path, "--db", db,
+      "--title-data",   title,    "--password-iterations", "1000"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> argv;
   for (std::string& a : args) {

@@ -12,21 +12,20 @@ namespace e2e {
 // given folder, stopped when the object goes.
 class DevServerProcess {
  public:
-  // `extra_args` go to the server after the test defaults. `port` "0" picks a
-  // free one; a given port brings a stopped server back where players knew it.
+  // `extra_args` go to the server after the test defaults. `port` 0 picks a
+  // free one; another brings a killed server back where the game knows it.
   explicit DevServerProcess(const std::filesystem::path& dir,
-                            const std::vector<std::string>& extra_args = {},
-                            const std::string& port = "0");
+                            const std::vector<std::string>& extra_args = {}, int port = 0);
   DevServerProcess(const DevServerProcess&) = delete;
   DevServerProcess& operator=(const DevServerProcess&) = delete;
   ~DevServerProcess();
 
-  const std::string& port() const { return port_; }
   std::string url() const { return "http://127.0.0.1:" + port_; }
   // Ends the server at once (SIGKILL), as a crash or a pulled cable would:
   // answers still being made never go out.
   void kill();
   bool up() const { return !port_.empty(); }
+  int port() const { return port_.empty() ? 0 : std::stoi(port_); }
 
  private:
   pid_t pid_ = -1;
