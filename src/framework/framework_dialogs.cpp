@@ -189,8 +189,8 @@ constexpr float kRowH = 130.f;
 engine::Node& settingsRow(engine::Node& panel, const char* name, std::string_view caption,
                           float y) {
   auto& row = look::place(panel, name, {0.f, y}, {kRowW, kRowH});
-  auto& label = look::addText(row, "Caption", caption, {kRowW / 2.f - 250.f, kRowH / 2.f},
-                              {480.f, 110.f}, 56, look::kInk, true);
+  auto& label = look::addText(row, "Caption", caption, {kRowW / 2.f - 230.f, kRowH / 2.f},
+                              {440.f, 110.f}, 56, look::kInk, true);
   label.hAlign = engine::Text::HAlign::Right;
   label.setBestFit(true, 30);
   return row;
@@ -201,10 +201,23 @@ template <class Toggle>
 void switchRow(engine::Node& panel, const char* name, std::string_view caption, float y,
                const char* icon_on = nullptr, const char* icon_off = nullptr) {
   auto& row = settingsRow(panel, name, caption, y);
-  auto& sw = look::place(row, "Switch", {-kRowW / 2.f + 80.f, kRowH / 2.f}, {kRowH, kRowH});
-  sw.addComponent<engine::Image>(look::kGreen);
-  sw.addComponent<engine::Button>();
-  auto& t = sw.addComponent<Toggle>();
+  auto& t = [&]() -> Toggle& {
+    if (!icon_on || !icon_off) {
+      // A sliding switch: a pill with a white knob, right while on.
+      auto& sw = look::place(row, "Switch", {-kRowW / 2.f + 110.f, kRowH / 2.f}, {200.f, 100.f});
+      sw.addComponent<engine::Image>(look::kGreen);
+      sw.addComponent<engine::Button>();
+      auto& knob = look::place(sw, "Knob", {0.f, 50.f}, {80.f, 80.f});
+      knob.addComponent<engine::Image>(look::kWhite).raycastEnabled = false;
+      auto& toggle = sw.addComponent<Toggle>();
+      toggle.knob = &knob;
+      return toggle;
+    }
+    auto& sw = look::place(row, "Switch", {-kRowW / 2.f + 80.f, kRowH / 2.f}, {kRowH, kRowH});
+    sw.addComponent<engine::Image>(look::kGreen);
+    sw.addComponent<engine::Button>();
+    return sw.addComponent<Toggle>();
+  }();
   t.caption = std::string(caption);
   if (!icon_on || !icon_off) {
     return;
@@ -226,7 +239,7 @@ void textSizeRow(engine::Node& panel, float y) {
   sw.addComponent<engine::Image>(look::kGreen);
   sw.addComponent<engine::Button>();
   auto& value =
-      look::addText(sw, "Value", "", {130.f, kRowH / 2.f}, {230.f, 100.f}, 48, look::kWhite, true);
+      look::addText(sw, "Value", "", {0.f, kRowH / 2.f}, {230.f, 100.f}, 48, look::kWhite, true);
   value.setBestFit(true, 28);
   auto& t = sw.addComponent<ButtonTextSize>();
   t.caption = std::string(caption);
