@@ -23,6 +23,7 @@
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
 #include "framework/dialog_templates.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/framework_dialogs.hpp"
 #include "framework/game_config.hpp"
 #include "framework/level_up_prize.hpp"
@@ -165,8 +166,13 @@ void MapLevel::UpdateState(int stars, bool locked, bool current) {
   }
   setSprite(background,
             locked ? "map_node_locked" : (current ? "map_node_current" : "map_node_solved"));
+  const bool high_contrast = DisplaySettings::HighContrast();
+  if (background) {
+    // High contrast: the node's picture darkened under a full white number.
+    background->color = high_contrast ? engine::Color{90, 80, 120, 255} : engine::Color{};
+  }
   if (numberText) {
-    numberText->color = locked ? engine::Color{236, 232, 246, 220} : look::kWhite;
+    numberText->color = locked && !high_contrast ? engine::Color{236, 232, 246, 220} : look::kWhite;
   }
 }
 
