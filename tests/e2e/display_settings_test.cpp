@@ -2,6 +2,7 @@
 // each is set by a tap, kept across a restart, and seen on the puzzle.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,6 +136,51 @@ TEST(DisplaySettings, ByDefaultTheHintIsOnTheRightAndLettersFly) {
   EXPECT_TRUE(has(seen.effects, "LetterFly"));
   EXPECT_FALSE(has(seen.effects, "LetterJump"));
   EXPECT_EQ(game.quit(), 0);
+}
+
+// The map under reduced motion: a fling stops with the finger and the locate
+// button jumps to the marker at once; with motion it glides.
+TEST(DisplaySettings, TheMapJumpsWithoutEasingUnderReducedMotion) {
+  for (bool reduced : {true, false}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+    e2e::DriverSession game;
+    game.send({{"cmd", "wait"}, {"seconds", 0.3}});
+    if (reduced) {
+      press(game, "Canvas/Settings");
+      press(game, "SettingsDialog/Panel/MotionRow/Switch");
+      game.send({{"cmd", "back"}});
+      game.send({{"cmd", "wait"}, {"seconds", 0.4}});
+    }
+    press(game, "Canvas/Play");
+    game.send({{"cmd", "wait"}, {"seconds", 1.5}});
+    json s = game.send({{"cmd", "state"}});
+    ASSERT_TRUE(s.contains("map")) << s["scene"].dump();
+    const float home = s["map"]["offset"].get<float>();
+    EXPECT_EQ(s["map"]["inertia"], !reduced);
+    json points = json::array();
+    for (int y = 700; y <= 1500; y += 40) {
+      points.push_back({540, y});
+    }
+    ASSERT_TRUE(game.send({{"cmd", "drag"}, {"points", points}})["ok"].get<bool>());
+    game.send({{"cmd", "wait"}, {"seconds", 1.0}});
+    s = game.send({{"cmd", "state"}});
+    ASSERT_GT(std::abs(s["map"]["offset"].get<float>() - home), 100.f) << "the drag moved the map";
+    std::string locate;
+    json buttons = s["buttons"];
+    for (const auto& b : buttons) {
+      if (b["label"] == "نشانگر") {
+        locate = b["path"].get<std::string>();
+      }
+    }
+    ASSERT_FALSE(locate.empty());
+    ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", locate}})["ok"].get<bool>());
+    s = game.send({{"cmd", "state"}});
+    EXPECT_EQ(s["map"]["gliding"], !reduced);
+    if (reduced) {
+      EXPECT_NEAR(s["map"]["offset"].get<float>(), home, 1.f) << "straight back to the marker";
+    }
+    EXPECT_EQ(game.quit(), 0);
+  }
 }
 
 }  // namespace
