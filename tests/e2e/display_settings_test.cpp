@@ -70,6 +70,32 @@ Seen playFirstWord(e2e::DriverSession& game) {
       landed = landed || e == "LetterFly" || e == "LetterJump";
     }
   }
+  // An extra word: its star reaches the lamp, which shakes unless motion is
+  // reduced.
+  std::string extra;
+  for (const std::string& w : words.valid) {
+    if (std::find(words.answers.begin(), words.answers.end(), w) == words.answers.end()) {
+      extra = w;
+      break;
+    }
+  }
+  EXPECT_FALSE(extra.empty()) << "level 1 has an extra word";
+  if (extra.empty()) {
+    return seen;
+  }
+  EXPECT_TRUE(game.send({{"cmd", "spell"}, {"word", extra}})["ok"].get<bool>());
+  const auto star_limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool arrived = false;
+  while (!arrived && std::chrono::steady_clock::now() < star_limit) {
+    game.send({{"cmd", "wait"}, {"seconds", 0.2}});
+    s = game.send({{"cmd", "state"}});
+    json effects = s["effects"];
+    for (const auto& e : effects) {
+      seen.effects.push_back(e.get<std::string>());
+      arrived = arrived || e == "extraWordFx";
+    }
+  }
+  EXPECT_TRUE(arrived) << "the star reached the lamp";
   return seen;
 }
 
@@ -114,6 +140,7 @@ TEST(DisplaySettings, SwitchesAreTappedKeptAndSeenOnThePuzzle) {
   EXPECT_LT(left.hintX, left.shuffleX) << "the hint moves under the left thumb";
   EXPECT_TRUE(has(left.effects, "LetterJump"));
   EXPECT_FALSE(has(left.effects, "LetterFly")) << "no letter flies with less motion";
+  EXPECT_FALSE(has(left.effects, "ShakeLamp")) << "no shaking with less motion";
 
   // Turned off again, from the settings over the puzzle: the next level has
   // the hint back on the right.
@@ -135,6 +162,7 @@ TEST(DisplaySettings, ByDefaultTheHintIsOnTheRightAndLettersFly) {
   EXPECT_GT(seen.hintX, seen.shuffleX);
   EXPECT_TRUE(has(seen.effects, "LetterFly"));
   EXPECT_FALSE(has(seen.effects, "LetterJump"));
+  EXPECT_TRUE(has(seen.effects, "ShakeLamp"));
   EXPECT_EQ(game.quit(), 0);
 }
 
