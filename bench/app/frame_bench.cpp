@@ -27,6 +27,7 @@
 #include "app/scene_registry.hpp"
 #include "dev_server.hpp"
 #include "engine/app.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/scene_loading.hpp"
 #include "framework/scene_table.hpp"
 #include "levelmap/level_map.hpp"
@@ -112,6 +113,25 @@ void BM_PuzzleFrame(benchmark::State& state) {
   steadyFrames(state, game);
 }
 BENCHMARK(BM_PuzzleFrame)->Arg(1)->Arg(420)->Unit(benchmark::kMillisecond);
+
+// Every display switch on: the largest text, high contrast, left-handed and
+// reduced motion (target under 8 ms, as without them).
+void allDisplaySwitchesOn() {
+  quillo::DisplaySettings::SetTextSize(quillo::TextSize::Largest);
+  quillo::DisplaySettings::SetHighContrast(true);
+  quillo::DisplaySettings::SetLeftHanded(true);
+  quillo::DisplaySettings::SetReducedMotion(true);
+}
+
+void BM_PuzzleFrameAllDisplaySwitches(benchmark::State& state) {
+  Game game;
+  game.startIn(0);
+  allDisplaySwitchesOn();
+  game.run({{"cmd", "open_level"}, {"level", 420}});
+  game.wait(3.0);
+  steadyFrames(state, game);
+}
+BENCHMARK(BM_PuzzleFrameAllDisplaySwitches)->Unit(benchmark::kMillisecond);
 
 void BM_DialogOverPuzzle(benchmark::State& state) {
   Game game;
@@ -258,6 +278,15 @@ void BM_MapScrollFrame(benchmark::State& state) {
   state.counters["worst_ms"] = worst;
 }
 BENCHMARK(BM_MapScrollFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MapFrameAllDisplaySwitches(benchmark::State& state) {
+  Game game;
+  game.startIn(0);
+  allDisplaySwitchesOn();
+  game.startIn(1);
+  steadyFrames(state, game);
+}
+BENCHMARK(BM_MapFrameAllDisplaySwitches)->Unit(benchmark::kMillisecond);
 
 // One fling over the whole map from level 1 to 420 on a fresh start, every
 // part seen for the first time: the worst frame is the hitch a player sees.

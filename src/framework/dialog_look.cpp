@@ -13,6 +13,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/dialog.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 
 namespace quillo::look {
@@ -58,20 +59,6 @@ bool artExists(const std::string& path) {
   return app && app->resources().exists(path);
 }
 
-engine::Color styleColor(ButtonStyle style) {
-  switch (style) {
-    case ButtonStyle::Primary:
-      return kGreen;
-    case ButtonStyle::Secondary:
-      return kBlue;
-    case ButtonStyle::Danger:
-      return kRed;
-    case ButtonStyle::Accent:
-      return kGold;
-  }
-  return kGreen;
-}
-
 const char* styleArt(ButtonStyle style) {
   switch (style) {
     case ButtonStyle::Primary:
@@ -87,6 +74,32 @@ const char* styleArt(ButtonStyle style) {
 }
 
 }  // namespace
+
+engine::Color buttonFace(ButtonStyle style, bool high_contrast) {
+  if (high_contrast) {
+    switch (style) {
+      case ButtonStyle::Primary:
+        return {20, 100, 45, 255};
+      case ButtonStyle::Secondary:
+        return {25, 70, 160, 255};
+      case ButtonStyle::Danger:
+        return {170, 30, 30, 255};
+      case ButtonStyle::Accent:
+        return {140, 80, 0, 255};
+    }
+  }
+  switch (style) {
+    case ButtonStyle::Primary:
+      return kGreen;
+    case ButtonStyle::Secondary:
+      return kBlue;
+    case ButtonStyle::Danger:
+      return kRed;
+    case ButtonStyle::Accent:
+      return kGold;
+  }
+  return kGreen;
+}
 
 std::string artPath(std::string_view name) {
   return "art/" + std::string(name) + ".svg";
@@ -163,10 +176,11 @@ engine::Button& addButton(engine::Node& parent, std::string name, std::string_vi
                           std::function<void()> on_click) {
   std::string art = artPath(styleArt(style));
   auto& n = place(parent, std::move(name), center, size);
-  if (artExists(art)) {
+  const bool high_contrast = DisplaySettings::HighContrast();
+  if (artExists(art) && !high_contrast) {
     n.addComponent<engine::Image>(art);
   } else {
-    n.addComponent<engine::Image>(styleColor(style));
+    n.addComponent<engine::Image>(buttonFace(style, high_contrast));
   }
   auto& button = n.addComponent<engine::Button>();
   if (on_click) {
@@ -174,7 +188,7 @@ engine::Button& addButton(engine::Node& parent, std::string name, std::string_vi
   }
   if (!label.empty()) {
     auto& t = addText(n, "Label", label, {0.f, size.y / 2.f - 4.f}, {size.x - 40.f, size.y - 16.f},
-                      50, kWhite, true);
+                      50, kButtonLabel, true);
     t.setBestFit(true, 28);
   }
   return button;

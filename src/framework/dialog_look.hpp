@@ -38,6 +38,11 @@ inline constexpr engine::Color kGrey{150, 144, 168, 255};
 
 enum class ButtonStyle { Primary, Secondary, Danger, Accent };
 
+// A button's face as drawn without art, and in high contrast always: deep
+// enough there for its white label to read at AA.
+engine::Color buttonFace(ButtonStyle style, bool high_contrast);
+inline constexpr engine::Color kButtonLabel = kWhite;
+
 // Places a child centred at `center`, measured from the parent's top-centre
 // (x to the right, y down), with the given size.
 engine::Node& place(engine::Node& parent, std::string name, engine::Vec2 center, engine::Vec2 size);

@@ -182,20 +182,46 @@ std::unique_ptr<engine::Node> makePause() {
 }
 
 // One row of the settings: the caption on the right (where a reader of
-// Persian starts), the round on/off button on the left.
+// Persian starts), the control on the left.
+constexpr float kRowW = kPanelWidth - 200.f;
+constexpr float kRowH = 130.f;
+
+engine::Node& settingsRow(engine::Node& panel, const char* name, std::string_view caption,
+                          float y) {
+  auto& row = look::place(panel, name, {0.f, y}, {kRowW, kRowH});
+  auto& label = look::addText(row, "Caption", caption, {kRowW / 2.f - 230.f, kRowH / 2.f},
+                              {440.f, 110.f}, 56, look::kInk, true);
+  label.hAlign = engine::Text::HAlign::Right;
+  label.setBestFit(true, 30);
+  return row;
+}
+
+// A row with the round on/off button.
 template <class Toggle>
 void switchRow(engine::Node& panel, const char* name, std::string_view caption, float y,
-               const char* icon_on, const char* icon_off) {
-  const float row_w = kPanelWidth - 200.f;
-  auto& row = look::place(panel, name, {0.f, y}, {row_w, 150.f});
-  auto& label = look::addText(row, "Caption", caption, {row_w / 2.f - 230.f, 75.f}, {440.f, 110.f},
-                              60, look::kInk, true);
-  label.hAlign = engine::Text::HAlign::Right;
-  auto& sw = look::place(row, "Switch", {-row_w / 2.f + 80.f, 75.f}, {150.f, 150.f});
-  sw.addComponent<engine::Image>(look::kGreen);
-  sw.addComponent<engine::Button>();
-  auto& t = sw.addComponent<Toggle>();
+               const char* icon_on = nullptr, const char* icon_off = nullptr) {
+  auto& row = settingsRow(panel, name, caption, y);
+  auto& t = [&]() -> Toggle& {
+    if (!icon_on || !icon_off) {
+      // A sliding switch: a pill with a white knob, right while on.
+      auto& sw = look::place(row, "Switch", {-kRowW / 2.f + 110.f, kRowH / 2.f}, {200.f, 100.f});
+      sw.addComponent<engine::Image>(look::kGreen);
+      sw.addComponent<engine::Button>();
+      auto& knob = look::place(sw, "Knob", {0.f, 50.f}, {80.f, 80.f});
+      knob.addComponent<engine::Image>(look::kWhite).raycastEnabled = false;
+      auto& toggle = sw.addComponent<Toggle>();
+      toggle.knob = &knob;
+      return toggle;
+    }
+    auto& sw = look::place(row, "Switch", {-kRowW / 2.f + 80.f, kRowH / 2.f}, {kRowH, kRowH});
+    sw.addComponent<engine::Image>(look::kGreen);
+    sw.addComponent<engine::Button>();
+    return sw.addComponent<Toggle>();
+  }();
   t.caption = std::string(caption);
+  if (!icon_on || !icon_off) {
+    return;
+  }
   std::string on = look::artPath(icon_on);
   std::string off = look::artPath(icon_off);
   engine::App* app = engine::App::instance();
@@ -205,25 +231,46 @@ void switchRow(engine::Node& panel, const char* name, std::string_view caption, 
   }
 }
 
+// The text size row: a wide button naming the size, stepping on each click.
+void textSizeRow(engine::Node& panel, float y) {
+  constexpr std::string_view caption = "اندازه‌ی نوشته";
+  auto& row = settingsRow(panel, "TextSizeRow", caption, y);
+  auto& sw = look::place(row, "Switch", {-kRowW / 2.f + 140.f, kRowH / 2.f}, {260.f, kRowH});
+  sw.addComponent<engine::Image>(look::kGreen);
+  sw.addComponent<engine::Button>();
+  auto& value =
+      look::addText(sw, "Value", "", {0.f, kRowH / 2.f}, {230.f, 100.f}, 48, look::kWhite, true);
+  value.setBestFit(true, 28);
+  auto& t = sw.addComponent<ButtonTextSize>();
+  t.caption = std::string(caption);
+  t.value = &value.node();
+}
+
 std::unique_ptr<engine::Node> makeSettings() {
-  auto frame = look::makeDialogFrame("SettingsDialog", {kPanelWidth, 1260.f}, "تنظیمات");
+  auto frame = look::makeDialogFrame("SettingsDialog", {kPanelWidth, 1400.f}, "تنظیمات");
   auto& d = frame.root->addComponent<SettingsDialog>();
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
-  switchRow<ButtonSoundToggle>(panel, "SoundRow", "صداها", 300.f, "icon_sound_on",
+  switchRow<ButtonSoundToggle>(panel, "SoundRow", "صداها", 310.f, "icon_sound_on",
                                "icon_sound_off");
-  switchRow<ButtonMusicToggle>(panel, "MusicRow", "موسیقی", 450.f, "icon_music_on",
+  switchRow<ButtonMusicToggle>(panel, "MusicRow", "موسیقی", 445.f, "icon_music_on",
                                "icon_music_off");
-  auto& how = look::addButton(panel, "HowToPlay", "راهنمای بازی", {0.f, 640.f}, kHalf * 1.2f,
+  textSizeRow(panel, 580.f);
+  switchRow<ButtonHighContrastToggle>(panel, "ContrastRow", "رنگ‌های پرتضاد", 715.f);
+  switchRow<ButtonLeftHandedToggle>(panel, "LeftHandedRow", "چیدمان چپ‌دست", 850.f);
+  switchRow<ButtonReducedMotionToggle>(panel, "MotionRow", "حرکت کمتر", 985.f);
+  // Four links in two rows, the first on the right.
+  const engine::Vec2 link{380.f, 130.f};
+  auto& how = look::addButton(panel, "HowToPlay", "راهنمای بازی", {200.f, 1150.f}, link,
                               ButtonStyle::Accent, nullptr);
   how.node().addComponent<ButtonOpenDialog>(DialogType::HowtoPlay, DialogShow::STACK);
-  auto& about = look::addButton(panel, "About", "درباره‌ی ما", {0.f, 790.f},
-                                kHalf * 1.2f, ButtonStyle::Secondary, nullptr);
+  auto& about = look::addButton(panel, "About", "درباره‌ی ما", {-200.f, 1150.f}, link,
+                                ButtonStyle::Secondary, nullptr);
   about.node().addComponent<ButtonOpenDialog>(DialogType::aboutUs, DialogShow::STACK);
-  auto& rate = look::addButton(panel, "Rate", "امتیاز به بازی", {0.f, 940.f}, kHalf * 1.2f,
+  auto& rate = look::addButton(panel, "Rate", "امتیاز به بازی", {200.f, 1290.f}, link,
                                ButtonStyle::Primary, nullptr);
   rate.node().addComponent<ButtonRate>();
-  auto& account = look::addButton(panel, "Account", "حساب کاربری", {0.f, 1090.f}, kHalf * 1.2f,
+  auto& account = look::addButton(panel, "Account", "حساب کاربری", {-200.f, 1290.f}, link,
                                   ButtonStyle::Accent, nullptr);
   account.node().addComponent<ButtonOpenDialog>(DialogType::Account, DialogShow::STACK);
   return std::move(frame.root);

@@ -3,8 +3,11 @@
 #include "engine/node.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "framework/dialog_controller.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/music.hpp"
+#include "framework/persian_label.hpp"
 #include "framework/rating.hpp"
 #include "framework/sound.hpp"
 #include "framework/wrapper_flags.hpp"
@@ -91,6 +94,56 @@ void ButtonMusicToggle::OnToggled(bool now_on) {
     Music::instance->SetEnabled(now_on, true);
   } else {
     writeWrapperFlag(Music::kEnabledKey, now_on);
+  }
+}
+
+void ButtonHighContrastToggle::start() {
+  isOn = DisplaySettings::HighContrast();
+  TButton::start();
+}
+
+void ButtonHighContrastToggle::OnToggled(bool now_on) {
+  DisplaySettings::SetHighContrast(now_on);
+}
+
+void ButtonLeftHandedToggle::start() {
+  isOn = DisplaySettings::LeftHanded();
+  TButton::start();
+}
+
+void ButtonLeftHandedToggle::OnToggled(bool now_on) {
+  DisplaySettings::SetLeftHanded(now_on);
+}
+
+void ButtonReducedMotionToggle::start() {
+  isOn = DisplaySettings::ReducedMotion();
+  TButton::start();
+}
+
+void ButtonReducedMotionToggle::OnToggled(bool now_on) {
+  DisplaySettings::SetReducedMotion(now_on);
+}
+
+void ButtonTextSize::start() {
+  Refresh();
+}
+
+void ButtonTextSize::OnButtonClick() {
+  MyButton::OnButtonClick();
+  const int next = (static_cast<int>(DisplaySettings::GetTextSize()) + 1) % 3;
+  DisplaySettings::SetTextSize(static_cast<TextSize>(next));
+  Refresh();
+}
+
+void ButtonTextSize::Refresh() {
+  const std::string_view size = textSizeCaption(DisplaySettings::GetTextSize());
+  if (button_) {
+    button_->setLabel(caption + ": " + std::string(size));
+  }
+  if (value) {
+    if (auto* t = value->getComponent<engine::Text>()) {
+      setPersianText(*t, size);
+    }
   }
 }
 

@@ -86,4 +86,35 @@ class ButtonMusicToggle : public TButton {
   void OnToggled(bool now_on) override;
 };
 
+// The display switches of the settings dialog; each click stores at once.
+class ButtonHighContrastToggle : public TButton {
+ public:
+  void start() override;
+  void OnToggled(bool now_on) override;
+};
+
+class ButtonLeftHandedToggle : public TButton {
+ public:
+  void start() override;
+  void OnToggled(bool now_on) override;
+};
+
+class ButtonReducedMotionToggle : public TButton {
+ public:
+  void start() override;
+  void OnToggled(bool now_on) override;
+};
+
+// Steps the text size normal, large, largest and round again; its Text child
+// shows the size chosen.
+class ButtonTextSize : public MyButton {
+ public:
+  std::string caption;
+  engine::Node* value = nullptr;
+
+  void OnButtonClick() override;
+  void Refresh();
+  void start() override;
+};
+
 }  // namespace quillo

@@ -7,6 +7,7 @@
 #include "engine/node.hpp"
 #include "engine/ui/image.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/music.hpp"
 #include "framework/screen_fader.hpp"
 #include "framework/sound.hpp"
@@ -21,6 +22,7 @@ void PersistentServices::awake() {
   }
   instance = this;
   engine::App::get().scenes().dontDestroyOnLoad(node());
+  DisplaySettings::Load();
   token_ = engine::Inspector::shared().addStateProvider([](nlohmann::json& state) {
     state["audio"] = {
         {"sound_enabled", Sound::IsEnabled()},
@@ -28,6 +30,7 @@ void PersistentServices::awake() {
         {"music", Music::instance ? std::string(musicTypeName(Music::instance->currentType))
                                   : std::string("None")},
         {"music_playing", Music::instance && Music::instance->IsPlaying()}};
+    state["display"] = DisplaySettings::State();
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "ads/interstitials.hpp"
 #include "engine/app.hpp"
+#include "engine/display_options.hpp"
 #include "engine/node.hpp"
 #include "engine/path.hpp"
 #include "engine/random.hpp"
@@ -22,6 +23,7 @@
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
 #include "framework/dialog_templates.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/framework_dialogs.hpp"
 #include "framework/game_config.hpp"
 #include "framework/level_up_prize.hpp"
@@ -164,8 +166,13 @@ void MapLevel::UpdateState(int stars, bool locked, bool current) {
   }
   setSprite(background,
             locked ? "map_node_locked" : (current ? "map_node_current" : "map_node_solved"));
+  const bool high_contrast = DisplaySettings::HighContrast();
+  if (background) {
+    // High contrast: the node's picture darkened under a full white number.
+    background->color = high_contrast ? engine::Color{90, 80, 120, 255} : engine::Color{};
+  }
   if (numberText) {
-    numberText->color = locked ? engine::Color{236, 232, 246, 220} : look::kWhite;
+    numberText->color = locked && !high_contrast ? engine::Color{236, 232, 246, 220} : look::kWhite;
   }
 }
 
@@ -193,6 +200,7 @@ void LevelsMap::awake() {
     }
     nlohmann::json map = {{"offset", scrollOffset()}, {"view_height", viewHeight()},
                           {"marker", CharacterLevel}, {"walking", walking_},
+                          {"gliding", gliding_},      {"inertia", scroll && scroll->inertia},
                           {"visible", visible_},      {"built", builtButtons()},
                           {"parts", parts},           {"latest", GetLastestReachedLevel()}};
     if (const auto* c = LevelMapDialogController::instance) {
@@ -388,6 +396,12 @@ void LevelsMap::Gps() {
   const float from = scrollOffset();
   const float to = LevelMapLayout::clampOffset(
       character->rect.anchoredPosition.y - viewHeight() * 0.5f, viewHeight());
+  if (engine::DisplayOptions::reducedMotion) {
+    // Less motion: straight there, no glide.
+    setScrollOffset(to);
+    gliding_ = false;
+    return;
+  }
   const double sec = std::clamp(std::abs(to - from) / 4000.f, 0.25f, 0.9f);
   engine::Tweener::of(node())
       .value(from, to, sec, [this](float v) { setScrollOffset(v); })
@@ -644,7 +658,8 @@ void LevelsMap::followCharacter() {
       character->rect.anchoredPosition.y - viewHeight() * 0.5f, viewHeight());
   const float now = scrollOffset();
   if (std::abs(target - now) > 0.5f) {
-    setScrollOffset(now + (target - now) * 0.12f);
+    // Less motion: the view keeps the walker centred without catching up.
+    setScrollOffset(engine::DisplayOptions::reducedMotion ? target : now + (target - now) * 0.12f);
   }
 }
 
@@ -654,6 +669,8 @@ void LevelsMap::update() {
   }
   if (scroll) {
     scroll->vertical = ScrollingEnabled;
+    // Less motion: a fling stops where the finger leaves it.
+    scroll->inertia = !engine::DisplayOptions::reducedMotion;
   }
   Cull();
 }

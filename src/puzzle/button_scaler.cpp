@@ -5,6 +5,8 @@
 #include "engine/node.hpp"
 #include "engine/tween.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/display_settings.hpp"
+#include "puzzle/puzzle_palette.hpp"
 #include "puzzle/shape.hpp"
 #include "puzzle/wheel_geometry.hpp"
 
@@ -19,6 +21,11 @@ void ButtonScaler::awake() {
   if (letter) {
     letter->setFontSize(fontSize);
   }
+  const PuzzlePalette& palette = puzzlePalette(DisplaySettings::HighContrast());
+  activeDisc = palette.wheelActiveDisc;
+  activeDiscBottom = palette.wheelActiveDiscBottom;
+  idleLetter = palette.wheelLetter;
+  activeLetter = palette.wheelActiveLetter;
   Light(false);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/display_options.hpp"
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/path.hpp"
 #include "engine/tween.hpp"
@@ -76,6 +78,13 @@ void Cell::Animate() {
     SetLook(Look::Shown);
     return;
   }
+  if (engine::DisplayOptions::reducedMotion) {
+    // Less motion: the letter is simply there.
+    engine::Inspector::shared().note("effects", "LetterJump");
+    Land();
+    return;
+  }
+  engine::Inspector::shared().note("effects", "LetterFly");
   engine::Node& letter_node = letterText->node();
   originLetterScale = letter_node.rect.localScale;
 

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/app.hpp"
+#include "engine/display_options.hpp"
 #include "engine/node.hpp"
 #include "engine/path.hpp"
 #include "engine/tween.hpp"
@@ -265,7 +266,7 @@ std::string ExtraWord::LevelCountText() const {
 }
 
 void ExtraWord::ShakeLamp() {
-  if (!extraWordLamp || !extraWordLamp->isLive()) {
+  if (!extraWordLamp || !extraWordLamp->isLive() || engine::DisplayOptions::reducedMotion) {
     return;
   }
   engine::Inspector::shared().note("effects", "ShakeLamp");

@@ -2,9 +2,11 @@
 
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/game_config.hpp"
 #include "puzzle/cell.hpp"
 #include "puzzle/line_word.hpp"
+#include "puzzle/puzzle_palette.hpp"
 #include "puzzle/shape.hpp"
 
 namespace quillo {
@@ -59,6 +61,12 @@ Cell& MonoUtils::DefaultCell(engine::Node& parent) {
   auto& cell = n.addComponent<Cell>();
   cell.cellImage = &square;
   cell.letterText = &text;
+  const PuzzlePalette& palette = puzzlePalette(DisplaySettings::HighContrast());
+  cell.visibleColor = cell.defultColor = palette.cellShown;
+  cell.visibleBottomColor = palette.cellShownBottom;
+  cell.hintColor = palette.cellHinted;
+  cell.hintBottomColor = palette.cellHintedBottom;
+  cell.letterColor = palette.cellLetter;
   return cell;
 }
 

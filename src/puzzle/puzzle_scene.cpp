@@ -14,6 +14,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/line_renderer.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/my_button.hpp"
 #include "framework/persian_label.hpp"
 #include "levels/level_files.hpp"
@@ -21,11 +22,13 @@
 #include "player/game_state.hpp"
 #include "puzzle/backdrop.hpp"
 #include "puzzle/coin_counter.hpp"
+#include "puzzle/hand_sides.hpp"
 #include "puzzle/line_drawer.hpp"
 #include "puzzle/main_controller.hpp"
 #include "puzzle/mono_utils.hpp"
 #include "puzzle/pan.hpp"
 #include "puzzle/puzzle_dialogs.hpp"
+#include "puzzle/puzzle_palette.hpp"
 #include "puzzle/scene_parts.hpp"
 #include "puzzle/shape.hpp"
 #include "puzzle/text_preview.hpp"
@@ -59,8 +62,6 @@ constexpr float kWheelDisc = 680.f;
 // Wheel units to canvas units: a 7-letter wheel's radius of 120 becomes 264.
 constexpr float kWheelScale = 2.2f;
 
-constexpr Color kTopBg{37, 27, 88, 255};
-constexpr Color kBottomBg{112, 64, 168, 255};
 constexpr Color kGlass{255, 255, 255, 34};
 
 engine::Text& label(Node& n, const std::string& display, const std::string& logical, int size,
@@ -76,7 +77,7 @@ engine::Text& label(Node& n, const std::string& display, const std::string& logi
 engine::Button& roundButton(Node& parent, const std::string& name, Vec2 centre, float size,
                             const std::string& driver_label) {
   Node& n = place(parent, name, centre, {size, size});
-  auto& face = shape(n, Color{255, 255, 255, 46}, 0.5f);
+  auto& face = shape(n, puzzlePalette(DisplaySettings::HighContrast()).buttonFace, 0.5f);
   face.lipDepth = 6.f;
   face.lipColor = {20, 10, 50, 70};
   face.raycastEnabled = true;
@@ -156,7 +157,8 @@ void buildTopBar(Node& canvas, MainController& controller) {
 void BuildPuzzleScene(engine::Scene& scene) {
   Node& canvas = scene.root().addChild("Canvas");
   canvas.rect.stretch();
-  auto& backdrop = canvas.addComponent<Backdrop>(kTopBg, kBottomBg);
+  const PuzzlePalette& palette = puzzlePalette(DisplaySettings::HighContrast());
+  auto& backdrop = canvas.addComponent<Backdrop>(palette.backdropTop, palette.backdropBottom);
   auto& utils = canvas.addComponent<MonoUtils>();
   auto& controller = canvas.addComponent<MainController>();
 
@@ -199,7 +201,7 @@ void BuildPuzzleScene(engine::Scene& scene) {
 
   // The wheel: its disc, the shuffle flash, the line, then the tiles on top.
   Node& wheel = place(canvas, "Wheel", kWheelCentre, {kWheelDisc, kWheelDisc});
-  auto& disc = shape(wheel, Color{255, 255, 255, 238}, 0.5f, Color{226, 216, 252, 238});
+  auto& disc = shape(wheel, palette.wheelDisc, 0.5f, palette.wheelDiscBottom);
   disc.lipDepth = 12.f;
   disc.lipColor = {30, 14, 70, 90};
   Node& vortex = place(wheel, "Vortex", {kWheelDisc / 2.f, kWheelDisc / 2.f},
@@ -227,12 +229,15 @@ void BuildPuzzleScene(engine::Scene& scene) {
   controller.pan = &pan;
   controller.wordRegion = &region;
 
-  auto& shuffle = roundButton(canvas, "Shuffle", {112.f, 1196.f}, 128.f, "shuffle");
+  auto& shuffle = roundButton(canvas, "Shuffle", {HandSides::kLeftX, 1196.f}, 128.f, "shuffle");
   buildShuffleIcon(shuffle.node());
   shuffle.addListener([&pan] { pan.Shuffle(); });
-  auto& hint = roundButton(canvas, "Hint", {968.f, 1196.f}, 128.f, "hint");
+  auto& hint = roundButton(canvas, "Hint", {HandSides::kRightX, 1196.f}, 128.f, "hint");
   buildHintIcon(hint.node());
   hint.addListener([&region] { region.HintClick(); });
+  auto& sides = canvas.addComponent<HandSides>();
+  sides.hint = &hint.node();
+  sides.shuffle = &shuffle.node();
 
   // Beside the preview, on the side of the board's empty margin: the report
   // button, and the thanks that takes the preview's place.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display_options.hpp"
 #include "engine/render/resources.hpp"
 #include "engine/ui/utf8.hpp"
 #include "text/shaper.hpp"
@@ -252,4 +253,51 @@ TEST_F(RenderTest, ScalingTextDrawsFromAFewFontSizes) {
   frames(1);
   grab();
   EXPECT_NEAR(ink(pixels_, width_, height_, {0, 0, 1080, 1920}).w, full * 0.5f, 4.f);
+}
+
+// The player's text size lifts a text only as far as its rect holds it.
+TEST_F(UiTest, TextSizeScaleGrowsOnlyWithinTheRect) {
+  engine::Resources& res = app_->resources();
+  ASSERT_NE(res.font(engine::Resources::kDefaultFont, kSize), nullptr) << "font missing";
+  struct Case {
+    const char* what;
+    float width;
+    float height;
+    bool best_fit;
+    int expected;  // -1: part way up; -2: below kSize; -3: at most a pixel up
+  };
+  const float word = measure(res, "word");
+  const Case cases[] = {
+      {"room to spare: the full scale", word * 3.f, 200.f, false, 56},
+      {"no room: stays near its own size", word, 200.f, false, -3},
+      {"some room: grows part way", word * 1.2f, 200.f, false, -1},
+      {"best fit in a tight rect still shrinks", word * 0.6f, 200.f, true, -2},
+  };
+  for (const Case& c : cases) {
+    engine::DisplayOptions::textScale = 1.4f;
+    engine::Text* text = nullptr;
+    load([&](engine::Node& r) {
+      text = &box(r, "T", {0.f, 0.f, c.width, c.height}).addComponent<engine::Text>("word", kSize);
+    });
+    engine::Text& t = *text;
+    t.setWrap(false);
+    t.setBestFit(c.best_fit, 10);
+    t.forceLayout();
+    const int used = t.usedFontSize();
+    if (c.expected == -1) {
+      EXPECT_GT(used, kSize) << c.what;
+      EXPECT_LT(used, 56) << c.what;
+    } else if (c.expected == -2) {
+      EXPECT_LT(used, kSize) << c.what;
+    } else if (c.expected == -3) {
+      EXPECT_GE(used, kSize) << c.what;
+      EXPECT_LE(used, kSize + 1) << c.what;
+    } else {
+      EXPECT_EQ(used, c.expected) << c.what;
+    }
+    EXPECT_LE(t.preferredWidth(), c.width + 1.f) << c.what << ": never wider than its rect";
+    engine::DisplayOptions::textScale = 1.f;
+    t.forceLayout();
+    EXPECT_EQ(t.usedFontSize(), c.best_fit ? used : kSize) << c.what << ": back at normal";
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/display_options.hpp"
 #include "engine/ui/image.hpp"
 #include "framework/scene_loading.hpp"
 #include "levelmap/missing_stars.hpp"
@@ -14,6 +15,7 @@
 #include "platform/settings.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_state.hpp"
+#include "support/text_fit.hpp"
 
 namespace {
 
@@ -301,6 +303,34 @@ TEST_F(DailyRewardOnMapTest, AClosedWheelOffersTheRewardAgainNextVisit) {
   arrive(kT0 + 100000);
   EXPECT_TRUE(offered()) << "not claimed, so still due";
   EXPECT_EQ(game().lastClaimDailyRewardServerTime.get(), kT0);
+}
+
+// Every text that fits its rect at the normal size still fits at the largest,
+// and the larger size shows.
+TEST_F(LevelMapTest, LabelsStillFitAtTheLargestTextSize) {
+  start();
+  frames(30);
+  const auto normal = testsupport::textFits(scene().root());
+  engine::DisplayOptions::textScale = 1.4f;
+  start();
+  frames(30);
+  const auto largest = testsupport::textFits(scene().root());
+  engine::DisplayOptions::textScale = 1.f;
+  int grown = 0;
+  int compared = 0;
+  for (const auto& [path, fit] : largest) {
+    const auto before = normal.find(path);
+    if (before == normal.end()) {
+      continue;
+    }
+    ++compared;
+    if (before->second.fits) {
+      EXPECT_TRUE(fit.fits) << path << " overflows at the largest size";
+    }
+    grown += fit.used > before->second.used ? 1 : 0;
+  }
+  EXPECT_GT(compared, 5);
+  EXPECT_GT(grown, 0) << "the larger size shows";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app.hpp"
+#include "engine/display_options.hpp"
 #include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/scene.hpp"
@@ -32,6 +33,7 @@
 #include "support/fake_ad_network.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_data_dir.hpp"
+#include "support/text_fit.hpp"
 #include "text/shaper.hpp"
 
 namespace quillo {
@@ -487,6 +489,32 @@ TEST_F(PuzzleScene, AFailedCoinCheckStillOpensTheLevelAndSaysWhy) {
   EXPECT_FALSE(WordRegion::instance->lines.empty()) << "the board is there to play";
   frames(40);
   EXPECT_EQ(dialogs(), std::vector<std::string>{"Ok"});
+}
+
+// Every text that fits its rect at the normal size still fits at the largest,
+// and the larger size shows.
+TEST_F(PuzzleScene, LabelsStillFitAtTheLargestTextSize) {
+  open(0);
+  const auto normal = testsupport::textFits(app_->scenes().activeScene()->root());
+  engine::DisplayOptions::textScale = 1.4f;
+  open(0);
+  const auto largest = testsupport::textFits(app_->scenes().activeScene()->root());
+  engine::DisplayOptions::textScale = 1.f;
+  int grown = 0;
+  int compared = 0;
+  for (const auto& [path, fit] : largest) {
+    const auto before = normal.find(path);
+    if (before == normal.end()) {
+      continue;
+    }
+    ++compared;
+    if (before->second.fits) {
+      EXPECT_TRUE(fit.fits) << path << " overflows at the largest size";
+    }
+    grown += fit.used > before->second.used ? 1 : 0;
+  }
+  EXPECT_GT(compared, 5);
+  EXPECT_GT(grown, 0) << "the larger size shows";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "engine/app.hpp"
+#include "engine/display_options.hpp"
 #include "engine/node.hpp"
 #include "engine/render/draw.hpp"
 #include "engine/render/resources.hpp"
@@ -184,13 +185,21 @@ bool Text::raycastTarget() const {
 }
 
 void Text::ensureLayout(float rect_width, float rect_height) const {
-  if (!dirty_ && rect_width == laid_width_ && (rect_height == laid_height_ || !best_fit_)) {
+  const float scale = DisplayOptions::textScale;
+  if (!dirty_ && rect_width == laid_width_ && scale == laid_scale_ &&
+      (rect_height == laid_height_ || (!best_fit_ && scale == 1.f))) {
     return;
   }
   laid_width_ = rect_width;
   laid_height_ = rect_height;
+  laid_scale_ = scale;
+  // The player's text size raises the ceiling; a text only grows as far as its
+  // rect still holds it, and never below its own size unless it fits best.
+  const int ceiling =
+      std::max(font_size_, static_cast<int>(std::lround(static_cast<float>(font_size_) * scale)));
+  const int smallest = best_fit_ ? std::min(min_size_, font_size_) : font_size_;
   Resources* res = appResources();
-  Font* font = res ? res->font(font_path_, font_size_) : nullptr;
+  Font* font = res ? res->font(font_path_, ceiling) : nullptr;
   if (!res || !font) {
     // Without a font nothing can be measured: one empty line keeps callers simple.
     layout_ = Layout{};
@@ -202,15 +211,15 @@ void Text::ensureLayout(float rect_width, float rect_height) const {
   }
   float limit = wrap_ ? rect_width : std::numeric_limits<float>::infinity();
   layout_ = layoutAt(*res, *font, limit);
-  if (best_fit_) {
+  if (ceiling > smallest) {
     auto fits = [&](const Layout& l) {
       float h = l.line_height * static_cast<float>(l.lines.size());
       return l.fits && h <= rect_height + kFitSlack &&
              (wrap_ || l.max_width <= rect_width + kFitSlack);
     };
     if (!fits(layout_)) {
-      // Largest size in [min, size) that fits; the smallest when none does.
-      int lo = std::min(min_size_, font_size_), hi = font_size_ - 1;
+      // Largest size in [smallest, ceiling) that fits; the smallest when none does.
+      int lo = smallest, hi = ceiling - 1;
       Layout best;
       bool found = false;
       while (lo <= hi) {
@@ -230,7 +239,7 @@ void Text::ensureLayout(float rect_width, float rect_height) const {
       }
       if (found) {
         layout_ = std::move(best);
-      } else if (Font* f = res->font(font_path_, std::min(min_size_, font_size_))) {
+      } else if (Font* f = res->font(font_path_, smallest)) {
         layout_ = layoutAt(*res, *f, limit);
       }
     }

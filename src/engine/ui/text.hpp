@@ -110,6 +110,7 @@ class Text : public Component {
   mutable bool dirty_ = true;
   mutable float laid_width_ = -1.f;
   mutable float laid_height_ = -1.f;
+  mutable float laid_scale_ = 1.f;
 };
 
 }  // namespace engine
