@@ -12,7 +12,7 @@ namespace quillo {
 enum class DialogType {
   PromoteQuit = 0,
   UserLevel = 1,
-  LeaderBoard = 2,  // unused until the leaderboards bring their template
+  LeaderBoard = 2,
   Pause = 3,
   Settings = 4,
   YesNo = 5,
@@ -36,12 +36,12 @@ enum class DialogType {
   aboutUs = 23,
   levelExtraWord = 24,
   inviteFriendsPrize = 25,
-  dataSaved = 26,          // unused until the account screens bring their template
-  meaningWord = 27,        // unused until the word meanings bring their template
-  LeagueLeaderBoard = 28,  // unused until the league brings its template
+  dataSaved = 26,
+  meaningWord = 27,
+  LeagueLeaderBoard = 28,
   levelLocked = 29,
   quitStory = 30,
-  leagueLocked = 31,             // unused until the league brings its template
+  leagueLocked = 31,             // unused: nothing in the game opens it
   oldIran = 32,                  // unused: nothing in the game opens it
   UpdateGameToStartLeague = 33,  // unused: nothing in the game opens it
   RewardedVideoPrize30 = 34,     // unused: nothing in the game opens it
