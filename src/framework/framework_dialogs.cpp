@@ -251,26 +251,26 @@ std::unique_ptr<engine::Node> makeSettings() {
   auto& d = frame.root->addComponent<SettingsDialog>();
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
-  switchRow<ButtonSoundToggle>(panel, "SoundRow", "صداها", 310.f, "icon_sound_on",
+  switchRow<ButtonSoundToggle>(panel, "SoundRow", "صداها", 312.f, "icon_sound_on",
                                "icon_sound_off");
-  switchRow<ButtonMusicToggle>(panel, "MusicRow", "موسیقی", 445.f, "icon_music_on",
+  switchRow<ButtonMusicToggle>(panel, "MusicRow", "موسیقی", 434.f, "icon_music_on",
                                "icon_music_off");
-  textSizeRow(panel, 580.f);
-  switchRow<ButtonHighContrastToggle>(panel, "ContrastRow", "رنگ‌های پرتضاد", 715.f);
-  switchRow<ButtonLeftHandedToggle>(panel, "LeftHandedRow", "چیدمان چپ‌دست", 850.f);
-  switchRow<ButtonReducedMotionToggle>(panel, "MotionRow", "حرکت کمتر", 985.f);
+  textSizeRow(panel, 556.f);
+  switchRow<ButtonHighContrastToggle>(panel, "ContrastRow", "رنگ‌های پرتضاد", 684.f);
+  switchRow<ButtonLeftHandedToggle>(panel, "LeftHandedRow", "چیدمان چپ‌دست", 812.f);
+  switchRow<ButtonReducedMotionToggle>(panel, "MotionRow", "حرکت کمتر", 940.f);
   // Four links in two rows, the first on the right.
   const engine::Vec2 link{380.f, 130.f};
-  auto& how = look::addButton(panel, "HowToPlay", "راهنمای بازی", {200.f, 1150.f}, link,
+  auto& how = look::addButton(panel, "HowToPlay", "راهنمای بازی", {200.f, 1100.f}, link,
                               ButtonStyle::Accent, nullptr);
   how.node().addComponent<ButtonOpenDialog>(DialogType::HowtoPlay, DialogShow::STACK);
-  auto& about = look::addButton(panel, "About", "درباره‌ی ما", {-200.f, 1150.f}, link,
+  auto& about = look::addButton(panel, "About", "درباره‌ی ما", {-200.f, 1100.f}, link,
                                 ButtonStyle::Secondary, nullptr);
   about.node().addComponent<ButtonOpenDialog>(DialogType::aboutUs, DialogShow::STACK);
-  auto& rate = look::addButton(panel, "Rate", "امتیاز به بازی", {200.f, 1290.f}, link,
+  auto& rate = look::addButton(panel, "Rate", "امتیاز به بازی", {200.f, 1235.f}, link,
                                ButtonStyle::Primary, nullptr);
   rate.node().addComponent<ButtonRate>();
-  auto& account = look::addButton(panel, "Account", "حساب کاربری", {-200.f, 1290.f}, link,
+  auto& account = look::addButton(panel, "Account", "حساب کاربری", {-200.f, 1235.f}, link,
                                   ButtonStyle::Accent, nullptr);
   account.node().addComponent<ButtonOpenDialog>(DialogType::Account, DialogShow::STACK);
   return std::move(frame.root);
