@@ -13,6 +13,11 @@ function(quillo_flags target)
   if(QUILLO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(CMAKE_UNITY_BUILD)
+    # In a unity build every source but the first reads as a header, and GCC
+    # then warns about each file-local type a test fixture or lambda uses.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # quillo_pch_donor(name headers...): a target that only builds the shared header.

@@ -8,23 +8,23 @@
 namespace quillo::ads {
 namespace {
 
-struct State {
+struct Registry {
   std::unique_ptr<AdNetwork> network;
   std::map<Networks::Subscription, AdEvents> subscribers;
   Networks::Subscription next = 1;
 };
 
-State& state() {
-  static State s;
+Registry& registry() {
+  static Registry s;
   return s;
 }
 
 // Copies first: a subscriber may unsubscribe (or subscribe) while it is told.
 template <typename Fn>
 void each(Fn fn) {
-  auto copy = state().subscribers;
+  auto copy = registry().subscribers;
   for (auto& [id, events] : copy) {
-    if (state().subscribers.count(id)) {
+    if (registry().subscribers.count(id)) {
       fn(events);
     }
   }
@@ -73,25 +73,25 @@ void wire(AdNetwork& network) {
 }  // namespace
 
 void Networks::Install(std::unique_ptr<AdNetwork> network) {
-  state().network = std::move(network);
-  if (state().network) {
-    wire(*state().network);
-    spdlog::info("ads: the {} network is installed", state().network->Name());
+  registry().network = std::move(network);
+  if (registry().network) {
+    wire(*registry().network);
+    spdlog::info("ads: the {} network is installed", registry().network->Name());
   }
 }
 
 AdNetwork* Networks::Current() {
-  return state().network.get();
+  return registry().network.get();
 }
 
 Networks::Subscription Networks::Subscribe(AdEvents events) {
-  const Subscription id = state().next++;
-  state().subscribers.emplace(id, std::move(events));
+  const Subscription id = registry().next++;
+  registry().subscribers.emplace(id, std::move(events));
   return id;
 }
 
 void Networks::Unsubscribe(Subscription id) {
-  state().subscribers.erase(id);
+  registry().subscribers.erase(id);
 }
 
 }  // namespace quillo::ads

@@ -7,6 +7,7 @@
 
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/time.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -17,17 +18,8 @@ namespace {
 // Bounds the state changes of one call, so two states that trigger each other
 // from their listeners cannot hang the frame.
 constexpr int kMaxChangesPerStep = 16;
-// Frame times such as 1/60 do not add up exactly; a clip must still end on
-// the frame its length says.
-constexpr double kTimeSlack = 1e-9;
-
 const AnimatorController::State* findState(const AnimatorController& c, std::string_view name) {
   return c.find(name);
-}
-
-std::int64_t frameNow() {
-  App* app = App::instance();
-  return app ? app->time().frameCount : 0;
 }
 
 }  // namespace
@@ -372,7 +364,7 @@ void Animator::enter(const std::string& name, double time_sec) {
   std::string entered = s->name;  // listeners may replace the controller
   current_ = entered;
   state_time_sec_ = time_sec;
-  entered_frame_ = frameNow();
+  entered_frame_ = App::currentFrame();
   sampleCurrent();
   if (s->clip) {
     // Events at the very start (or skipped over by an entry time) fire on entry.
@@ -425,7 +417,7 @@ void Animator::advance(double dt_sec) {
     const AnimatorController::Transition* exit = nullptr;
     for (const auto& t : controller_.transitions()) {
       if (t.trigger.empty() && t.from == current_ &&
-          state_time_sec_ + kTimeSlack >= t.exit_time * len) {
+          state_time_sec_ + kFrameTimeSlack >= t.exit_time * len) {
         exit = &t;
         break;
       }
@@ -447,7 +439,7 @@ void Animator::advance(double dt_sec) {
 void Animator::update() {
   // A state entered this frame starts moving next frame, whatever the order of
   // the components that set its trigger.
-  if (entered_frame_ == frameNow()) {
+  if (entered_frame_ == App::currentFrame()) {
     return;
   }
   const Time& t = App::get().time();

@@ -120,6 +120,14 @@ App* App::instance() {
   return g_app;
 }
 
+std::int64_t App::currentFrame() {
+  return g_app ? g_app->time().frameCount : 0;
+}
+
+Audio* App::currentAudio() {
+  return g_app ? &g_app->audio() : nullptr;
+}
+
 bool App::init() {
   if (!config_.video) {
     return true;

@@ -49,6 +49,10 @@ class App {
   // Returns the running app (asserts that one exists).
   static App& get();
   static App* instance();
+  // The running app's frame number and sound service; 0 and null where no app
+  // runs (components made in tests without one).
+  static std::int64_t currentFrame();
+  static Audio* currentAudio();
 
   // Opens SDL (video, renderer) as configured; false with a log line on failure.
   bool init();

@@ -1,12 +1,13 @@
 #include "engine/easing.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Penner's overshoot constant: about 10% past the target.
 constexpr float kBack = 1.70158f;
 
@@ -112,11 +113,11 @@ float ease(Ease curve, float t) {
     case Ease::InOutQuint:
       return inOutPow(t, 5);
     case Ease::InSine:
-      return 1.f - std::cos(t * kPi * 0.5f);
+      return 1.f - std::cos(t * std::numbers::pi_v<float> * 0.5f);
     case Ease::OutSine:
-      return std::sin(t * kPi * 0.5f);
+      return std::sin(t * std::numbers::pi_v<float> * 0.5f);
     case Ease::InOutSine:
-      return -(std::cos(kPi * t) - 1.f) * 0.5f;
+      return -(std::cos(std::numbers::pi_v<float> * t) - 1.f) * 0.5f;
     case Ease::InExpo:
       return std::pow(2.f, 10.f * t - 10.f);
     case Ease::OutExpo:
@@ -147,11 +148,14 @@ float ease(Ease curve, float t) {
       return (u * u * ((c + 1.f) * u + c) + 2.f) * 0.5f;
     }
     case Ease::InElastic:
-      return -std::pow(2.f, 10.f * t - 10.f) * std::sin((10.f * t - 10.75f) * (2.f * kPi / 3.f));
+      return -std::pow(2.f, 10.f * t - 10.f) *
+             std::sin((10.f * t - 10.75f) * (2.f * std::numbers::pi_v<float> / 3.f));
     case Ease::OutElastic:
-      return std::pow(2.f, -10.f * t) * std::sin((10.f * t - 0.75f) * (2.f * kPi / 3.f)) + 1.f;
+      return std::pow(2.f, -10.f * t) *
+                 std::sin((10.f * t - 0.75f) * (2.f * std::numbers::pi_v<float> / 3.f)) +
+             1.f;
     case Ease::InOutElastic: {
-      constexpr float c = 2.f * kPi / 4.5f;
+      constexpr float c = 2.f * std::numbers::pi_v<float> / 4.5f;
       float s = std::sin((20.f * t - 11.125f) * c);
       return t < 0.5f ? -(std::pow(2.f, 20.f * t - 10.f) * s) * 0.5f
                       : std::pow(2.f, -20.f * t + 10.f) * s * 0.5f + 1.f;
@@ -187,6 +191,13 @@ std::optional<Ease> easeFromName(std::string_view name) {
 
 std::span<const Ease> allEases() {
   return kCurves;
+}
+
+float inverseLerp(float a, float b, float v) {
+  if (a == b) {
+    return v >= b ? 1.f : 0.f;
+  }
+  return std::clamp((v - a) / (b - a), 0.f, 1.f);
 }
 
 }  // namespace engine

@@ -45,6 +45,9 @@ enum class Ease {
 // Returns the eased value of t; t is clamped to [0, 1] first.
 float ease(Ease curve, float t);
 
+// Where v lies between a and b, clamped to [0, 1]; a step at b when a == b.
+float inverseLerp(float a, float b, float v);
+
 // Returns the curve's name ("OutQuad") and looks a curve up by that name.
 std::string_view easeName(Ease curve);
 std::optional<Ease> easeFromName(std::string_view name);

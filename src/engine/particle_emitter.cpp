@@ -27,11 +27,6 @@ Color mixColor(Color a, Color b, float t) {
           mixChannel(a.a, b.a, t)};
 }
 
-std::int64_t frameNow() {
-  App* app = App::instance();
-  return app ? app->time().frameCount : 0;
-}
-
 }  // namespace
 
 ParticleEmitter::ParticleEmitter(ParticleSettings settings)
@@ -59,7 +54,7 @@ void ParticleEmitter::play() {
   emitting_ = true;
   cycle_sec_ = 0.0;
   rate_carry_ = 0.0;
-  played_frame_ = frameNow();
+  played_frame_ = App::currentFrame();
   for (const auto& b : settings_.bursts) {
     if (b.time_sec <= 0.0) {
       emit(b.count);
@@ -173,7 +168,7 @@ void ParticleEmitter::onEnable() {
 
 void ParticleEmitter::update() {
   // What was played this frame starts moving next frame.
-  if (played_frame_ == frameNow()) {
+  if (played_frame_ == App::currentFrame()) {
     return;
   }
   const Time& t = App::get().time();

@@ -4,6 +4,10 @@
 
 namespace engine {
 
+// Frame times such as 1/60 do not add up exactly; a clip or tween of 0.2 s must
+// still end on its twelfth frame at 60 fps, not the thirteenth.
+inline constexpr double kFrameTimeSlack = 1e-9;
+
 // The engine's clock. Game code reads time only from here (never from the OS),
 // so pausing, the background and tests agree on what "now" is.
 struct Time {

@@ -5,6 +5,7 @@
 
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/time.hpp"
 
 namespace engine {
 
@@ -48,10 +49,6 @@ struct TweenState {
 namespace {
 
 using detail::TweenState;
-
-// Frame times such as 1/60 do not add up exactly; a tween of 0.2 s must still
-// end on its twelfth frame at 60 fps, not the thirteenth.
-constexpr double kTimeSlack = 1e-9;
 
 bool nodeDying(const Node* n) {
   for (; n; n = n->parent()) {
@@ -185,9 +182,9 @@ void step(TweenState& s, double dt_sec) {
       }
       return;
     }
-  } else if (s.elapsed_sec + kTimeSlack >= s.duration_sec) {
+  } else if (s.elapsed_sec + kFrameTimeSlack >= s.duration_sec) {
     // Whole legs passed in this step (more than one on a long frame).
-    double legs = std::floor((s.elapsed_sec + kTimeSlack) / s.duration_sec);
+    double legs = std::floor((s.elapsed_sec + kFrameTimeSlack) / s.duration_sec);
     if (s.loops >= 0 && static_cast<double>(s.leg) + legs >= static_cast<double>(s.loops)) {
       finished = true;
     } else {

@@ -17,11 +17,6 @@ constexpr std::array<const char*, Music::kTypeCount> kTypeNames = {
     "None", "Menu", "Main_0", "Main_1", "Main_2", "WordStack",
 };
 
-engine::Audio* audio() {
-  engine::App* app = engine::App::instance();
-  return app ? &app->audio() : nullptr;
-}
-
 bool activeSceneIs(std::string_view name) {
   engine::App* app = engine::App::instance();
   const engine::Scene* s = app ? app->scenes().activeScene() : nullptr;
@@ -72,7 +67,7 @@ void Music::SetEnabled(bool enabled, bool updateMusic) {
 }
 
 bool Music::IsPlaying() const {
-  engine::Audio* a = audio();
+  engine::Audio* a = engine::App::currentAudio();
   return a && a->isMusicPlaying();
 }
 
@@ -101,19 +96,19 @@ void Music::Play() {
 }
 
 void Music::Stop() {
-  if (engine::Audio* a = audio()) {
+  if (engine::Audio* a = engine::App::currentAudio()) {
     a->stopMusic();
   }
 }
 
 void Music::SetMusicVolume(float volume) {
-  if (engine::Audio* a = audio()) {
+  if (engine::Audio* a = engine::App::currentAudio()) {
     a->setMusicVolume(std::clamp(volume, 0.f, 1.f));
   }
 }
 
 engine::Routine Music::change(Type type) {
-  engine::Audio* a = audio();
+  engine::Audio* a = engine::App::currentAudio();
   // Only a track that is heard needs fading; the first track starts at once.
   if (a && a->isMusicPlaying()) {
     float volume = a->musicVolume();
@@ -141,7 +136,7 @@ void Music::startTrack() {
     spdlog::warn("music: no track for {}", musicTypeName(currentType));
     return;
   }
-  if (engine::Audio* a = audio()) {
+  if (engine::Audio* a = engine::App::currentAudio()) {
     a->playMusic(musicClips[i]);
   }
 }

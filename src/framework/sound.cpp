@@ -45,11 +45,6 @@ constexpr std::array<const char*, Sound::kOthersCount> kOtherEnumNames = {
     "comment",
 };
 
-engine::Audio* audio() {
-  engine::App* app = engine::App::instance();
-  return app ? &app->audio() : nullptr;
-}
-
 }  // namespace
 
 std::string_view soundOthersName(Sound::Others type) {
@@ -69,7 +64,7 @@ void Sound::awake() {
   if (!instance) {
     instance = this;
   }
-  if (engine::Audio* a = audio()) {
+  if (engine::Audio* a = engine::App::currentAudio()) {
     a->setEffectsMuted(IsMuted());
   }
 }
@@ -86,7 +81,7 @@ bool Sound::IsEnabled() {
 
 void Sound::SetEnabled(bool enabled) {
   writeWrapperFlag(kEnabledKey, enabled);
-  if (engine::Audio* a = audio()) {
+  if (engine::Audio* a = engine::App::currentAudio()) {
     a->setEffectsMuted(!enabled);
   }
   spdlog::info("sound: effects {}", enabled ? "on" : "off");
@@ -116,7 +111,7 @@ void Sound::Play(std::string_view clip, float volume) {
 
 void Sound::PlayLooping(Others type, float volume) {
   auto i = static_cast<std::size_t>(type);
-  engine::Audio* a = audio();
+  engine::Audio* a = engine::App::currentAudio();
   if (i >= otherClips.size() || otherClips[i].empty() || !a) {
     return;
   }
@@ -124,7 +119,7 @@ void Sound::PlayLooping(Others type, float volume) {
 }
 
 void Sound::StopLooping() {
-  if (engine::Audio* a = audio()) {
+  if (engine::Audio* a = engine::App::currentAudio()) {
     a->stopLoop();
   }
 }
@@ -137,7 +132,7 @@ void Sound::playClip(const std::string& clip, float volume) {
   if (IsMuted()) {
     return;
   }
-  if (engine::Audio* a = audio()) {
+  if (engine::Audio* a = engine::App::currentAudio()) {
     a->playOneShot(clip, volume);
   }
   engine::Inspector::shared().note("sounds", clip);

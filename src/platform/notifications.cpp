@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<Notifications>& installed() {
+std::unique_ptr<Notifications>& installedNotifications() {
   static std::unique_ptr<Notifications> service;
   return service;
 }
@@ -24,7 +24,7 @@ void sortByTime(std::vector<Notifications::Item>& items) {
 }  // namespace
 
 Notifications& Notifications::shared() {
-  auto& s = installed();
+  auto& s = installedNotifications();
   if (!s) {
     s = std::make_unique<DesktopNotifications>(DataPaths::dataDir());
   }
@@ -32,7 +32,7 @@ Notifications& Notifications::shared() {
 }
 
 void Notifications::install(std::unique_ptr<Notifications> service) {
-  installed() = std::move(service);
+  installedNotifications() = std::move(service);
 }
 
 DesktopNotifications::DesktopNotifications(std::filesystem::path data_dir)

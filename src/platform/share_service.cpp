@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<ShareService>& installed() {
+std::unique_ptr<ShareService>& installedShare() {
   static std::unique_ptr<ShareService> service;
   return service;
 }
@@ -18,14 +18,14 @@ std::unique_ptr<ShareService>& installed() {
 }  // namespace
 
 ShareService& ShareService::current() {
-  if (!installed()) {
-    installed() = std::make_unique<DesktopShareService>();
+  if (!installedShare()) {
+    installedShare() = std::make_unique<DesktopShareService>();
   }
-  return *installed();
+  return *installedShare();
 }
 
 void ShareService::install(std::unique_ptr<ShareService> service) {
-  installed() = std::move(service);
+  installedShare() = std::move(service);
 }
 
 ShareService::Result DesktopShareService::share(const ShareRequest& request) {

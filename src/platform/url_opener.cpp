@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<UrlOpener>& installed() {
+std::unique_ptr<UrlOpener>& installedOpener() {
   static std::unique_ptr<UrlOpener> opener;
   return opener;
 }
@@ -18,18 +18,18 @@ std::unique_ptr<UrlOpener>& installed() {
 }  // namespace
 
 UrlOpener& UrlOpener::current() {
-  if (!installed()) {
-    installed() = std::make_unique<DesktopUrlOpener>();
+  if (!installedOpener()) {
+    installedOpener() = std::make_unique<DesktopUrlOpener>();
   }
-  return *installed();
+  return *installedOpener();
 }
 
 void UrlOpener::install(std::unique_ptr<UrlOpener> opener) {
-  installed() = std::move(opener);
+  installedOpener() = std::move(opener);
 }
 
 std::unique_ptr<UrlOpener> UrlOpener::uninstall() {
-  return std::move(installed());
+  return std::move(installedOpener());
 }
 
 bool UrlOpener::looksLikeUrl(std::string_view url) {

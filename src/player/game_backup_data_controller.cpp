@@ -5,7 +5,7 @@
 
 namespace quillo {
 namespace {
-platform::ObscuredStore& obscured() {
+platform::ObscuredStore& backupStore() {
   return platform::Settings::current().obscured();
 }
 }  // namespace
@@ -13,22 +13,22 @@ platform::ObscuredStore& obscured() {
 using B = GameBackUpDataController;
 
 void B::SetIsGameHaveBackUpData(bool value) {
-  obscured().setBool(kFlagKey, value);
+  backupStore().setBool(kFlagKey, value);
 }
 bool B::GetIsGameHaveBackUpData() {
-  return obscured().getBool(kFlagKey);
+  return backupStore().getBool(kFlagKey);
 }
 void B::SetCoins(std::int32_t value) {
-  obscured().setInt(kCoinsKey, value);
+  backupStore().setInt(kCoinsKey, value);
 }
 std::int32_t B::GetCoins() {
-  return obscured().getInt(kCoinsKey);
+  return backupStore().getInt(kCoinsKey);
 }
 void B::SetLevelsNumber(std::int32_t value) {
-  obscured().setInt(kLevelsNumberKey, value);
+  backupStore().setInt(kLevelsNumberKey, value);
 }
 std::int32_t B::GetLevelsNumber() {
-  return obscured().getInt(kLevelsNumberKey);
+  return backupStore().getInt(kLevelsNumberKey);
 }
 
 void B::SetLevelScore(std::span<const platform::ObscuredFloat> values) {
@@ -48,71 +48,71 @@ std::vector<bool> B::GetLevelLock() {
 }
 
 void B::SetCurrentLevel(std::int32_t value) {
-  obscured().setInt(kCurrentLevelKey, value);
+  backupStore().setInt(kCurrentLevelKey, value);
 }
 std::int32_t B::GetCurrentLevel() {
-  return obscured().getInt(kCurrentLevelKey);
+  return backupStore().getInt(kCurrentLevelKey);
 }
 void B::SetPlayerIncurrentLevelScore(float value) {
-  obscured().setFloat(kPlayerIncurrentLevelScoreKey, value);
+  backupStore().setFloat(kPlayerIncurrentLevelScoreKey, value);
 }
 float B::GetPlayerIncurrentLevelScore() {
-  return obscured().getFloat(kPlayerIncurrentLevelScoreKey);
+  return backupStore().getFloat(kPlayerIncurrentLevelScoreKey);
 }
 void B::SetAllowedVideoRewardNum(std::int32_t value) {
-  obscured().setInt(kAllowedVideoRewardNumKey, value);
+  backupStore().setInt(kAllowedVideoRewardNumKey, value);
 }
 std::int32_t B::GetAllowedVideoRewardNum() {
-  return obscured().getInt(kAllowedVideoRewardNumKey);
+  return backupStore().getInt(kAllowedVideoRewardNumKey);
 }
 void B::SetFindedNormalWordsNum(std::int32_t value) {
-  obscured().setInt(kFindedNormalWordsNumKey, value);
+  backupStore().setInt(kFindedNormalWordsNumKey, value);
 }
 std::int32_t B::GetFindedNormalWordsNum() {
-  return obscured().getInt(kFindedNormalWordsNumKey);
+  return backupStore().getInt(kFindedNormalWordsNumKey);
 }
 void B::SetFindedExtraWordsNum(std::int32_t value) {
-  obscured().setInt(kFindedExtraWordsNumKey, value);
+  backupStore().setInt(kFindedExtraWordsNumKey, value);
 }
 std::int32_t B::GetFindedExtraWordsNum() {
-  return obscured().getInt(kFindedExtraWordsNumKey);
+  return backupStore().getInt(kFindedExtraWordsNumKey);
 }
 void B::SetCurExtraWordProgress(std::int32_t value) {
-  obscured().setInt(kCurExtraWordProgressKey, value);
+  backupStore().setInt(kCurExtraWordProgressKey, value);
 }
 std::int32_t B::GetCurExtraWordProgress() {
-  return obscured().getInt(kCurExtraWordProgressKey);
+  return backupStore().getInt(kCurExtraWordProgressKey);
 }
 void B::SetLastLevelCompletedNumber(std::int32_t value) {
-  obscured().setInt(kLastLevelCompletedNumberKey, value);
+  backupStore().setInt(kLastLevelCompletedNumberKey, value);
 }
 std::int32_t B::GetLastLevelCompletedNumber() {
-  return obscured().getInt(kLastLevelCompletedNumberKey);
+  return backupStore().getInt(kLastLevelCompletedNumberKey);
 }
 void B::SetHasLevelUpReward(bool value) {
-  obscured().setBool(kHasLevelUpRewardKey, value);
+  backupStore().setBool(kHasLevelUpRewardKey, value);
 }
 bool B::GetHasLevelUpReward() {
-  return obscured().getBool(kHasLevelUpRewardKey);
+  return backupStore().getBool(kHasLevelUpRewardKey);
 }
 void B::SetLastClaimDailyRewardServerTime(std::int64_t value) {
-  obscured().setLong(kLastClaimDailyRewardServerTimeKey, value);
+  backupStore().setLong(kLastClaimDailyRewardServerTimeKey, value);
 }
 std::int64_t B::GetLastClaimDailyRewardServerTime() {
-  return obscured().getLong(kLastClaimDailyRewardServerTimeKey);
+  return backupStore().getLong(kLastClaimDailyRewardServerTimeKey);
 }
 void B::SetCurAppVersion(std::string_view value) {
-  obscured().setString(kCurAppVersionKey, value);
+  backupStore().setString(kCurAppVersionKey, value);
 }
 std::string B::GetCurAppVersion() {
-  return obscured().getString(kCurAppVersionKey);
+  return backupStore().getString(kCurAppVersionKey);
 }
 
 void B::SetSaveSequence(std::uint64_t value) {
-  obscured().setLong(kSaveSequenceKey, static_cast<std::int64_t>(value));
+  backupStore().setLong(kSaveSequenceKey, static_cast<std::int64_t>(value));
 }
 std::uint64_t B::GetSaveSequence() {
-  return static_cast<std::uint64_t>(obscured().getLong(kSaveSequenceKey));
+  return static_cast<std::uint64_t>(backupStore().getLong(kSaveSequenceKey));
 }
 
 }  // namespace quillo

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/app.hpp"
+#include "engine/easing.hpp"
 #include "engine/particle_emitter.hpp"
 #include "engine/routine.hpp"
 #include "framework/sound.hpp"
@@ -18,13 +19,6 @@
 
 namespace quillo {
 namespace {
-
-float inverseLerp(float a, float b, float v) {
-  if (a == b) {
-    return v >= b ? 1.f : 0.f;
-  }
-  return std::clamp((v - a) / (b - a), 0.f, 1.f);
-}
 
 engine::Routine beginNextFrame(StarSlideController& c) {
   co_await engine::nextFrame();
@@ -42,7 +36,7 @@ std::string StarSlideController::StarsKey(int levelNumber) {
 float StarSlideController::StarTarget(int k, float s, float t) {
   const float lo[3] = {0.f, 0.33f * t, 0.66f * t};
   const float hi[3] = {0.33f * t, 0.66f * t, t};
-  return inverseLerp(lo[k], hi[k], s);
+  return engine::inverseLerp(lo[k], hi[k], s);
 }
 
 void StarSlideController::awake() {

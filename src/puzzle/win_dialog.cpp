@@ -9,6 +9,7 @@
 #include "ads/rewarded_videos.hpp"
 #include "engine/animator.hpp"
 #include "engine/app.hpp"
+#include "engine/easing.hpp"
 #include "engine/path.hpp"
 #include "engine/routine.hpp"
 #include "engine/scene.hpp"
@@ -45,13 +46,6 @@ void setMusicVolume(float v) {
   if (Music::instance) {
     Music::instance->SetMusicVolume(v);
   }
-}
-
-float inverseLerp(float a, float b, float v) {
-  if (a == b) {
-    return v >= b ? 1.f : 0.f;
-  }
-  return std::clamp((v - a) / (b - a), 0.f, 1.f);
 }
 
 // The coin counter the prize coins fly to.
@@ -152,9 +146,9 @@ void WinDialog::SetStars(float score) {
     }
     return;
   }
-  const float fills[3] = {inverseLerp(0.f, 0.33f * t, score),
-                          inverseLerp(0.33f * t, 0.66f * t, score),
-                          inverseLerp(0.66f * t, t, score)};
+  const float fills[3] = {engine::inverseLerp(0.f, 0.33f * t, score),
+                          engine::inverseLerp(0.33f * t, 0.66f * t, score),
+                          engine::inverseLerp(0.66f * t, t, score)};
   for (std::size_t k = 0; k < 3; ++k) {
     if (stars[k]) {
       // Only an earned star is drawn whole and gold; one on its way stays

@@ -22,7 +22,7 @@ int hintCoin() {
   return price > 0 ? price : 50;
 }
 
-int balance() {
+int coinBalance() {
   return GameDataController::instance ? GameDataController::instance->coins.get() : 0;
 }
 
@@ -243,7 +243,7 @@ void GameManager_::AddHint(std::string_view hintId, int amount) {
 }
 
 bool GameManager_::CanPayForHint(std::string_view hintId) const {
-  return HintAmount(hintId) > 0 || balance() >= HintPrice(hintId);
+  return HintAmount(hintId) > 0 || coinBalance() >= HintPrice(hintId);
 }
 
 bool GameManager_::PayForHint(std::string_view hintId) {
@@ -276,7 +276,7 @@ bool GameManager_::UseHint(std::string_view hintId) {
 }
 
 void GameManager_::Save() {
-  save_.numCoins = balance();
+  save_.numCoins = coinBalance();
   CurrencyHandler::SetWordStackLevels(modeSaveToJson(save_).dump());
   CurrencyHandler::SetLastLevelCompletedWordStack(save_.lastLevelCompleted);
 }

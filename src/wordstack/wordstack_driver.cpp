@@ -27,7 +27,7 @@ json cellsJson(const std::vector<CellPos>& cells) {
   return out;
 }
 
-json boardJson(const BoardData& b) {
+json boardRowsJson(const BoardData& b) {
   json rows = json::array();
   for (const auto& row : b.board) {
     std::string s;
@@ -90,7 +90,7 @@ json publish() {
   s["shuffling"] = c->ShufflePending();
   s["moving"] = c->grid ? c->grid->IsMoving() : false;
   const LevelSaveData* save = c->Save();
-  s["board"] = save && save->boardData ? boardJson(*save->boardData) : json(nullptr);
+  s["board"] = save && save->boardData ? boardRowsJson(*save->boardData) : json(nullptr);
   json selectable = json::array();
   for (const SelectableWord& w : c->Selectable()) {
     selectable.push_back({{"word", w.word},

@@ -63,9 +63,9 @@ class BackendPlayer {
   std::string ticket_;
 };
 
-class Player {
+class AccountPlayer {
  public:
-  Player(const std::string& server, const std::filesystem::path& dir)
+  AccountPlayer(const std::string& server, const std::filesystem::path& dir)
       : game_({"--server", server, "--no-render"}, dir) {}
 
   json state() { return game_.send({{"cmd", "state"}}); }
@@ -175,7 +175,7 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
   const std::string password = "secret-pass-1";
   {
     SCOPED_TRACE("the first device registers");
-    Player first(server.url(), first_dir);
+    AccountPlayer first(server.url(), first_dir);
     first.openAccount();
     json a = first.account();
     EXPECT_EQ(a["screen"], "sign_in");
@@ -217,7 +217,7 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
   }
   {
     SCOPED_TRACE("the first device signs in by itself at start, then signs out");
-    Player first(server.url(), first_dir);
+    AccountPlayer first(server.url(), first_dir);
     first.openAccount();
     json a = first.waitFor([&](const json& s) {
       return s["account"]["email"] == email && s["account"]["screen"] == "statistics" &&
@@ -236,7 +236,7 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
   EXPECT_FALSE(fileHolds(first_dir, email)) << "and the address";
   {
     SCOPED_TRACE("a second device signs in to the account");
-    Player second(server.url(), second_dir);
+    AccountPlayer second(server.url(), second_dir);
     second.waitFor([](const json& s) { return s["online"]["logged_in"].get<bool>(); });
     second.openAccount();
     // A wrong password: the fall-back registration finds the address taken.
@@ -300,7 +300,7 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
 
 TEST(Account, WithTheServerDownTheFormSaysNoInternetAndTheGameGoesOn) {
   auto dir = e2e::makeTempDir("account-offline");
-  Player player("http://127.0.0.1:9", dir);
+  AccountPlayer player("http://127.0.0.1:9", dir);
   player.openAccount();
   json a = player.submit("SignIn", "ali@quillo.test", "secret-pass-1", "");
   EXPECT_TRUE(a["no_internet"].get<bool>()) << a.dump();

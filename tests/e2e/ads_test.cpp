@@ -25,9 +25,9 @@ std::filesystem::path playerWithAds(const std::string& tag, double fill_rate) {
   return dir;
 }
 
-class Player {
+class AdsPlayer {
  public:
-  Player(const std::string& server, const std::filesystem::path& dir)
+  AdsPlayer(const std::string& server, const std::filesystem::path& dir)
       : game_({"--server", server, "--no-render"}, dir) {}
   json send(const json& c) { return game_.send(c); }
   json state() { return send({{"cmd", "state"}}); }
@@ -77,7 +77,7 @@ TEST(Ads, APlayerOutOfCoinsWatchesForHintsThenForTheWheelUntilTheAllowanceIsUsed
   e2e::DevServerProcess server(server_dir);
   ASSERT_TRUE(server.up());
   auto dir = playerWithAds("ads-player", 1.0);
-  Player p(server.url(), dir);
+  AdsPlayer p(server.url(), dir);
   ASSERT_TRUE(videoReady(p.until(videoReady))) << "the test network filled a video";
   p.send({{"cmd", "open_level"}, {"level", kLevel}});
   p.wait(3.0);
@@ -128,7 +128,7 @@ TEST(Ads, WithNoFillEveryPathSaysSoOnceAndReturnsToPlay) {
   e2e::DevServerProcess server(server_dir);
   ASSERT_TRUE(server.up());
   auto dir = playerWithAds("ads-nofill", 0.0);
-  Player p(server.url(), dir);
+  AdsPlayer p(server.url(), dir);
   p.until([](const json& st) { return st["online"]["logged_in"].get<bool>(); });
   p.send({{"cmd", "open_level"}, {"level", kLevel}});
   p.wait(3.0);

@@ -9,19 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace e2e {
 namespace {
 
-constexpr int kLevels = 30;
-
-int letterCount(const std::string& text) {
-  int n = 0;
-  for (unsigned char c : text) {
-    n += (c & 0xC0) != 0x80 ? 1 : 0;
-  }
-  return n;
-}
+using e2e::letterCount;
+constexpr int kPlayedLevels = 30;
 
 // Coins a fresh player has after playing levels 1..n once each without hints:
 // the first-run 300, one coin per wheel letter of each level, and every
@@ -61,18 +55,18 @@ void expectThirtyLevelsPlayed(const std::filesystem::path& dir) {
   nlohmann::json shown = dataShow(dir);
   ASSERT_TRUE(shown.is_object()) << "quillo data show gave no JSON";
   const auto& record = shown["record"];
-  EXPECT_EQ(intSetting(shown, "wrapper", "unlocked_level") + 1, kLevels + 1)
+  EXPECT_EQ(intSetting(shown, "wrapper", "unlocked_level") + 1, kPlayedLevels + 1)
       << "level 31 (as players count) is unlocked";
-  EXPECT_EQ(record["lastLevelCompletedNumber"].get<int>(), kLevels);
+  EXPECT_EQ(record["lastLevelCompletedNumber"].get<int>(), kPlayedLevels);
   EXPECT_FALSE(record["hasLevelUpReward"].get<bool>()) << "every level-up prize was claimed";
   const int playerLevel = record["currentLevel"].get<int>();
   EXPECT_GE(playerLevel, 2) << "thirty levels of score raise the player level";
   const int stepPrize = intSetting(shown, "obscured", "FirstLevelStepPrize");
-  EXPECT_EQ(record["coins"].get<int>(), predictedCoins(kLevels, playerLevel, stepPrize))
+  EXPECT_EQ(record["coins"].get<int>(), predictedCoins(kPlayedLevels, playerLevel, stepPrize))
       << "player level " << playerLevel;
   EXPECT_EQ(intSetting(shown, "obscured", "LevelPrizePending"), -1) << "no prize left owed";
   int total_stars = 0;
-  for (int n = 1; n <= kLevels; ++n) {
+  for (int n = 1; n <= kPlayedLevels; ++n) {
     // The full score counts the level's own extra words, which the bot mostly
     // leaves: the stars follow the share of the score it reached.
     const LevelWords words = loadLevelWords(n);
@@ -95,9 +89,9 @@ void expectThirtyLevelsPlayed(const std::filesystem::path& dir) {
     }
     total_stars += stars;
   }
-  EXPECT_GT(total_stars, kLevels) << "most levels earn more than one star";
-  EXPECT_FALSE(record["levelLock"][kLevels].get<bool>()) << "level 31 is open";
-  EXPECT_TRUE(record["levelLock"][kLevels + 1].get<bool>()) << "level 32 is still locked";
+  EXPECT_GT(total_stars, kPlayedLevels) << "most levels earn more than one star";
+  EXPECT_FALSE(record["levelLock"][kPlayedLevels].get<bool>()) << "level 31 is open";
+  EXPECT_TRUE(record["levelLock"][kPlayedLevels + 1].get<bool>()) << "level 32 is still locked";
 }
 
 TEST(Autoplay, PlaysTheFirstThirtyLevelsFromAFreshProfile) {
@@ -105,7 +99,7 @@ TEST(Autoplay, PlaysTheFirstThirtyLevelsFromAFreshProfile) {
   {
     DriverSession session({"--no-render"}, dir);
     Autoplay bot(session);
-    for (int n = 1; n <= kLevels; ++n) {
+    for (int n = 1; n <= kPlayedLevels; ++n) {
       auto err = bot.playLevel(n);
       ASSERT_FALSE(err) << "level " << n << ": " << *err;
       const nlohmann::json s = bot.state();
@@ -129,7 +123,7 @@ TEST(Autoplay, KilledTwentyTimesLosesNothing) {
   int level = 1;
   auto session = std::make_unique<DriverSession>(std::vector<std::string>{"--no-render"}, dir);
   Autoplay bot(*session);
-  while (level <= kLevels) {
+  while (level <= kPlayedLevels) {
     if (kills < 20) {
       bot.killAt = bot.commandsSent() + gap(rng);
     } else {

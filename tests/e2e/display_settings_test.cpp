@@ -12,9 +12,12 @@
 
 #include "autoplay.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
+using e2e::has;
+using e2e::press;
 using nlohmann::json;
 
 json button(const json& state, const std::string& path) {
@@ -30,12 +33,6 @@ json button(const json& state, const std::string& path) {
 float centreX(const json& state, const std::string& path) {
   const json b = button(state, path);
   return b.is_object() ? b["rect"][0].get<float>() + b["rect"][2].get<float>() / 2.f : -1.f;
-}
-
-void press(e2e::DriverSession& game, const std::string& path) {
-  auto answer = game.send({{"cmd", "press"}, {"node", path}});
-  ASSERT_TRUE(answer["ok"].get<bool>()) << path << ": " << answer.dump();
-  game.send({{"cmd", "wait"}, {"seconds", 0.3}});
 }
 
 struct Seen {
@@ -97,10 +94,6 @@ Seen playFirstWord(e2e::DriverSession& game) {
   }
   EXPECT_TRUE(arrived) << "the star reached the lamp";
   return seen;
-}
-
-bool has(const std::vector<std::string>& v, const std::string& x) {
-  return std::find(v.begin(), v.end(), x) != v.end();
 }
 
 TEST(DisplaySettings, SwitchesAreTappedKeptAndSeenOnThePuzzle) {

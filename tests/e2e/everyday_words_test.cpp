@@ -13,10 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
 using json = nlohmann::json;
+using e2e::letters;
+using e2e::split;
 namespace fs = std::filesystem;
 
 std::string readFile(const fs::path& p) {
@@ -24,29 +27,6 @@ std::string readFile(const fs::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string piece;
-  while (std::getline(in, piece, sep)) {
-    if (!piece.empty()) {
-      out.push_back(piece);
-    }
-  }
-  return out;
-}
-
-std::multiset<std::string> letters(const std::string& text) {
-  std::multiset<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    out.insert(text.substr(i, n));
-    i += n;
-  }
-  return out;
 }
 
 bool spells(const std::string& wheel, const std::string& word) {
@@ -66,25 +46,6 @@ fs::path assetDir() {
   return dir ? fs::path(dir) : fs::path(QUILLO_ASSET_DIR);
 }
 
-struct Level {
-  int number = 0;
-  std::string wheel;
-  std::vector<std::string> answers;
-};
-
-Level readLevel(int number) {
-  const auto doc = json::parse(readFile(assetDir() / ("levels/World_0/SubWorld_0/Level_" +
-                                                      std::to_string(number - 1) + ".json")),
-                               nullptr, false);
-  Level l;
-  l.number = number;
-  if (doc.is_object()) {
-    l.wheel = doc.value("word", "");
-    l.answers = split(doc.value("answers", ""), '|');
-  }
-  return l;
-}
-
 std::vector<std::string> mustAccept() {
   std::vector<std::string> out;
   for (const auto& line :
@@ -96,13 +57,13 @@ std::vector<std::string> mustAccept() {
   return out;
 }
 
-class Player {
+class WordsPlayer {
  public:
   json send(const json& c) { return game_.send(c); }
   json state() { return game_.send({{"cmd", "state"}}); }
   void wait(double s) { game_.send({{"cmd", "wait"}, {"seconds", s}}); }
   // The board row of a word, or -1.
-  static int rowOf(const Level& l, const std::string& word) {
+  static int rowOf(const e2e::LevelFile& l, const std::string& word) {
     for (std::size_t i = 0; i < l.answers.size(); ++i) {
       if (l.answers[i] == word) {
         return static_cast<int>(i);
@@ -130,17 +91,17 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
   const auto must = mustAccept();
   ASSERT_GE(must.size(), 400u);
   const auto meanings = json::parse(readFile(assetDir() / "levels/meanings.json"));
-  Player p;
+  WordsPlayer p;
   std::set<std::string> tried;
   int levelsChecked = 0;
   bool screenshot = false;
-  // Level 1 is the tutorial's; from level 5 on, one level in every 41.
+  // e2e::LevelFile 1 is the tutorial's; from level 5 on, one level in every 41.
   for (int start = 5; start <= 420 && levelsChecked < 10; start += 41) {
     // The first level from here on whose wheel spells an everyday word not tried yet.
-    Level level;
+    e2e::LevelFile level;
     std::vector<std::string> words;
     for (int n = start; n < start + 41 && n <= 420 && words.empty(); ++n) {
-      level = readLevel(n);
+      level = e2e::readLevelFile(n);
       const std::size_t minLetters = letters(level.wheel).size() > 3 ? 3 : 2;
       for (const auto& w : must) {
         if (letters(w).size() >= minLetters && spells(level.wheel, w) && !tried.contains(w) &&
@@ -162,7 +123,7 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
       ASSERT_TRUE(p.send({{"cmd", "spell"}, {"word", w}})["ok"].get<bool>()) << w;
       p.wait(0.8);
       const json after = p.state();
-      const int row = Player::rowOf(level, w);
+      const int row = WordsPlayer::rowOf(level, w);
       if (row >= 0) {
         EXPECT_TRUE(after["board"][row]["found"].get<bool>()) << w << " is a board word";
       } else {
@@ -183,7 +144,7 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
     if (!s["dialogs"].empty()) {
       continue;  // the last board word finished the level: the win dialog is up
     }
-    const std::string path = Player::buttonPath(s, answer);
+    const std::string path = WordsPlayer::buttonPath(s, answer);
     ASSERT_FALSE(path.empty()) << "the found row " << answer << " is a button";
     ASSERT_TRUE(p.send({{"cmd", "press"}, {"node", path}})["ok"].get<bool>());
     p.wait(0.5);
@@ -217,14 +178,14 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
 }
 
 TEST(EverydayWords, AnEmptyRowOpensNoPanel) {
-  Player p;
-  const Level level = readLevel(60);
+  WordsPlayer p;
+  const e2e::LevelFile level = e2e::readLevelFile(60);
   ASSERT_TRUE(p.send({{"cmd", "open_level"}, {"level", level.number}})["ok"].get<bool>());
   p.wait(1.0);
   json s = p.state();
   ASSERT_FALSE(s["board"][0]["found"].get<bool>());
   // Tapping where the hidden row sits does nothing.
-  const std::string path = Player::buttonPath(s, level.answers.front());
+  const std::string path = WordsPlayer::buttonPath(s, level.answers.front());
   if (!path.empty()) {
     p.send({{"cmd", "press"}, {"node", path}});
     p.wait(0.4);

@@ -17,19 +17,14 @@
 
 #include "autoplay.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace e2e {
 namespace {
 
+using e2e::has;
+using e2e::letterCount;
 using nlohmann::json;
-
-int letterCount(const std::string& text) {
-  int n = 0;
-  for (unsigned char c : text) {
-    n += (c & 0xC0) != 0x80 ? 1 : 0;
-  }
-  return n;
-}
 
 std::vector<std::string> strings(const json& list) {
   std::vector<std::string> out;
@@ -39,10 +34,6 @@ std::vector<std::string> strings(const json& list) {
     }
   }
   return out;
-}
-
-bool has(const std::vector<std::string>& list, const std::string& what) {
-  return std::find(list.begin(), list.end(), what) != list.end();
 }
 
 // The path of a listed button whose path ends with the suffix, or "".

@@ -14,18 +14,13 @@
 #include "autoplay.hpp"
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
+using e2e::dialogs;
+using e2e::has;
 using nlohmann::json;
-
-std::vector<std::string> dialogs(const json& s) {
-  return s["dialogs"].get<std::vector<std::string>>();
-}
-
-bool has(const std::vector<std::string>& v, const std::string& x) {
-  return std::find(v.begin(), v.end(), x) != v.end();
-}
 
 class Journey {
  public:

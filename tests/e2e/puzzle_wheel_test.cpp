@@ -11,59 +11,17 @@
 #include <nlohmann/json.hpp>
 
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
-// One shipped level as its asset holds it.
-struct Level {
-  int number = 0;  // 1-based
-  std::string word;
-  std::vector<std::string> answers;
-};
-
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string piece;
-  while (std::getline(in, piece, sep)) {
-    if (!piece.empty()) {
-      out.push_back(piece);
-    }
-  }
-  return out;
-}
-
-// Returns the UTF-8 characters of a text, one string each.
-std::multiset<std::string> letters(const std::string& text) {
-  std::multiset<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    out.insert(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
-Level readLevel(int number) {
-  const char* dir = std::getenv("QUILLO_ASSET_DIR");
-  std::ifstream in(std::string(dir ? dir : "assets") + "/levels/World_0/SubWorld_0/Level_" +
-                   std::to_string(number - 1) + ".json");
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  Level level;
-  level.number = number;
-  if (doc.is_object()) {
-    level.word = doc.value("word", "");
-    level.answers = split(doc.value("answers", ""), '|');
-  }
-  return level;
-}
-
+using e2e::letters;
+using e2e::split;
 // The first shipped level whose wheel has that many letters.
-Level firstLevelWith(std::size_t wheel_letters) {
+e2e::LevelFile firstLevelWith(std::size_t wheel_letters) {
   for (int n = 1; n <= 420; ++n) {
-    Level level = readLevel(n);
-    if (letters(level.word).size() == wheel_letters) {
+    e2e::LevelFile level = e2e::readLevelFile(n);
+    if (letters(level.wheel).size() == wheel_letters) {
       return level;
     }
   }
@@ -71,9 +29,9 @@ Level firstLevelWith(std::size_t wheel_letters) {
 }
 
 TEST(PuzzleWheel, ThreeLevelsShowTheirBoardAndWheelAndSpellTheirAnswers) {
-  const Level levels[] = {readLevel(1), firstLevelWith(5), firstLevelWith(7)};
+  const e2e::LevelFile levels[] = {e2e::readLevelFile(1), firstLevelWith(5), firstLevelWith(7)};
   e2e::DriverSession game;
-  for (const Level& level : levels) {
+  for (const e2e::LevelFile& level : levels) {
     ASSERT_FALSE(level.answers.empty()) << "level " << level.number;
     SCOPED_TRACE("level " + std::to_string(level.number));
     auto opened = game.send({{"cmd", "open_level"}, {"level", level.number}});
@@ -98,7 +56,7 @@ TEST(PuzzleWheel, ThreeLevelsShowTheirBoardAndWheelAndSpellTheirAnswers) {
       EXPECT_GT(slot["y"].get<float>(), 960.f) << "the wheel sits below the board";
       EXPECT_LT(slot["y"].get<float>(), 1920.f);
     }
-    EXPECT_EQ(wheel, letters(level.word));
+    EXPECT_EQ(wheel, letters(level.wheel));
 
     int released = state["released"]["count"].get<int>();
     for (const std::string& answer : {level.answers.front(), level.answers.back()}) {
@@ -157,7 +115,7 @@ TEST(PuzzleWheel, TheFirstLevelsHandTracesABoardWordThatThePlayerCanCopy) {
   game.send({{"cmd", "wait"}, {"seconds", 0.1}});
   s = game.send({{"cmd", "state"}});
   const std::string traced = s["tutorial"]["traced"].get<std::string>();
-  const Level level = readLevel(1);
+  const e2e::LevelFile level = e2e::readLevelFile(1);
   ASSERT_NE(std::find(level.answers.begin(), level.answers.end(), traced), level.answers.end())
       << "the hand spells \"" << traced << "\"";
   game.send({{"cmd", "wait"}, {"seconds", 3.0}});  // the hand goes away by itself

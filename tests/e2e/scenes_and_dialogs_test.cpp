@@ -5,18 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
+using e2e::dialogs;
 using nlohmann::json;
-
-std::vector<std::string> dialogs(const json& state) {
-  std::vector<std::string> out;
-  for (const auto& d : state["dialogs"]) {
-    out.push_back(d.get<std::string>());
-  }
-  return out;
-}
 
 // Returns the driver's label of the button at a path, or "" when it is not listed.
 std::string label(const json& state, const std::string& path) {

@@ -12,20 +12,13 @@
 
 #include "autoplay.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace e2e {
 namespace {
 
 constexpr int kAllLevels = 420;
 constexpr int kKilledHalf = 210;
-
-int letters(const std::string& text) {
-  int n = 0;
-  for (unsigned char c : text) {
-    n += (c & 0xC0) != 0x80 ? 1 : 0;
-  }
-  return n;
-}
 
 long rssKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -113,7 +106,7 @@ TEST(Soak, DISABLED_AllLevelsWithKills) {
   const int step_prize = prize.is_object() ? prize["value"].get<int>() : 0;
   int predicted = 300;
   for (int n = 1; n <= kAllLevels; ++n) {
-    predicted += letters(loadLevelWords(n).letters);
+    predicted += e2e::letterCount(loadLevelWords(n).letters);
   }
   for (int l = 2; l <= player_level; ++l) {
     predicted += static_cast<int>(std::ceil(step_prize + step_prize * (l - 2) * 0.5));

@@ -14,38 +14,16 @@
 #include "autoplay.hpp"
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
+using e2e::dialogs;
+using e2e::press;
 using nlohmann::json;
 
 constexpr const char* kToken = "e2e-admin";
 constexpr const char* kExamUrl = "http://127.0.0.1:9/exam5.json";
-
-// Runs frames until the state holds, bounded in real time (the network's).
-json waitFor(e2e::DriverSession& game, const std::function<bool(const json&)>& pred,
-             double max_real_sec = 30.0) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
-  json s = game.send({{"cmd", "state"}});
-  while (!pred(s) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    game.send({{"cmd", "wait"}, {"seconds", 0.1}});
-    s = game.send({{"cmd", "state"}});
-  }
-  return s;
-}
-
-bool press(e2e::DriverSession& game, const std::string& path) {
-  json a = game.send({{"cmd", "press"}, {"node", path}});
-  EXPECT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
-  game.send({{"cmd", "wait"}, {"seconds", 0.4}});
-  return a.value("ok", false);
-}
-
-std::vector<std::string> dialogs(const json& s) {
-  return s["dialogs"].get<std::vector<std::string>>();
-}
 
 int count(const std::vector<std::string>& v, const std::string& x) {
   return static_cast<int>(std::count(v.begin(), v.end(), x));
@@ -110,7 +88,7 @@ json openBoard(e2e::DriverSession& game, const char* key, const std::string& but
       return json::object();
     }
   }
-  json s = waitFor(game, [key](const json& st) {
+  json s = game.waitForState([key](const json& st) {
     return boardReady(st, key) ||
            (st.contains(key) && !st[key]["error"].get<std::string>().empty());
   });
@@ -125,7 +103,7 @@ json openBoard(e2e::DriverSession& game, const char* key, const std::string& but
 void closeBoard(e2e::DriverSession& game, const char* dialog_node) {
   press(game, std::string(dialog_node) + "/Panel/Close");
   const char* key = std::string(dialog_node) == "LeagueBoardDialog" ? "league" : "leaderboard";
-  waitFor(game, [key](const json& st) { return st.is_object() && !st.contains(key); });
+  game.waitForState([key](const json& st) { return st.is_object() && !st.contains(key); });
 }
 
 // Presses until the scene changes to `to` (a scene fading in takes no taps).
@@ -141,8 +119,7 @@ bool go(e2e::DriverSession& game, const std::string& button, int to) {
       continue;
     }
     game.send({{"cmd", "press"}, {"node", button}});
-    waitFor(
-        game, [to](const json& st) { return sceneOf(st) == to; }, 2.0);
+    game.waitForState([to](const json& st) { return sceneOf(st) == to; }, 2.0);
   }
   ADD_FAILURE() << "did not reach scene " << to << " with " << button << ": "
                 << game.send({{"cmd", "state"}}).dump().substr(0, 2000);
@@ -165,8 +142,8 @@ json enterGate(e2e::DriverSession& game) {
     go(game, "Canvas/TopBar/Back", 0);
   }
   go(game, "Canvas/WordStack", 3);
-  return waitFor(game,
-                 [](const json& st) { return !phaseOf(st).empty() && phaseOf(st) != "loading"; });
+  return game.waitForState(
+      [](const json& st) { return !phaseOf(st).empty() && phaseOf(st) != "loading"; });
 }
 
 constexpr const char* kOverall = "Canvas/Hud/TopBar/LeaderBoard";
@@ -252,7 +229,7 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   ASSERT_TRUE(press(c, "PromoteDialog/Panel/NameInput"));
   c.send({{"cmd", "type"}, {"text", own[0]["name"].get<std::string>()}});
   ASSERT_TRUE(press(c, "PromoteDialog/Panel/Save"));
-  json s = waitFor(c, [](const json& st) { return count(dialogs(st), "Ok") == 1; });
+  json s = c.waitForState([](const json& st) { return count(dialogs(st), "Ok") == 1; });
   EXPECT_NE(s["profile"]["status"].get<std::string>().find("بازیکن دیگری"), std::string::npos)
       << s["profile"].dump();
   EXPECT_EQ(count(dialogs(s), "NoInternet"), 0) << "a refusal is not a lost connection";
@@ -263,7 +240,7 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   c.send({{"cmd", "type"}, {"text", new_name}});
   ASSERT_TRUE(press(c, "PromoteDialog/Panel/4"));
   ASSERT_TRUE(press(c, "PromoteDialog/Panel/Save"));
-  s = waitFor(c, [](const json& st) { return count(dialogs(st), "dataSaved") == 1; });
+  s = c.waitForState([](const json& st) { return count(dialogs(st), "dataSaved") == 1; });
   EXPECT_EQ(s["profile"]["name"], new_name);
   EXPECT_EQ(s["profile"]["avatar"], 4);
   press(c, "DataSavedDialog/Panel/Ok");
@@ -290,13 +267,14 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   e2e::DriverSession& a = *players[0];
   ASSERT_TRUE(admin(url, "/admin/title-data", window("11:00:00", "12:00:00")));
   s = enterGate(a);
-  s = waitFor(a, [](const json& st) { return timerOf(st).starts_with("Starting Soon"); });
+  s = a.waitForState([](const json& st) { return timerOf(st).starts_with("Starting Soon"); });
   EXPECT_FALSE(s["mission"]["exam_button"]["enabled"].get<bool>()) << s["mission"].dump();
   EXPECT_NE(s["mission"]["exam_button"]["label"].get<std::string>().find("آزمون امروز تا"),
             std::string::npos);
   ASSERT_TRUE(admin(url, "/admin/title-data", window("08:00:00", "09:00:00")));
   s = enterGate(a);
-  s = waitFor(a, [](const json& st) { return timerOf(st) == "Event is over, comeback tomorrow"; });
+  s = a.waitForState(
+      [](const json& st) { return timerOf(st) == "Event is over, comeback tomorrow"; });
   EXPECT_FALSE(s["mission"]["exam_button"]["enabled"].get<bool>());
   // A number that is not one keeps the exam shut with a clear text; the
   // league line still comes.
@@ -309,12 +287,12 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   EXPECT_FALSE(mission(s)["league"].is_null());
   ASSERT_TRUE(admin(url, "/admin/title-data", window("09:00:00", "12:00:00")));
   s = enterGate(a);
-  s = waitFor(a, [](const json& st) { return examEnabled(st); });
+  s = a.waitForState([](const json& st) { return examEnabled(st); });
   ASSERT_TRUE(s["mission"]["exam_button"]["enabled"].get<bool>()) << s["mission"].dump();
   EXPECT_NE(s["mission"]["exam_button"]["label"].get<std::string>().find("زمان باقی"),
             std::string::npos);
   press(a, "Canvas/Home/DailyMissionGate/Exam");
-  s = waitFor(a, [](const json& st) { return sceneOf(st) == 12; });
+  s = a.waitForState([](const json& st) { return sceneOf(st) == 12; });
   EXPECT_EQ(s["scene"]["index"], 12);
   EXPECT_EQ(s["exam_handover"]["url"], kExamUrl);
   EXPECT_EQ(s["exam_handover"]["number"], 5);
@@ -326,7 +304,7 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   s = enterGate(b);
   EXPECT_EQ(s["mission"]["phase"], "offline");
   ASSERT_TRUE(admin(url, "/admin/probe", {{"online", true}}));
-  s = waitFor(b, [](const json& st) { return phaseOf(st) == "ready"; });
+  s = b.waitForState([](const json& st) { return phaseOf(st) == "ready"; });
   EXPECT_EQ(s["mission"]["phase"], "ready") << s["mission"].dump();
   EXPECT_GE(s["mission"]["attempts"].get<int>(), 2);
   EXPECT_LE(count(dialogs(s), "NoInternet"), 1);
@@ -347,7 +325,7 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   json league = openBoard(c, "league", kLeague);
   EXPECT_FALSE(league["loading"].get<bool>());
   EXPECT_FALSE(league["error"].get<std::string>().empty());
-  s = waitFor(c, [](const json& st) { return count(dialogs(st), "NoInternet") == 1; });
+  s = c.waitForState([](const json& st) { return count(dialogs(st), "NoInternet") == 1; });
   EXPECT_EQ(dialogs(s), (std::vector<std::string>{"LeagueLeaderBoard", "NoInternet"}));
   press(c, "NetworkError/Panel/Ok");
   // Saving offline keeps the old name and picture.
@@ -356,7 +334,7 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   c.send({{"cmd", "type"}, {"text", "نام دیگر"}});
   ASSERT_TRUE(press(c, "PromoteDialog/Panel/2"));
   ASSERT_TRUE(press(c, "PromoteDialog/Panel/Save"));
-  s = waitFor(c, [](const json& st) {
+  s = c.waitForState([](const json& st) {
     return count(dialogs(st), "NoInternet") == 1 && !st["profile"]["saving"].get<bool>();
   });
   EXPECT_EQ(s["profile"]["name"], new_name);
@@ -365,7 +343,7 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   press(c, "PromoteDialog/Panel/Back");
   closeBoard(c, "LeagueBoardDialog");
   ASSERT_TRUE(press(c, "Canvas/Home/Continue"));
-  s = waitFor(c, [](const json& st) {
+  s = c.waitForState([](const json& st) {
     return st.contains("wordstack") && st["wordstack"].value("screen", "") == "game";
   });
   EXPECT_EQ(s["wordstack"]["screen"], "game") << "the word-stack game still plays";

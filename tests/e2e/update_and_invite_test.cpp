@@ -10,34 +10,13 @@
 
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
+using e2e::dialogs;
+using e2e::press;
 using nlohmann::json;
-
-std::vector<std::string> dialogs(const json& s) {
-  return s["dialogs"].get<std::vector<std::string>>();
-}
-
-// Runs frames until the state holds, bounded in real time (the network's).
-json waitFor(e2e::DriverSession& game, const std::function<bool(const json&)>& pred,
-             double max_real_sec = 20.0) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
-  json s = game.send({{"cmd", "state"}});
-  while (!pred(s) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    game.send({{"cmd", "wait"}, {"seconds", 0.05}});
-    s = game.send({{"cmd", "state"}});
-  }
-  return s;
-}
-
-void press(e2e::DriverSession& game, const std::string& path) {
-  json a = game.send({{"cmd", "press"}, {"node", path}});
-  ASSERT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
-  game.send({{"cmd", "wait"}, {"seconds", 0.5}});
-}
 
 bool checked(const json& s) {
   return s.contains("update") && !s["update"]["checking"].get<bool>() &&
@@ -52,7 +31,7 @@ TEST(UpdateCheck, ANewerVersionIsOfferedOncePerStartAndItsButtonsWork) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE("start " + std::to_string(run + 1));
     e2e::DriverSession game({"--server", server.url()}, data);
-    json s = waitFor(game, checked);
+    json s = game.waitForState(checked);
     ASSERT_TRUE(checked(s)) << s.dump();
     EXPECT_EQ(s["update"]["remote"], "9.9.9");
     EXPECT_EQ(dialogs(s), std::vector<std::string>{"updateMenu"});
@@ -87,7 +66,7 @@ TEST(UpdateCheck, TheSameVersionOffersNothing) {
   e2e::DevServerProcess server(server_dir);  // announces the build's own version
   ASSERT_TRUE(server.up());
   e2e::DriverSession game({"--server", server.url(), "--no-render"});
-  json s = waitFor(game, checked);
+  json s = game.waitForState(checked);
   ASSERT_TRUE(checked(s)) << s.dump();
   EXPECT_FALSE(s["update"]["offered"].get<bool>());
   EXPECT_TRUE(dialogs(s).empty());
@@ -101,7 +80,7 @@ TEST(Invite, SharingWritesThePictureOfTheScreensTopAndReportsIt) {
   ASSERT_TRUE(server.up());
   e2e::DriverSession game({"--server", server.url()});
   // The code is the backend id, known once the sign-in is through.
-  json s = waitFor(game, [](const json& st) { return st["online"]["logged_in"].get<bool>(); });
+  json s = game.waitForState([](const json& st) { return st["online"]["logged_in"].get<bool>(); });
   const std::string code = s["online"]["player_id"].get<std::string>();
   ASSERT_FALSE(code.empty());
   press(game, "Canvas/Invite");
@@ -153,7 +132,7 @@ TEST(Invite, AFriendWhoRedeemsTheCodeIsPaidForOnce) {
   int coins = 0;
   {
     e2e::DriverSession inviter({"--server", server.url(), "--no-render"}, inviter_dir);
-    json s = waitFor(inviter, prize_checked);
+    json s = inviter.waitForState(prize_checked);
     ASSERT_TRUE(prize_checked(s)) << s.dump();
     EXPECT_EQ(s["invite_prize"]["friends"], 0);
     code = s["online"]["player_id"].get<std::string>();
@@ -162,7 +141,7 @@ TEST(Invite, AFriendWhoRedeemsTheCodeIsPaidForOnce) {
   }
   {
     e2e::DriverSession invited({"--server", server.url(), "--no-render"}, friend_dir);
-    json s = waitFor(invited, signed_in);
+    json s = invited.waitForState(signed_in);
     ASSERT_TRUE(signed_in(s));
     const std::string own = s["online"]["player_id"].get<std::string>();
     // Each code in a freshly opened dialog, typed into its empty box.
@@ -172,7 +151,7 @@ TEST(Invite, AFriendWhoRedeemsTheCodeIsPaidForOnce) {
       invited.send({{"cmd", "type"}, {"text", typed}});
       press(invited, "InviteFriendsDialog/Panel/Redeem");
       json st =
-          waitFor(invited, [](const json& x) { return !x["invite"]["redeeming"].get<bool>(); });
+          invited.waitForState([](const json& x) { return !x["invite"]["redeeming"].get<bool>(); });
       invited.send({{"cmd", "back"}});
       invited.send({{"cmd", "wait"}, {"seconds", 0.6}});
       return st["invite"]["redeem_result"].get<std::string>();
@@ -186,7 +165,7 @@ TEST(Invite, AFriendWhoRedeemsTheCodeIsPaidForOnce) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "the inviter's next start" : "and the one after");
     e2e::DriverSession inviter({"--server", server.url(), "--no-render"}, inviter_dir);
-    json s = waitFor(inviter, prize_checked);
+    json s = inviter.waitForState(prize_checked);
     ASSERT_TRUE(prize_checked(s)) << s.dump();
     EXPECT_EQ(s["invite_prize"]["friends"], 1);
     inviter.send({{"cmd", "wait"}, {"seconds", 0.2}});

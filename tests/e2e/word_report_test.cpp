@@ -18,22 +18,12 @@
 
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
+using e2e::split;
 using nlohmann::json;
-
-std::vector<std::string> split(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string piece;
-  while (std::getline(in, piece, sep)) {
-    if (!piece.empty()) {
-      out.push_back(piece);
-    }
-  }
-  return out;
-}
 
 std::vector<std::string> characters(const std::string& text) {
   std::vector<std::string> out;

@@ -15,9 +15,9 @@ using nlohmann::json;
 
 constexpr int kFirstRunCoins = 300;
 constexpr int kPackPrize = 150;  // three hint prices, for the last level of pack 1
-constexpr int kLevels = 21;      // all of pack 1 and the first of pack 2
+constexpr int kPackLevels = 21;  // all of pack 1 and the first of pack 2
 
-int obscuredInt(const json& shown, const char* key) {
+int storedObscuredInt(const json& shown, const char* key) {
   const auto& s = shown["settings"]["obscured"];
   return s.contains(key) ? s[key]["value"].get<int>() : -1;
 }
@@ -25,10 +25,10 @@ int obscuredInt(const json& shown, const char* key) {
 void expectPackOneCleared(const std::filesystem::path& dir, int spent) {
   json shown = dataShow(dir);
   ASSERT_TRUE(shown.is_object()) << "quillo data show gave no JSON";
-  EXPECT_EQ(obscuredInt(shown, "LastLevelCompletedWordStack"), kLevels);
+  EXPECT_EQ(storedObscuredInt(shown, "LastLevelCompletedWordStack"), kPackLevels);
   EXPECT_EQ(shown["record"]["coins"].get<int>(), kFirstRunCoins + kPackPrize - spent)
       << "the hints' prices and one pack prize, paid once";
-  EXPECT_GT(obscuredInt(shown, "UserWordStackScore"), 0);
+  EXPECT_GT(storedObscuredInt(shown, "UserWordStackScore"), 0);
 }
 
 TEST(WordStack, ClearsPackOneAndTheFirstLevelOfPackTwo) {
@@ -38,7 +38,7 @@ TEST(WordStack, ClearsPackOneAndTheFirstLevelOfPackTwo) {
     DriverSession session({"--no-render"}, dir);
     WordStackBot bot(session);
     ASSERT_FALSE(bot.enter());
-    for (int n = 1; n <= kLevels; ++n) {
+    for (int n = 1; n <= kPackLevels; ++n) {
       const json before = bot.ws();
       ASSERT_EQ(before["level"].get<int>(), n);
       auto err = bot.playLevel(false);
@@ -47,14 +47,14 @@ TEST(WordStack, ClearsPackOneAndTheFirstLevelOfPackTwo) {
       EXPECT_EQ(done["panel"]["prize"].get<int>(), n == 20 ? kPackPrize : 0)
           << "level " << n << ": only the pack's last level pays";
       EXPECT_TRUE(done["panel"]["first"].get<bool>());
-      if (n < kLevels) {
+      if (n < kPackLevels) {
         ASSERT_FALSE(bot.next()) << "after level " << n;
       }
     }
     const json w = bot.ws();
     EXPECT_TRUE(w["panel"]["shown"].get<bool>());
     EXPECT_EQ(w["panel"]["prize"].get<int>(), 0) << "the first level of a pack pays no prize";
-    EXPECT_EQ(w["last_completed"].get<int>(), kLevels);
+    EXPECT_EQ(w["last_completed"].get<int>(), kPackLevels);
     EXPECT_TRUE(bot.usedInvalid);
     EXPECT_TRUE(bot.usedExtra) << "no extra word could be read on any board";
     EXPECT_EQ(bot.hintsUsed, (std::set<std::string>{"letter", "tile", "shuffle"}));
@@ -131,14 +131,14 @@ TEST(WordStack, KilledTwentyTimesLosesNothing) {
     int level = 0;
     if (!err) {
       const json now = bot.ws();
-      if (now.is_object() && now["last_completed"].get<int>() >= kLevels) {
+      if (now.is_object() && now["last_completed"].get<int>() >= kPackLevels) {
         break;
       }
       level = now.is_object() ? now["level"].get<int>() : 0;
-      err = bot.playLevel(level < kLevels);
+      err = bot.playLevel(level < kPackLevels);
     }
     if (!err) {
-      if (bot.ws()["last_completed"].get<int>() >= kLevels) {
+      if (bot.ws()["last_completed"].get<int>() >= kPackLevels) {
         break;
       }
       continue;

@@ -18,8 +18,8 @@ using enginetest::RenderTest;
 
 namespace {
 
-constexpr engine::Color kRed{255, 0, 0, 255};
-constexpr engine::Color kBlue{0, 0, 255, 255};
+constexpr engine::Color kPureRed{255, 0, 0, 255};
+constexpr engine::Color kPureBlue{0, 0, 255, 255};
 
 bool isRed(engine::Color c) {
   return c.r > 200 && c.g < 50 && c.b < 50;
@@ -53,7 +53,7 @@ class ImageRenderTest : public RenderTest {
 TEST_F(ImageRenderTest, HorizontalFillCoversItsShareFromTheOrigin) {
   engine::Image* img = nullptr;
   load([&](engine::Node& r) {
-    img = &box(r, "Bar", {100, 100, 400, 100}).addComponent<engine::Image>(kRed);
+    img = &box(r, "Bar", {100, 100, 400, 100}).addComponent<engine::Image>(kPureRed);
     img->fillMethod = engine::Image::FillMethod::Horizontal;
   });
   struct Case {
@@ -84,7 +84,7 @@ TEST_F(ImageRenderTest, HorizontalFillCoversItsShareFromTheOrigin) {
 TEST_F(ImageRenderTest, RadialFillSweepsClockwiseFromItsOrigin) {
   engine::Image* img = nullptr;
   load([&](engine::Node& r) {
-    img = &box(r, "Clock", {100, 100, 200, 200}).addComponent<engine::Image>(kRed);
+    img = &box(r, "Clock", {100, 100, 200, 200}).addComponent<engine::Image>(kPureRed);
     img->fillMethod = engine::Image::FillMethod::Radial360;
     img->fillOrigin = engine::Image::FillOrigin::Top;
   });
@@ -136,7 +136,7 @@ TEST_F(ImageRenderTest, SvgSpriteIsDrawnAndKeepsItsAspectWhenAsked) {
 TEST_F(ImageRenderTest, MissingSpriteDrawsItsColourAndLogsOnce) {
   testsupport::LogCapture log;
   load([&](engine::Node& r) {
-    box(r, "Pic", {100, 100, 200, 200}).addComponent<engine::Image>("art/none.svg", kRed);
+    box(r, "Pic", {100, 100, 200, 200}).addComponent<engine::Image>("art/none.svg", kPureRed);
   });
   frames(3);
   grab();
@@ -151,10 +151,10 @@ TEST_F(ImageRenderTest, MissingSpriteDrawsItsColourAndLogsOnce) {
 TEST_F(ImageRenderTest, GroupAlphaFadesChildrenAndRestoresAfter) {
   load([&](engine::Node& r) {
     auto& faded = box(r, "Faded", {0, 0, 540, 300});
-    faded.addComponent<engine::Image>(kRed);
+    faded.addComponent<engine::Image>(kPureRed);
     faded.addComponent<engine::CanvasGroup>(0.5f);
-    box(faded, "Child", {0, 0, 200, 200}).addComponent<engine::Image>(kBlue);
-    box(r, "After", {600, 0, 200, 200}).addComponent<engine::Image>(kRed);
+    box(faded, "Child", {0, 0, 200, 200}).addComponent<engine::Image>(kPureBlue);
+    box(r, "After", {600, 0, 200, 200}).addComponent<engine::Image>(kPureRed);
   });
   frames(1);
   grab();
@@ -167,7 +167,8 @@ TEST_F(ImageRenderTest, GroupAlphaFadesChildrenAndRestoresAfter) {
 
 TEST_F(ImageRenderTest, LineRendererDrawsThickRoundJoinedLines) {
   load([&](engine::Node& r) {
-    auto& line = box(r, "Trail", {0, 0, 1080, 1920}).addComponent<engine::LineRenderer>(20.f, kRed);
+    auto& line =
+        box(r, "Trail", {0, 0, 1080, 1920}).addComponent<engine::LineRenderer>(20.f, kPureRed);
     line.setPoints({{100, 100}, {500, 100}, {500, 500}});
   });
   frames(1);
@@ -193,7 +194,7 @@ TEST_F(ImageRenderTest, SeeThroughLineBlendsOnceAtItsJoins) {
     auto& line = box(r, "Trail", {0, 0, 1080, 1920})
                      .addComponent<engine::LineRenderer>(20.f, engine::Color{255, 0, 0, 128});
     line.setPoints({{100, 100}, {500, 100}, {500, 500}, {505, 502}, {510, 500}});
-    box(r, "After", {700, 700, 100, 100}).addComponent<engine::Image>(kBlue);
+    box(r, "After", {700, 700, 100, 100}).addComponent<engine::Image>(kPureBlue);
   });
   frames(1);
   grab();

@@ -5,12 +5,12 @@
 using enginetest::EngineTest;
 
 namespace {
-class Host : public engine::Component {};
+class InvokeHost : public engine::Component {};
 }  // namespace
 
 TEST_F(EngineTest, DelayedCallsRunOnceRepeatAndCancel) {
-  load([](engine::Node& r) { r.addChild("H").addComponent<Host>(); });
-  auto* host = root().child("H")->getComponent<Host>();
+  load([](engine::Node& r) { r.addChild("H").addComponent<InvokeHost>(); });
+  auto* host = root().child("H")->getComponent<InvokeHost>();
   int once = 0, repeat = 0, cancelled = 0;
   host->invoke([&] { ++once; }, 0.05);
   host->invoke([&] { ++repeat; }, 0.1, 0.1, "tick");
@@ -28,8 +28,8 @@ TEST_F(EngineTest, DelayedCallsRunOnceRepeatAndCancel) {
 }
 
 TEST_F(EngineTest, DelayedCallMayCancelAnotherDueInTheSameFrame) {
-  load([](engine::Node& r) { r.addChild("H").addComponent<Host>(); });
-  auto* host = root().child("H")->getComponent<Host>();
+  load([](engine::Node& r) { r.addChild("H").addComponent<InvokeHost>(); });
+  auto* host = root().child("H")->getComponent<InvokeHost>();
   int second = 0;
   engine::Component::InvokeId later = 0;
   host->invoke([&] { host->cancelInvoke(later); }, 0.01);
@@ -39,8 +39,8 @@ TEST_F(EngineTest, DelayedCallMayCancelAnotherDueInTheSameFrame) {
 }
 
 TEST_F(EngineTest, DelayedCallsDieWithTheirComponent) {
-  load([](engine::Node& r) { r.addChild("H").addComponent<Host>(); });
-  auto* host = root().child("H")->getComponent<Host>();
+  load([](engine::Node& r) { r.addChild("H").addComponent<InvokeHost>(); });
+  auto* host = root().child("H")->getComponent<InvokeHost>();
   int calls = 0;
   host->invoke([&] { ++calls; }, 0.5);
   host->destroy();

@@ -9,7 +9,7 @@
 namespace quillo::playtest {
 namespace {
 
-constexpr int kLevel = 33;  // board یاد | یار | دریا
+constexpr int kRestoreLevel = 33;  // board یاد | یار | دریا
 
 // One step of playing the level: a word or a hint.
 struct Step {
@@ -22,11 +22,11 @@ class ProgressRestore : public PlayTest {};
 // comes back exactly as the last frame left it, and so do coins and score.
 TEST_F(ProgressRestore, AfterAKillAtEachStepOfALevel) {
   const std::vector<Step> steps = {{"یاد"}, {nullptr}, {"دری"}, {nullptr}, {"یار"}, {"دریا"}};
-  unlockTo(kLevel);
+  unlockTo(kRestoreLevel);
   ASSERT_TRUE(CurrencyController::GrantCoins(100));
   for (std::size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("kill after step " + std::to_string(k + 1));
-    open(kLevel);
+    open(kRestoreLevel);
     if (steps[k].word) {
       AnswerCheck::instance->CheckAnswer(steps[k].word);
     } else {
@@ -38,19 +38,19 @@ TEST_F(ProgressRestore, AfterAKillAtEachStepOfALevel) {
       rows.push_back(line->ShownText());
     }
     const int coins = player().coins.get();
-    const float level_score = player().levelScore[kLevel].get();
+    const float level_score = player().levelScore[kRestoreLevel].get();
     const bool complete = foundRows() == 3;
 
     kill();
     unlockTo(Prefs::unlockedLevel());
-    open(kLevel);
+    open(kRestoreLevel);
     std::vector<std::string> restored;
     for (const LineWord* line : WordRegion::instance->lines) {
       restored.push_back(line->ShownText());
     }
     EXPECT_EQ(restored, rows);
     EXPECT_EQ(player().coins.get(), coins);
-    EXPECT_EQ(player().levelScore[kLevel].get(), level_score);
+    EXPECT_EQ(player().levelScore[kRestoreLevel].get(), level_score);
     if (complete) {
       // Killed between the last word and the dialog: the level completes on return.
       frames(130);
@@ -60,9 +60,9 @@ TEST_F(ProgressRestore, AfterAKillAtEachStepOfALevel) {
 }
 
 TEST_F(ProgressRestore, ProgressOfAnotherLevelIsDiscarded) {
-  unlockTo(kLevel);
+  unlockTo(kRestoreLevel);
   Prefs::setLevelProgress(std::vector<std::string>{"11", "000"});
-  open(kLevel);
+  open(kRestoreLevel);
   EXPECT_EQ(foundRows(), 0);
   for (const LineWord* line : WordRegion::instance->lines) {
     EXPECT_EQ(line->ProgressText().find('1'), std::string::npos);

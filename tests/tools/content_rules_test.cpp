@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t kLevels = 420;
 constexpr int kMaxLevelsPerAnswer = 3;
 
-fs::path assetDir() {
+fs::path contentAssetDir() {
   const char* dir = std::getenv("QUILLO_ASSET_DIR");
   return dir ? fs::path(dir) : fs::path("assets");
 }
 
-std::string readFile(const fs::path& p) {
+std::string readContentFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -46,7 +46,7 @@ std::vector<std::string> split(const std::string& text, char sep) {
 // Words of a list file: one a line, comments and blank lines skipped.
 std::vector<std::u32string> listWords(const fs::path& p) {
   std::vector<std::u32string> out;
-  for (const auto& line : split(readFile(p), '\n')) {
+  for (const auto& line : split(readContentFile(p), '\n')) {
     if (!line.empty() && line[0] != '#') {
       if (auto w = decodeUtf8(line)) {
         out.push_back(*w);
@@ -83,7 +83,8 @@ class Blocklist {
  public:
   Blocklist() {
     std::vector<std::string> lines;
-    for (const auto& line : split(readFile(fs::path(LEVELGEN_DATA_DIR) / "blocklist.txt"), '\n')) {
+    for (const auto& line :
+         split(readContentFile(fs::path(LEVELGEN_DATA_DIR) / "blocklist.txt"), '\n')) {
       lines.push_back(line);
     }
     list_ = BlockList::parse(lines);
@@ -99,7 +100,8 @@ class Blocklist {
 std::map<std::u32string, int> boardTiers() {
   std::map<std::u32string, int> tiers;
   int tier = 0;
-  for (const auto& line : split(readFile(fs::path(LEVELGEN_DATA_DIR) / "board_words.txt"), '\n')) {
+  for (const auto& line :
+       split(readContentFile(fs::path(LEVELGEN_DATA_DIR) / "board_words.txt"), '\n')) {
     if (line.rfind("[tier ", 0) == 0) {
       tier = std::atoi(line.c_str() + 6);
     } else if (!line.empty() && line[0] != '#' && tier > 0) {
@@ -116,11 +118,11 @@ class PuzzleLevels : public ::testing::Test {
   static void SetUpTestSuite() {
     levels_ = new std::vector<Level>();
     for (std::size_t i = 0; i < kLevels; ++i) {
-      const auto path =
-          assetDir() / "levels/World_0/SubWorld_0" / ("Level_" + std::to_string(i) + ".json");
+      const auto path = contentAssetDir() / "levels/World_0/SubWorld_0" /
+                        ("Level_" + std::to_string(i) + ".json");
       Level level;
       try {
-        const auto j = nlohmann::json::parse(readFile(path));
+        const auto j = nlohmann::json::parse(readContentFile(path));
         level.wheel = decodeUtf8(j.at("word").get<std::string>()).value_or(U"");
         level.answers = splitWords(j.at("answers").get<std::string>());
         level.valid = splitWords(j.at("validWords").get<std::string>());
@@ -142,8 +144,8 @@ class PuzzleLevels : public ::testing::Test {
 std::vector<Level>* PuzzleLevels::levels_ = nullptr;
 
 TEST_F(PuzzleLevels, NoLevelBeyondTheLast) {
-  EXPECT_FALSE(fs::exists(assetDir() / "levels/World_0/SubWorld_0/Level_420.json"));
-  EXPECT_FALSE(fs::exists(assetDir() / "levels/World_0/SubWorld_1"));
+  EXPECT_FALSE(fs::exists(contentAssetDir() / "levels/World_0/SubWorld_0/Level_420.json"));
+  EXPECT_FALSE(fs::exists(contentAssetDir() / "levels/World_0/SubWorld_1"));
 }
 
 TEST_F(PuzzleLevels, EveryAnswerIsSpelledFromTheWheelOnceAndNeverAlsoValid) {
@@ -278,7 +280,8 @@ TEST_F(PuzzleLevels, EveryMustAcceptWordIsAcceptedWhereverTheWheelSpellsIt) {
 
 // Tapping a found row shows its meaning: every board word has one, on one line.
 TEST_F(PuzzleLevels, EveryBoardWordHasAOneLineMeaning) {
-  const auto meanings = nlohmann::json::parse(readFile(assetDir() / "levels/meanings.json"));
+  const auto meanings =
+      nlohmann::json::parse(readContentFile(contentAssetDir() / "levels/meanings.json"));
   ASSERT_TRUE(meanings.is_object());
   for (std::size_t i = 0; i < levels().size(); ++i) {
     for (const auto& a : levels()[i].answers) {
@@ -348,16 +351,16 @@ struct StackLevel {
 };
 
 std::vector<std::vector<StackLevel>> loadPacks() {
-  const auto dir = assetDir() / "wordstack";
+  const auto dir = contentAssetDir() / "wordstack";
   std::vector<std::vector<StackLevel>> packs;
-  const auto j = nlohmann::json::parse(readFile(dir / "packs.json"));
+  const auto j = nlohmann::json::parse(readContentFile(dir / "packs.json"));
   for (const auto& pack : j.at("packs")) {
     EXPECT_FALSE(pack.at("displayName").get<std::string>().empty());
     std::vector<StackLevel> levels;
     for (const auto& file : pack.at("levelFiles")) {
       StackLevel l;
       l.file = file.get<std::string>();
-      const auto text = readFile(dir / l.file);
+      const auto text = readContentFile(dir / l.file);
       EXPECT_FALSE(text.empty()) << l.file;
       const auto lines = split(text, '\n');
       if (!lines.empty()) {
@@ -434,7 +437,8 @@ TEST(WordStackPacks, PacksKeepToTheirThemesAndNoHintGivesAWordAway) {
 // mode accepts, and the puzzle accepts every listed word its wheel spells.
 TEST_F(PuzzleLevels, BothModesAcceptTheSameWords) {
   std::set<std::u32string> stack;
-  for (const auto& line : split(readFile(assetDir() / "wordstack/extra_words.txt"), '\n')) {
+  for (const auto& line :
+       split(readContentFile(contentAssetDir() / "wordstack/extra_words.txt"), '\n')) {
     if (auto w = decodeUtf8(line); w && !w->empty()) {
       stack.insert(*w);
     }
@@ -470,7 +474,7 @@ TEST_F(PuzzleLevels, BothModesAcceptTheSameWords) {
 }
 
 TEST(WordStackPacks, ExtraWordsListIsSortedCleanAndHoldsTheLevelWords) {
-  const auto text = readFile(assetDir() / "wordstack/extra_words.txt");
+  const auto text = readContentFile(contentAssetDir() / "wordstack/extra_words.txt");
   ASSERT_FALSE(text.empty());
   std::set<std::u32string> extra;
   std::u32string previous;

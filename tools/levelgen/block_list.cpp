@@ -6,23 +6,6 @@
 #include "utf8.hpp"
 
 namespace quillo::levelgen {
-namespace {
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) {
-    return {};
-  }
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
-bool endsWith(const std::u32string& w, const std::u32string& end) {
-  return w.size() > end.size() && w.compare(w.size() - end.size(), end.size(), end) == 0;
-}
-
-}  // namespace
-
 const std::vector<std::u32string>& wordEndings() {
   static const std::vector<std::u32string> endings = [] {
     std::vector<std::u32string> e = {U"ها", U"ان",   U"ات",  U"ی",   U"ای",  U"یی", U"م",

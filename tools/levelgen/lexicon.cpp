@@ -36,10 +36,6 @@ std::optional<std::u32string> parseWord(std::string_view line) {
   return normalizeWord(*decoded);
 }
 
-bool endsWith(const std::u32string& w, const std::u32string& end) {
-  return w.size() > end.size() && w.compare(w.size() - end.size(), end.size(), end) == 0;
-}
-
 // Spellings no real word has: one letter three times running, or "یی"
 // after a consonant (only a vowel letter takes it: زیبایی، دانشجویی).
 bool isMisspelt(const std::u32string& w) {
@@ -76,15 +72,6 @@ std::size_t addSource(const std::vector<std::string>& lines, std::uint8_t bit,
     into[w] |= bit;
   }
   return own.size();
-}
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) {
-    return {};
-  }
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
 }
 
 struct TierWord {

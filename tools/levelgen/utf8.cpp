@@ -18,4 +18,17 @@ std::string encodeUtf8(std::u32string_view code_points) {
   return text::toUtf8(code_points);
 }
 
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) {
+    return {};
+  }
+  const auto e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+bool endsWith(const std::u32string& w, const std::u32string& end) {
+  return w.size() > end.size() && w.compare(w.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace quillo::levelgen

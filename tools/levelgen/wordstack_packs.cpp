@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::size_t kMinStackWordLength = 3;
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) {
-    return {};
-  }
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
 }  // namespace
 
 std::vector<std::string> themeWordLines(const std::vector<std::string>& lines) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "engine/node.hpp"
@@ -13,8 +14,6 @@
 namespace engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 unsigned char mul(unsigned char a, unsigned char b) {
   return static_cast<unsigned char>((static_cast<int>(a) * static_cast<int>(b) + 127) / 255);
 }
@@ -25,11 +24,11 @@ float startAngle(Image::FillOrigin o) {
     case Image::FillOrigin::Right:
       return 0.f;
     case Image::FillOrigin::Bottom:
-      return 0.5f * kPi;
+      return 0.5f * std::numbers::pi_v<float>;
     case Image::FillOrigin::Left:
-      return kPi;
+      return std::numbers::pi_v<float>;
     case Image::FillOrigin::Top:
-      return 1.5f * kPi;
+      return 1.5f * std::numbers::pi_v<float>;
   }
   return 0.f;
 }
@@ -143,14 +142,14 @@ void Image::drawRadial(RenderContext& ctx, const DrawInfo& info, const Rect& r, 
                        Color c) const {
   float amount = std::clamp(fillAmount, 0.f, 1.f);
   float a0 = startAngle(fillOrigin);
-  float sweep = amount * 2.f * kPi * (fillClockwise ? 1.f : -1.f);
+  float sweep = amount * 2.f * std::numbers::pi_v<float> * (fillClockwise ? 1.f : -1.f);
   // The square's edges are straight between corners, so a fan through the
   // start, every corner passed and the end is exact.
   std::vector<float> angles{a0};
   for (int k = 0; k < 8; ++k) {
-    float corner = (0.25f + 0.5f * static_cast<float>(k)) * kPi;
+    float corner = (0.25f + 0.5f * static_cast<float>(k)) * std::numbers::pi_v<float>;
     float rel = fillClockwise ? corner - a0 : a0 - corner;
-    rel = std::fmod(rel + 8.f * kPi, 2.f * kPi);
+    rel = std::fmod(rel + 8.f * std::numbers::pi_v<float>, 2.f * std::numbers::pi_v<float>);
     if (rel > 1e-5f && rel < std::abs(sweep) - 1e-5f) {
       angles.push_back(fillClockwise ? a0 + rel : a0 - rel);
     }

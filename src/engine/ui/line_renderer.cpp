@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <SDL.h>
 
@@ -12,14 +13,13 @@
 namespace engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 void disc(std::vector<draw::Vertex>& out, Vec2 c, float radius, float pixel_radius, Color col) {
   // Enough segments that the rim looks round at its size on screen.
   int segments = std::clamp(static_cast<int>(pixel_radius * 0.8f), 8, 48);
   Vec2 prev{c.x + radius, c.y};
   for (int i = 1; i <= segments; ++i) {
-    float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+    float a =
+        2.f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
     Vec2 next{c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
     out.push_back({c, {}, col});
     out.push_back({prev, {}, col});

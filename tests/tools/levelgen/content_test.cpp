@@ -28,7 +28,7 @@ ContentOptions fixtureOptions() {
   return o;
 }
 
-std::string readFile(const fs::path& p) {
+std::string readLevelgenFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -50,7 +50,8 @@ TEST(Content, FixtureRunGivesTheCommittedBytes) {
   for (const auto& [rel, bytes] : *files) {
     const auto expectedPath = kFixtures / "expected" / rel;
     ASSERT_TRUE(fs::exists(expectedPath)) << rel;
-    EXPECT_EQ(bytes, readFile(expectedPath)) << rel << " differs from the committed fixture";
+    EXPECT_EQ(bytes, readLevelgenFile(expectedPath))
+        << rel << " differs from the committed fixture";
   }
 }
 
@@ -103,7 +104,7 @@ TEST(Content, WritesEveryFileUnderTheAssetFolder) {
   const auto written = writeContent(*files, dir);
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(*written, files->size());
-  EXPECT_EQ(readFile(dir / "levels/World_0/SubWorld_0/Level_19.json"),
+  EXPECT_EQ(readLevelgenFile(dir / "levels/World_0/SubWorld_0/Level_19.json"),
             files->at("levels/World_0/SubWorld_0/Level_19.json"));
   fs::remove_all(dir);
 }
@@ -132,7 +133,7 @@ TEST(Content, RealWordListsReproduceTheCommittedAssets) {
   const auto files = generateContent(o);
   ASSERT_TRUE(files) << files.error();
   for (const auto& [rel, bytes] : *files) {
-    EXPECT_EQ(bytes, readFile(fs::path(assetDir) / rel)) << rel;
+    EXPECT_EQ(bytes, readLevelgenFile(fs::path(assetDir) / rel)) << rel;
   }
 }
 

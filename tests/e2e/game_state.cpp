@@ -1,0 +1,83 @@
+#include "game_state.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "driver_session.hpp"
+
+namespace e2e {
+
+std::vector<std::string> dialogs(const nlohmann::json& state) {
+  std::vector<std::string> out;
+  if (state.is_object() && state.contains("dialogs")) {
+    for (const auto& d : state["dialogs"]) {
+      out.push_back(d.get<std::string>());
+    }
+  }
+  return out;
+}
+
+bool has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+bool press(DriverSession& game, const std::string& path, double settle_sec) {
+  const nlohmann::json answer = game.send({{"cmd", "press"}, {"node", path}});
+  const bool ok = answer.is_object() && answer.value("ok", false);
+  EXPECT_TRUE(ok) << path << ": " << answer.dump();
+  game.send({{"cmd", "wait"}, {"seconds", settle_sec}});
+  return ok;
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  std::string piece;
+  while (std::getline(in, piece, sep)) {
+    if (!piece.empty()) {
+      out.push_back(piece);
+    }
+  }
+  return out;
+}
+
+std::multiset<std::string> letters(const std::string& text) {
+  std::multiset<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    out.insert(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+int letterCount(const std::string& text) {
+  int n = 0;
+  for (unsigned char c : text) {
+    n += (c & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return n;
+}
+
+LevelFile readLevelFile(int number) {
+  const char* dir = std::getenv("QUILLO_ASSET_DIR");
+  const std::filesystem::path assets = dir ? dir : QUILLO_ASSET_DIR;
+  std::ifstream in(assets / "levels/World_0/SubWorld_0" /
+                   ("Level_" + std::to_string(number - 1) + ".json"));
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  LevelFile level;
+  level.number = number;
+  if (doc.is_object()) {
+    level.wheel = doc.value("word", "");
+    level.answers = split(doc.value("answers", ""), '|');
+  }
+  return level;
+}
+
+}  // namespace e2e

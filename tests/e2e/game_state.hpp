@@ -1,0 +1,37 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace e2e {
+
+class DriverSession;
+
+// Small readings of the driver's answers and of the shipped level files that
+// many journeys share.
+
+// The dialogs open in a state, bottom first.
+std::vector<std::string> dialogs(const nlohmann::json& state);
+bool has(const std::vector<std::string>& list, const std::string& item);
+
+// Presses a node, expects the driver to find it, and lets the game settle.
+bool press(DriverSession& game, const std::string& path, double settle_sec = 0.4);
+
+// The non-empty pieces of text between separators.
+std::vector<std::string> split(const std::string& text, char sep);
+// The letters of UTF-8 text, as a bag; and how many there are.
+std::multiset<std::string> letters(const std::string& text);
+int letterCount(const std::string& text);
+
+// A shipped level as its file says (number is 1-based).
+struct LevelFile {
+  int number = 0;
+  std::string wheel;
+  std::vector<std::string> answers;
+};
+LevelFile readLevelFile(int number);
+
+}  // namespace e2e
