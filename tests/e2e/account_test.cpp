@@ -17,6 +17,7 @@
 
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
@@ -70,26 +71,13 @@ class AccountPlayer {
 
   json state() { return game_.send({{"cmd", "state"}}); }
   void wait(double s) { game_.send({{"cmd", "wait"}, {"seconds", s}}); }
-  void press(const std::string& path) {
-    json a = game_.send({{"cmd", "press"}, {"node", path}});
-    ASSERT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
-    wait(0.4);
-  }
+  void press(const std::string& path) { e2e::press(game_, path); }
   void type(const std::string& field, const std::string& text) {
     press(field);
     game_.send({{"cmd", "type"}, {"text", text}});
   }
-  // Runs frames until the state holds, bounded in real time (the network's).
   json waitFor(const std::function<bool(const json&)>& pred, double max_real_sec = 20.0) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
-    json s = state();
-    while (!pred(s) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      wait(0.05);
-      s = state();
-    }
-    return s;
+    return game_.waitForState(pred, max_real_sec);
   }
   json account() {
     json s = state();

@@ -13,6 +13,7 @@
 #include "autoplay.hpp"
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
@@ -32,22 +33,9 @@ class Device {
     return s.contains("cloud") ? s["cloud"] : json();
   }
   void wait(double s) { game_.send({{"cmd", "wait"}, {"seconds", s}}); }
-  void press(const std::string& path) {
-    json a = game_.send({{"cmd", "press"}, {"node", path}});
-    ASSERT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
-    wait(0.4);
-  }
-  // Runs frames until the state holds, bounded in real time (the network's).
+  void press(const std::string& path) { e2e::press(game_, path); }
   json waitFor(const std::function<bool(const json&)>& pred, double max_real_sec = 30.0) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
-    json s = state();
-    while (!pred(s) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      wait(0.05);
-      s = state();
-    }
-    return s;
+    return game_.waitForState(pred, max_real_sec);
   }
   // Signs in (or registers) through the settings' account dialog, then closes
   // the dialogs the way there, leaving a question the game asks afterwards.

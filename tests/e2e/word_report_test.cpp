@@ -81,19 +81,6 @@ RefusingLevel findRefusingLevel() {
   return {};
 }
 
-json waitFor(e2e::DriverSession& game, const std::function<bool(const json&)>& ok,
-             double max_real_sec = 30.0) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<int>(max_real_sec * 1000));
-  json s = game.send({{"cmd", "state"}});
-  while (!ok(s) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    game.send({{"cmd", "wait"}, {"seconds", 0.05}});
-    s = game.send({{"cmd", "state"}});
-  }
-  return s;
-}
-
 json report(const json& s) {
   return s.contains("word_report") ? s["word_report"] : json::object();
 }
@@ -132,7 +119,7 @@ TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
   const std::string lv = std::to_string(level.number);
   {
     e2e::DriverSession game({"--server", server->url(), "--no-render"}, data_dir);
-    json s = waitFor(game, [](const json& x) { return x["online"]["logged_in"].get<bool>(); });
+    json s = game.waitForState([](const json& x) { return x["online"]["logged_in"].get<bool>(); });
     ASSERT_TRUE(s["online"]["logged_in"].get<bool>()) << s["online"].dump();
     ASSERT_TRUE(game.send({{"cmd", "open_level"}, {"level", level.number}})["ok"].get<bool>());
     game.send({{"cmd", "wait"}, {"seconds", 0.5}});
@@ -152,7 +139,7 @@ TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
     r = report(s);
     EXPECT_FALSE(r["button"].get<bool>()) << "one report per refusal";
     EXPECT_FALSE(r["note"].get<std::string>().empty()) << "the player is thanked";
-    s = waitFor(game, [](const json& x) {
+    s = game.waitForState([](const json& x) {
       return report(x).value("sent", 0) == 1 && report(x).value("pending", 1) == 0;
     });
     EXPECT_EQ(report(s)["sent"], 1) << report(s).dump();
@@ -172,7 +159,7 @@ TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
     ASSERT_TRUE(game.send({{"cmd", "spell"}, {"word", second}})["ok"].get<bool>());
     ASSERT_TRUE(game.send({{"cmd", "hold"}, {"node", "Canvas/Preview"}, {"seconds", 1.0}})["ok"]
                     .get<bool>());
-    s = waitFor(game, [](const json& x) { return report(x).value("failures", 0) >= 1; });
+    s = game.waitForState([](const json& x) { return report(x).value("failures", 0) >= 1; });
     r = report(s);
     EXPECT_GE(r["failures"].get<int>(), 1) << r.dump();
     EXPECT_EQ(r["pending"], 1);
@@ -182,7 +169,7 @@ TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
 
     server = std::make_unique<e2e::DevServerProcess>(server_dir, std::vector<std::string>{}, port);
     ASSERT_TRUE(server->up());
-    s = waitFor(game, [](const json& x) {
+    s = game.waitForState([](const json& x) {
       return report(x).value("sent", 0) == 2 && report(x).value("pending", 1) == 0;
     });
     EXPECT_EQ(report(s)["sent"], 2) << "sent once the server is back: " << report(s).dump();
@@ -199,7 +186,7 @@ TEST(WordReport, ARefusedWordReachesTheServerOnceAndWaitsWhileItIsDown) {
   ASSERT_TRUE(server->up());
   {
     e2e::DriverSession game({"--server", server->url(), "--no-render"}, data_dir);
-    json s = waitFor(game, [](const json& x) {
+    json s = game.waitForState([](const json& x) {
       return report(x).value("sent", 0) == 3 && report(x).value("pending", 1) == 0;
     });
     EXPECT_EQ(report(s)["sent"], 3)
