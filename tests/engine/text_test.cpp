@@ -301,3 +301,34 @@ TEST_F(UiTest, TextSizeScaleGrowsOnlyWithinTheRect) {
     EXPECT_EQ(t.usedFontSize(), c.best_fit ? used : kSize) << c.what << ": back at normal";
   }
 }
+
+// Glyphs are made in the few inks a game uses (a tinted copy is slow in the
+// software renderer); a colour that changes every frame falls back to tinting
+// after a bounded number of inks, and both paths draw the exact ink.
+TEST_F(RenderTest, TextInksAreExactAndTheirPicturesBounded) {
+  engine::Text* text = nullptr;
+  load([&](engine::Node& r) {
+    text = &box(r, "T", {140, 800, 800, 200}).addComponent<engine::Text>("HHHH", 80);
+  });
+  engine::Resources& res = app_->resources();
+  frames(1);
+  const std::size_t glyphs_before = res.glyphTextureCount();
+  constexpr int kInks = 40;
+  for (int i = 0; i < kInks; ++i) {
+    const engine::Color ink{static_cast<unsigned char>(40 + i * 5),
+                            static_cast<unsigned char>(200 - i * 3),
+                            static_cast<unsigned char>(90 + i), 255};
+    text->color = ink;
+    frames(1);
+    grab();
+    int exact = 0;
+    for (int y = 800; y < 1000; ++y) {
+      for (int x = 140; x < 940; ++x) {
+        exact += pixel(x, y) == ink ? 1 : 0;
+      }
+    }
+    EXPECT_GT(exact, 200) << "ink " << i << " is not drawn exactly";
+  }
+  EXPECT_LE(res.glyphTextureCount() - glyphs_before, engine::Resources::kInksPerFont + 1)
+      << "one picture of the letter per kept ink, and the white one to tint";
+}

@@ -761,29 +761,43 @@ int Resources::advance(Font& font, char32_t cp) {
   return adv;
 }
 
-const Glyph* Resources::glyph(Font& font, char32_t cp) {
+const Glyph* Resources::glyph(Font& font, char32_t cp, std::uint32_t ink_rgb) {
   if (!renderer_ || isBlank(cp)) {
     return nullptr;
   }
   auto& entry = static_cast<FontEntry&>(font);
-  if (auto it = entry.glyphs.find(cp); it != entry.glyphs.end()) {
+  constexpr std::uint32_t kWhite = 0xFFFFFFu;
+  ink_rgb &= kWhite;
+  if (ink_rgb != kWhite &&
+      std::find(entry.inks.begin(), entry.inks.end(), ink_rgb) == entry.inks.end()) {
+    if (entry.inks.size() < kInksPerFont) {
+      entry.inks.push_back(ink_rgb);
+    } else {
+      ink_rgb = kWhite;
+    }
+  }
+  const std::uint64_t key = (static_cast<std::uint64_t>(ink_rgb) << 32) | cp;
+  if (auto it = entry.glyphs.find(key); it != entry.glyphs.end()) {
     return it->second.texture ? &it->second.glyph : nullptr;
   }
   GlyphEntry g;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
   if (TTF_GlyphMetrics32(font.ttf, cp, &minx, &maxx, &miny, &maxy, &adv) == 0 && maxx > minx) {
-    SurfacePtr surface(TTF_RenderGlyph32_Blended(font.ttf, cp, SDL_Color{255, 255, 255, 255}));
+    const SDL_Color ink{static_cast<Uint8>(ink_rgb >> 16), static_cast<Uint8>(ink_rgb >> 8),
+                        static_cast<Uint8>(ink_rgb), 255};
+    SurfacePtr surface(TTF_RenderGlyph32_Blended(font.ttf, cp, ink));
     if (surface) {
       g.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
       if (g.texture) {
         SDL_SetTextureBlendMode(g.texture.get(), SDL_BLENDMODE_BLEND);
         // The rendered picture starts at the glyph's left bearing when that
         // reaches left of the pen, else at the pen.
-        g.glyph = Glyph{g.texture.get(), surface->w, surface->h, std::min(0, minx)};
+        g.glyph =
+            Glyph{g.texture.get(), surface->w, surface->h, std::min(0, minx), ink_rgb != kWhite};
       }
     }
   }
-  auto [it, inserted] = entry.glyphs.emplace(cp, std::move(g));
+  auto [it, inserted] = entry.glyphs.emplace(key, std::move(g));
   return it->second.texture ? &it->second.glyph : nullptr;
 }
 

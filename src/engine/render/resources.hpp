@@ -32,14 +32,17 @@ struct Sprite {
   float aspect = 1.f;
 };
 
-// One code point's picture in one font and size, rendered white so that any
-// colour can be applied with a colour mod. offset_x_px is where the picture's
-// left edge sits relative to the pen (glyphs may reach left of it).
+// One code point's picture in one font and size. It is rendered in the ink
+// asked for when `inked`, else white for a colour mod to tint (the software
+// renderer blends a tinted copy several times slower, so the few inks a game
+// uses get their own pictures). offset_x_px is where the picture's left edge
+// sits relative to the pen (glyphs may reach left of it).
 struct Glyph {
   SDL_Texture* texture = nullptr;
   int width_px = 0;
   int height_px = 0;
   int offset_x_px = 0;
+  bool inked = false;
 };
 
 // A font file opened at one pixel size, with the metrics text layout needs.
@@ -145,8 +148,12 @@ class Resources {
   Font* font(std::string_view path, int size_px);
   // Returns how far the pen moves after a code point.
   int advance(Font& font, char32_t cp);
-  // Returns the code point's glyph texture, or null (no renderer, no glyph, blank).
-  const Glyph* glyph(Font& font, char32_t cp);
+  // Returns the code point's glyph texture in the ink's colour (its alpha
+  // aside), or null (no renderer, no glyph, blank). Past kInksPerFont inks in
+  // one font the glyph is white, to be tinted (a colour that changes every
+  // frame must not make pictures without end).
+  static constexpr std::size_t kInksPerFont = 16;
+  const Glyph* glyph(Font& font, char32_t cp, std::uint32_t ink_rgb = 0xFFFFFFu);
 
   // Returns a parsed JSON file, or null when missing or malformed.
   const nlohmann::json* json(std::string_view path);
@@ -191,7 +198,9 @@ class Resources {
   // Every Font handed out is the base of one of these.
   struct FontEntry : Font {
     std::unordered_map<char32_t, int> advances;
-    std::unordered_map<char32_t, GlyphEntry> glyphs;
+    // Keyed by the ink (high half) and the code point.
+    std::unordered_map<std::uint64_t, GlyphEntry> glyphs;
+    std::vector<std::uint32_t> inks;  // the inks with pictures of their own
   };
   struct SourceInfo {
     bool svg = false;

@@ -326,6 +326,8 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
     return;
   }
   Color c = draw::withAlpha(color, CanvasGroup::drawAlpha(ctx, *this));
+  const std::uint32_t ink_rgb =
+      (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | c.b;
   if (c.a == 0) {
     return;
   }
@@ -401,7 +403,7 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
       char32_t cp = code_points_[i];
       float adv = same_font ? l.advances[i]
                             : static_cast<float>(ctx.resources->advance(*font, cp)) * unit_per_fpx;
-      if (const Glyph* g = ctx.resources->glyph(*font, cp)) {
+      if (const Glyph* g = ctx.resources->glyph(*font, cp, ink_rgb)) {
         float gx = pen + static_cast<float>(g->offset_x_px) * unit_per_fpx;
         // Shaped text puts a mark right after its letter; without the font's
         // mark positioning it would sit on the next letter, so centre it over
@@ -410,7 +412,10 @@ void Text::render(RenderContext& ctx, const DrawInfo& info) const {
           gx = base_pen + (base_adv - static_cast<float>(g->width_px) * unit_per_fpx) * 0.5f;
         }
         Vec2 p = ctx.toPixels(info.world.apply({gx, y}));
-        SDL_SetTextureColorMod(g->texture, c.r, c.g, c.b);
+        // An inked glyph is already the colour; a white one is shared and tinted.
+        if (!g->inked) {
+          SDL_SetTextureColorMod(g->texture, c.r, c.g, c.b);
+        }
         SDL_SetTextureAlphaMod(g->texture, c.a);
         if (rotated) {
           // Turned around the picture's top-left corner, which p already is.
