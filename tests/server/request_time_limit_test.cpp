@@ -70,6 +70,23 @@ class RawConnection {
     }
     return out;
   }
+  // What the server sent until `text` came, it closed, or `limit` passed.
+  std::string readUntil(std::string_view text, std::chrono::seconds limit) {
+    std::string out;
+    const auto end = Clock::now() + limit;
+    char buf[4096];
+    while (Clock::now() < end && out.find(text) == std::string::npos) {
+      if (!answered(100ms)) {
+        continue;
+      }
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        break;
+      }
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
   // One answer with a Content-Length body, on a connection kept alive.
   std::string readAnswer(std::chrono::seconds limit) {
     std::string out;
@@ -215,6 +232,21 @@ TEST(RequestTimeLimit, EachKeptAliveRequestHasItsOwnBudget) {
     std::this_thread::sleep_for(std::chrono::duration<double>(kLimitSec * 0.5));
   }
   EXPECT_GT(secondsSince(start), 2 * kLimitSec);
+}
+
+TEST(RequestTimeLimit, PipelinedRequestsAreAnsweredInTurn) {
+  auto ds = smallServer();
+  ASSERT_TRUE(ds.started());
+  RawConnection c(ds.server().port());
+  ASSERT_TRUE(c.connected());
+  // Both in one write: the second already waits in the server's buffer when
+  // the first is answered, with nothing more to come on the socket.
+  ASSERT_TRUE(c.send(
+      "GET /version.txt HTTP/1.1\r\nHost: x\r\n\r\nGET /net/status HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const std::string answers = c.readUntil("quillo-online-ok", 10s);
+  EXPECT_TRUE(answers.starts_with("HTTP/1.1 200")) << answers;
+  EXPECT_NE(answers.find("0.1.0"), std::string::npos) << answers;
+  EXPECT_NE(answers.find("quillo-online-ok"), std::string::npos) << answers;
 }
 
 TEST(RequestTimeLimit, AdminRoutesStillSeeLoopbackCallers) {
