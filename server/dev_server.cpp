@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 
+#include "bounded_http_server.hpp"
 #include "exam_files.hpp"
 #include "seed_players.hpp"
 
@@ -96,7 +97,14 @@ bool DevServer::bind() {
       options_.backend.title_data = std::move(*data);
     }
   }
-  http_ = std::make_unique<httplib::Server>();
+  double limit_sec = options_.request_time_limit_sec;
+  if (!(limit_sec > 0.0) || limit_sec > 3600.0) {
+    spdlog::warn("devserver: request time limit {} s is out of range; using {} s", limit_sec,
+                 DevServerOptions{}.request_time_limit_sec);
+    limit_sec = DevServerOptions{}.request_time_limit_sec;
+  }
+  http_ = std::make_unique<BoundedHttpServer>(
+      std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(limit_sec)));
   int threads = std::max(1, options_.threads);
   // Each keep-alive connection holds a worker, so the pool must cover the clients.
   http_->new_task_queue = [threads] {
@@ -114,7 +122,6 @@ bool DevServer::bind() {
   // for the peer's delayed acknowledgement (about 40 ms).
   http_->set_tcp_nodelay(true);
   http_->set_payload_max_length(options_.backend.max_body_bytes);
-  http_->set_read_timeout(10, 0);
   http_->set_write_timeout(10, 0);
   // The library listens with a backlog of 5, which drops connections when many
   // players arrive at once; the listening socket is caught here to widen it.

@@ -40,6 +40,10 @@ struct DevServerOptions {
   // Each kept-alive connection holds a worker: enough for the load test's 200
   // players with room to spare (idle workers cost no more than their stacks).
   int threads = 256;
+  // A client has this long from a request's first byte to its last (a client
+  // that trickles bytes would otherwise keep a worker for as long as it liked);
+  // past it the request gets 408 and its connection is closed.
+  double request_time_limit_sec = 10.0;
   // Holds every answer this long before handling it, as a slow network would
   // (for tests of what arrives late); 0: none.
   int answer_delay_ms = 0;

@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
   app.add_option("--latest-version", options.latest_version, "Text of /version.txt");
   auto* zone = app.add_option("--time-zone-minutes", zone_min, "Zone of the time page");
   app.add_option("--threads", options.threads, "Worker threads");
+  app.add_option("--request-time-limit", options.request_time_limit_sec,
+                 "Seconds a client has to send a whole request, from its first byte")
+      ->check(CLI::Range(0.001, 3600.0));
   app.add_option("--answer-delay-ms", options.answer_delay_ms,
                  "Hold every answer this long (tests of a slow network)");
   app.add_option("--password-iterations", options.backend.password_iterations,

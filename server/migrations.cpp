@@ -253,6 +253,22 @@ CREATE TABLE word_reports(
 CREATE INDEX word_reports_recent ON word_reports(player, created);
 )sql";
 
+// Reports made before words were folded to one spelling: Arabic yeh and kaf
+// (the only other letters a report could hold) become the Persian ones, and a
+// player's reports of one word merge, keeping the first. Alike in both stores.
+constexpr const char* kFoldReportedWords = R"sql(
+DELETE FROM word_reports WHERE EXISTS (
+  SELECT 1 FROM word_reports earlier
+  WHERE earlier.player = word_reports.player AND earlier.level = word_reports.level
+    AND replace(replace(replace(replace(earlier.word, 'ي', 'ی'), 'ى', 'ی'), 'ك', 'ک'), 'ـ', '')
+      = replace(replace(replace(replace(word_reports.word, 'ي', 'ی'), 'ى', 'ی'), 'ك', 'ک'), 'ـ', '')
+    AND (earlier.created < word_reports.created
+         OR (earlier.created = word_reports.created AND earlier.word < word_reports.word)));
+UPDATE word_reports
+  SET word = replace(replace(replace(replace(word, 'ي', 'ی'), 'ى', 'ی'), 'ك', 'ک'), 'ـ', '')
+  WHERE word <> replace(replace(replace(replace(word, 'ي', 'ی'), 'ى', 'ی'), 'ك', 'ک'), 'ـ', '');
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -262,6 +278,7 @@ const std::vector<Migration>& migrations() {
       {3, "player counts by value range", kCountsSqlite, kCountsPostgres},
       {4, "player data", kUserDataSqlite, kUserDataPostgres},
       {5, "reported words", kWordReportsSqlite, kWordReportsPostgres},
+      {6, "reported words in one spelling", kFoldReportedWords, kFoldReportedWords},
   };
   return kAll;
 }

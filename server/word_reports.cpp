@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "backend.hpp"
+#include "word_spelling.hpp"
 
 namespace quillo::devserver {
 
@@ -13,8 +14,8 @@ using nlohmann::json;
 
 namespace {
 
-// The letters of the Persian alphabet (both forms of yeh and kaf, as level data
-// may hold either) and the hamza-carrying forms; nothing else is a word here.
+// The letters of the Persian alphabet and the hamza-carrying forms; nothing
+// else is a word here (the Arabic yeh and kaf are folded away before).
 bool persianLetter(char32_t c) {
   switch (c) {
     case 0x0622:
@@ -43,13 +44,11 @@ bool persianLetter(char32_t c) {
     case 0x063A:
     case 0x0641:
     case 0x0642:
-    case 0x0643:
     case 0x0644:
     case 0x0645:
     case 0x0646:
     case 0x0647:
     case 0x0648:
-    case 0x064A:
     case 0x067E:
     case 0x0686:
     case 0x0698:
@@ -103,7 +102,10 @@ json Backend::reportWord(const json& req, const Session& s, json result) {
       !(*param)["level"].is_number_integer()) {
     return answer(false, "bad_request");
   }
-  const std::string word = (*param)["word"].get<std::string>();
+  const std::string& given = (*param)["word"].get_ref<const std::string&>();
+  // Folded before anything is counted, so each word is one row however it was typed.
+  const std::string word =
+      given.size() > 16 * kMaxReportLetters ? std::string(given) : foldPersianSpelling(given);
   const int letters = word.size() > 2 * kMaxReportLetters ? -1 : persianLetters(word);
   if (letters < kMinReportLetters || letters > kMaxReportLetters) {
     return answer(false, "bad_word");

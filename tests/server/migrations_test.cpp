@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -80,6 +82,48 @@ TEST_P(MigrationTest, ADatabaseFromANewerServerIsRefused) {
   std::string error;
   EXPECT_FALSE(Store::open(location_, error));
   EXPECT_NE(error.find("newer than this server knows"), std::string::npos) << error;
+}
+
+TEST_P(MigrationTest, WordsReportedInArabicSpellingsJoinThePersianOnes) {
+  {
+    std::string error;
+    auto store = Store::open(location_, error);
+    ASSERT_TRUE(store) << error;
+    const auto a = store->createDevicePlayer("a");
+    const auto b = store->createDevicePlayer("b");
+    ASSERT_TRUE(a && b);
+    // As the server stored them before it folded spellings.
+    const struct {
+      std::int64_t player;
+      const char* word;
+      std::int32_t level;
+      std::int64_t created;
+    } rows[] = {
+        {a->row, "كتابي", 2, 100}, {a->row, "کتابی", 2, 50}, {b->row, "كتاب", 2, 70},
+        {b->row, "کتابی", 2, 80},  {a->row, "يك", 9, 60},    {a->row, "یک", 8, 90},
+    };
+    for (const auto& r : rows) {
+      ASSERT_EQ(store->addWordReport(r.player, r.word, r.level, r.created, 0, 100),
+                Store::ReportResult::Added)
+          << r.word;
+    }
+  }
+  ASSERT_TRUE(rawSql("DELETE FROM schema_migrations WHERE version = 6"));
+  std::string error;
+  auto store = Store::open(location_, error);
+  ASSERT_TRUE(store) << error;
+  std::vector<std::tuple<std::string, std::int32_t, std::int64_t>> listed;
+  for (const auto& r : store->wordReports(100)) {
+    listed.emplace_back(r.word, r.level, r.players);
+  }
+  const std::vector<std::tuple<std::string, std::int32_t, std::int64_t>> expected = {
+      {"کتابی", 2, 2}, {"کتاب", 2, 1}, {"یک", 8, 1}, {"یک", 9, 1}};
+  EXPECT_EQ(listed, expected);
+  // The merged row keeps the first report's time, which the rate limit reads.
+  const auto a = store->playerByDevice("a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(store->addWordReport(a->row, "ماه", 1, 200, 51, 2), Store::ReportResult::TooMany);
+  EXPECT_EQ(store->addWordReport(a->row, "ماه", 1, 200, 61, 2), Store::ReportResult::Added);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MigrationTest, ::testing::ValuesIn(testsupport::storesUnderTest()),

@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <string>
 
@@ -77,7 +78,9 @@ TEST_P(WordReportTest, OnlyAPersianWordOfALevelInRangeIsTaken) {
       {{{"word", "book"}, {"level", 3}}, "bad_word"},
       {{{"word", "کت اب"}, {"level", 3}}, "bad_word"},
       {{{"word", "کتاب۱"}, {"level", 3}}, "bad_word"},
-      {{{"word", "كتاب\u200c"}, {"level", 3}}, "bad_word"},
+      // A non-joiner at the end is dropped: the same word as the first.
+      {{{"word", "كتاب\u200c"}, {"level", 3}}, "already_reported"},
+      {{{"word", "کت\u200cاب"}, {"level", 3}}, "bad_word"},
       {{{"word", "\u00d9\u00d9"}, {"level", 3}}, "bad_word"},
       {{{"word", "\u0660\u0661"}, {"level", 3}}, "bad_word"},
       {{{"word", "کتاب"}, {"level", 0}}, "bad_level"},
@@ -116,6 +119,46 @@ TEST_P(WordReportTest, EachPlayerCountsOncePerWordAndLevelAndTheListingIsByCount
   EXPECT_EQ(listed[2].level, 4);
   EXPECT_EQ(listed[2].players, 1);
   EXPECT_EQ(store->wordReports(1).size(), 1u);
+}
+
+TEST_P(WordReportTest, EverySpellingOfAWordIsOneRow) {
+  // Each line is one player's report of the word ending up as `stored`.
+  struct Case {
+    const char* given;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"کتابی", "کتابی"},
+      {"كتابي", "کتابی"},              // Arabic kaf and yeh
+      {"كتابى", "کتابی"},              // alef maksura
+      {"کـتـابـی", "کتابی"},           // tatweel
+      {"\u200cکتابي\u200c", "کتابی"},  // non-joiners at the ends
+      {"\u200c\u200cكـتابى", "کتابی"},
+      {"يك", "یک"},
+      {"یک", "یک"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string t = login("p" + std::to_string(i));
+    EXPECT_EQ(report(t, {{"word", cases[i].given}, {"level", 5}}), "added") << cases[i].given;
+  }
+  std::map<std::string, std::int64_t> expected;
+  for (const Case& c : cases) {
+    ++expected[c.stored];
+  }
+  std::map<std::string, std::int64_t> listed;
+  for (const auto& r : store->wordReports(100)) {
+    listed[r.word] += r.players;
+  }
+  EXPECT_EQ(listed, expected);
+  // Another spelling is a repeat, never a report that counts against the limit.
+  BackendOptions options;
+  options.word_report_limit = 1;
+  make(options);
+  const std::string a = login("a");
+  EXPECT_EQ(report(a, {{"word", "كتابي"}, {"level", 5}}), "added");
+  EXPECT_EQ(report(a, {{"word", "کتابی"}, {"level", 5}}), "already_reported");
+  EXPECT_EQ(report(a, {{"word", "کـتابى"}, {"level", 5}}), "already_reported");
+  EXPECT_EQ(report(a, {{"word", "ماه"}, {"level", 5}}), "too_many");
 }
 
 TEST_P(WordReportTest, APlayerReportingTooOftenWaitsForTheWindow) {
