@@ -13,9 +13,11 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "exam/exam_palette.hpp"
 #include "framework/back_key.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/scene_loading.hpp"
 #include "framework/scene_table.hpp"
@@ -326,9 +328,20 @@ void Controller::UpdateScore() {
   }
 }
 
+void Controller::FollowContrast() {
+  const ExamPalette& p = examPalette(DisplaySettings::HighContrast());
+  if (ui.tofHeading) {
+    ui.tofHeading->color = tof_right_ ? p.rightHeading : p.wrongHeading;
+  }
+  if (ui.timerLabel) {
+    ui.timerLabel->color = run_.TimeLeft() <= 5 ? p.timerLate : p.cardText;
+  }
+}
+
 void Controller::UpdateTimer() {
   if (ui.timerLabel) {
-    ui.timerLabel->color = run_.TimeLeft() <= 5 ? look::kRed : look::kInk;
+    const ExamPalette& p = examPalette(DisplaySettings::HighContrast());
+    ui.timerLabel->color = run_.TimeLeft() <= 5 ? p.timerLate : p.cardText;
     setPersianText(*ui.timerLabel, num(run_.TimeLeft()));
   }
 }
@@ -556,7 +569,8 @@ void Controller::OnAnswered(const ExamRun::Answer& a) {
     }
     if (ui.tofHeading) {
       setPersianText(*ui.tofHeading, a.right ? "آفرین! درست است." : "پاسخ درست:");
-      ui.tofHeading->color = a.right ? look::kGreen : look::kRed;
+      tof_right_ = a.right;
+      FollowContrast();
       ui.tofHeading->node().setActive(true);
     }
   } else {

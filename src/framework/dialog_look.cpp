@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/contrast_follower.hpp"
 #include "framework/dialog.hpp"
 #include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
@@ -59,7 +60,9 @@ bool artExists(const std::string& path) {
   return app && app->resources().exists(path);
 }
 
-const char* styleArt(ButtonStyle style) {
+}  // namespace
+
+const char* buttonArt(ButtonStyle style) {
   switch (style) {
     case ButtonStyle::Primary:
       return "button_green";
@@ -72,8 +75,6 @@ const char* styleArt(ButtonStyle style) {
   }
   return "button_green";
 }
-
-}  // namespace
 
 engine::Color buttonFace(ButtonStyle style, bool high_contrast) {
   if (high_contrast) {
@@ -88,17 +89,22 @@ engine::Color buttonFace(ButtonStyle style, bool high_contrast) {
         return {140, 80, 0, 255};
     }
   }
+  // The lower stop of each button's art.
   switch (style) {
     case ButtonStyle::Primary:
-      return kGreen;
+      return {28, 94, 52, 255};
     case ButtonStyle::Secondary:
-      return kBlue;
+      return {24, 85, 144, 255};
     case ButtonStyle::Danger:
-      return kRed;
+      return {176, 24, 29, 255};
     case ButtonStyle::Accent:
-      return kGold;
+      return {245, 166, 35, 255};
   }
-  return kGreen;
+  return {28, 94, 52, 255};
+}
+
+engine::Color buttonLabel(ButtonStyle style, bool high_contrast) {
+  return style == ButtonStyle::Accent && !high_contrast ? kInk : kWhite;
 }
 
 std::string artPath(std::string_view name) {
@@ -174,23 +180,29 @@ engine::Button& addIconButton(engine::Node& parent, std::string name, std::strin
 engine::Button& addButton(engine::Node& parent, std::string name, std::string_view label,
                           engine::Vec2 center, engine::Vec2 size, ButtonStyle style,
                           std::function<void()> on_click) {
-  std::string art = artPath(styleArt(style));
+  std::string art = artPath(buttonArt(style));
   auto& n = place(parent, std::move(name), center, size);
-  const bool high_contrast = DisplaySettings::HighContrast();
-  if (artExists(art) && !high_contrast) {
-    n.addComponent<engine::Image>(art);
-  } else {
-    n.addComponent<engine::Image>(buttonFace(style, high_contrast));
-  }
+  auto& face = n.addComponent<engine::Image>();
   auto& button = n.addComponent<engine::Button>();
   if (on_click) {
     button.addListener(std::move(on_click));
   }
+  engine::Text* text = nullptr;
   if (!label.empty()) {
-    auto& t = addText(n, "Label", label, {0.f, size.y / 2.f - 4.f}, {size.x - 40.f, size.y - 16.f},
-                      50, kButtonLabel, true);
-    t.setBestFit(true, 28);
+    text = &addText(n, "Label", label, {0.f, size.y / 2.f - 4.f}, {size.x - 40.f, size.y - 16.f},
+                    50, buttonLabel(style, false), true);
+    text->setBestFit(true, 28);
   }
+  // High contrast trades the art for a flat, deeper face.
+  auto paint = [&face, text, style, art = artExists(art) ? art : std::string()](bool high) {
+    face.sprite = high ? std::string() : art;
+    face.color = face.sprite.empty() ? buttonFace(style, high) : engine::Color{};
+    if (text) {
+      text->color = buttonLabel(style, high);
+    }
+  };
+  paint(DisplaySettings::HighContrast());
+  n.addComponent<ContrastFollower>(std::move(paint));
   return button;
 }
 

@@ -39,9 +39,12 @@ inline constexpr engine::Color kGrey{150, 144, 168, 255};
 enum class ButtonStyle { Primary, Secondary, Danger, Accent };
 
 // A button's face as drawn without art, and in high contrast always: deep
-// enough there for its white label to read at AA.
+// enough for its label to read at AA.
 engine::Color buttonFace(ButtonStyle style, bool high_contrast);
-inline constexpr engine::Color kButtonLabel = kWhite;
+// The label drawn on that face: white, but dark ink on the bright orange art.
+engine::Color buttonLabel(ButtonStyle style, bool high_contrast);
+// The art of the normal look (button_*), as a name under assets/art.
+const char* buttonArt(ButtonStyle style);
 
 // Places a child centred at `center`, measured from the parent's top-centre
 // (x to the right, y down), with the given size.

@@ -122,18 +122,18 @@ def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
     return pts
 
 
-def gloss(s, x, y, w, h, r):
+def gloss(s, x, y, w, h, r, shine=0.55):
     """The soft light on the upper half of every raised shape."""
-    g = s.linear([(0, WHITE, 0.55), (1, WHITE, 0)])
+    g = s.linear([(0, WHITE, shine), (1, WHITE, 0)])
     rect(s, x + w * 0.06, y + h * 0.06, w * 0.88, h * 0.42, r * 0.8, fill=g)
 
 
-def raised_rect(s, x, y, w, h, r, top, bottom, edge, outline=INK, sw=6):
+def raised_rect(s, x, y, w, h, r, top, bottom, edge, outline=INK, sw=6, shine=0.55):
     """A pressable slab: darker lip below, gradient face, gloss, outline."""
     rect(s, x, y + h * 0.08, w, h * 0.92, r, fill=edge)
     face = s.linear([(0, top), (1, bottom)])
     rect(s, x, y, w, h * 0.9, r, fill=face)
-    gloss(s, x, y, w, h * 0.9, r)
+    gloss(s, x, y, w, h * 0.9, r, shine)
     rect(s, x, y, w, h, r, stroke=outline, sw=sw)
 
 
@@ -485,7 +485,7 @@ def bg_puzzle():
 
 def bg_wordstack():
     s = Svg(1080, 1920)
-    rect(s, 0, 0, 1080, 1920, fill=s.linear([(0, TEAL_D), (0.6, "#1b5f8a"), (1, INK)]))
+    rect(s, 0, 0, 1080, 1920, fill=s.linear([(0, "#0b5661"), (0.6, "#164e74"), (1, INK)]))
     rnd = random.Random(31)
     for _ in range(36):
         x, y, w = rnd.randint(-40, 1040), rnd.randint(0, 1900), rnd.randint(40, 110)
@@ -550,9 +550,11 @@ def stack_tile(selected):
     return s
 
 
-def button(top, bottom, edge):
+def button(top, bottom, edge, shine=0.55):
+    # White labels sit on these faces: deep enough, and a faint enough gloss,
+    # for the label to read at 4.5:1 (the orange one carries a dark label).
     s = Svg(480, 160)
-    raised_rect(s, 8, 8, 464, 144, 60, top, bottom, edge, sw=7)
+    raised_rect(s, 8, 8, 464, 144, 60, top, bottom, edge, sw=7, shine=shine)
     return s
 
 
@@ -879,11 +881,11 @@ def build():
     art["cell_filled"] = cell(True)
     art["stack_tile"] = stack_tile(False)
     art["stack_tile_selected"] = stack_tile(True)
-    art["button_green"] = button("#6fe08f", GREEN, GREEN_D)
-    art["button_blue"] = button("#74b6f2", BLUE, BLUE_D)
+    art["button_green"] = button("#216b3c", "#1c5e34", "#113d21", 0.15)
+    art["button_blue"] = button("#1b60a4", "#185590", "#0f3a66", 0.15)
     art["button_orange"] = button(GOLD_L, GOLD, GOLD_D)
-    art["button_red"] = button("#ff8a8e", RED, RED_D)
-    art["button_violet"] = button(VIOLET_L, VIOLET, VIOLET_D)
+    art["button_red"] = button("#c81e24", "#b0181d", "#7a1014", 0.15)
+    art["button_violet"] = button("#6a48c4", VIOLET, VIOLET_D, 0.15)
     art["coin"] = standalone(lambda s, cx, cy, r: coin(s, cx, cy, r))
     art["star"] = standalone(lambda s, cx, cy, r: star(s, cx, cy, r))
     art["star_empty"] = standalone(lambda s, cx, cy, r: star(s, cx, cy, r, False))

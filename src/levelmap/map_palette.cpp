@@ -1,0 +1,37 @@
+#include "levelmap/map_palette.hpp"
+
+namespace quillo {
+namespace {
+
+constexpr MapPalette kNormal{
+    .nodeTint = {255, 255, 255, 255},
+    .number = {255, 255, 255, 255},
+    .lockedNumber = {236, 232, 246, 220},
+    .lock = {150, 144, 168, 255},
+    .band = {44, 28, 88, 255},
+    .bandEdge = {245, 176, 46, 255},
+    .hudText = {255, 255, 255, 255},
+    .track = {255, 255, 255, 70},
+    .fill = {120, 230, 150, 255},
+};
+
+// The node's picture darkened under a full white number.
+constexpr MapPalette kHighContrast{
+    .nodeTint = {90, 80, 120, 255},
+    .number = {255, 255, 255, 255},
+    .lockedNumber = {255, 255, 255, 255},
+    .lock = {255, 255, 255, 255},
+    .band = {10, 6, 30, 255},
+    .bandEdge = {255, 214, 120, 255},
+    .hudText = {255, 255, 255, 255},
+    .track = {90, 84, 110, 255},
+    .fill = {150, 240, 175, 255},
+};
+
+}  // namespace
+
+const MapPalette& mapPalette(bool high_contrast) {
+  return high_contrast ? kHighContrast : kNormal;
+}
+
+}  // namespace quillo

@@ -1,0 +1,75 @@
+// The shared look: button labels on their faces (the art in the normal look,
+// a flat face in high contrast) and light text on a dimmed scene picture.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/dialog_look.hpp"
+#include "framework/scene_look.hpp"
+#include "support/contrast_pairs.hpp"
+
+namespace {
+
+using engine::Color;
+using quillo::look::ButtonStyle;
+using testsupport::ContrastPair;
+
+constexpr std::pair<const char*, ButtonStyle> kStyles[] = {{"primary", ButtonStyle::Primary},
+                                                           {"secondary", ButtonStyle::Secondary},
+                                                           {"danger", ButtonStyle::Danger},
+                                                           {"accent", ButtonStyle::Accent}};
+
+std::vector<ContrastPair> buttonPairs(bool high_contrast) {
+  std::vector<ContrastPair> out;
+  for (auto [name, style] : kStyles) {
+    const Color label = quillo::look::buttonLabel(style, high_contrast);
+    const std::string what = std::string("button label, ") + name;
+    out.push_back({what + ", flat face", label, quillo::look::buttonFace(style, high_contrast)});
+    if (high_contrast) {
+      continue;  // no art in high contrast
+    }
+    // The art's face runs from the top stop, under its gloss, to the foot.
+    const std::string art = quillo::look::buttonArt(style);
+    const auto face = testsupport::artGradient(art, "g1");
+    const auto gloss = testsupport::artGradient(art, "g2");
+    EXPECT_EQ(face.size(), 2u) << art;
+    EXPECT_FALSE(gloss.empty()) << art;
+    if (face.size() < 2 || gloss.empty()) {
+      continue;
+    }
+    out.push_back({what + ", art under its gloss", label,
+                   testsupport::glossed(face.front().color, gloss.front().opacity)});
+    out.push_back({what + ", art's foot", label, face.back().color});
+  }
+  return out;
+}
+
+TEST(SharedLookContrast, ButtonLabelsPassAaInBothLooks) {
+  for (bool high : {false, true}) {
+    testsupport::expectAa("buttons", high, buttonPairs(high));
+  }
+}
+
+// High contrast dims each scene picture so much that white text reads even
+// on its lightest colour; the plain stand-in backdrop is dark in both looks.
+TEST(SharedLookContrast, LightTextReadsOnEveryDimmedBackdrop) {
+  std::vector<ContrastPair> pairs;
+  for (const char* art : {"bg_intro", "bg_wordstack", "bg_puzzle", "bg_story"}) {
+    const auto colors = testsupport::artOpaqueColors(art);
+    ASSERT_FALSE(colors.empty()) << art;
+    const Color lightest = testsupport::lightest(colors);
+    pairs.push_back({std::string("white on ") + art + "'s lightest colour", quillo::look::kWhite,
+                     testsupport::multiply(lightest, quillo::backdropTint(true))});
+  }
+  testsupport::expectAa("backdrops", true, pairs);
+  for (bool high : {false, true}) {
+    testsupport::expectAa(
+        "backdrops", high,
+        {{"white on the plain backdrop", quillo::look::kWhite, quillo::plainBackdrop(high)},
+         {"white on its glow", quillo::look::kWhite, quillo::plainBackdropGlow(high)}});
+  }
+}
+
+}  // namespace
