@@ -107,6 +107,13 @@ engine::Color buttonLabel(ButtonStyle style, bool high_contrast) {
   return style == ButtonStyle::Accent && !high_contrast ? kInk : kWhite;
 }
 
+engine::Color switchFace(bool on, bool high_contrast) {
+  if (on) {
+    return buttonFace(ButtonStyle::Primary, high_contrast);
+  }
+  return high_contrast ? engine::Color{60, 56, 76, 255} : engine::Color{112, 104, 132, 255};
+}
+
 std::string artPath(std::string_view name) {
   return "art/" + std::string(name) + ".svg";
 }

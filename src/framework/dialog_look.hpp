@@ -43,6 +43,10 @@ enum class ButtonStyle { Primary, Secondary, Danger, Accent };
 engine::Color buttonFace(ButtonStyle style, bool high_contrast);
 // The label drawn on that face: white, but dark ink on the bright orange art.
 engine::Color buttonLabel(ButtonStyle style, bool high_contrast);
+// A sliding switch's pill, on and off, under its white knob.
+engine::Color switchFace(bool on, bool high_contrast);
+inline constexpr engine::Color kSwitchKnob = kWhite;
+
 // The art of the normal look (button_*), as a name under assets/art.
 const char* buttonArt(ButtonStyle style);
 

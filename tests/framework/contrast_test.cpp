@@ -46,9 +46,33 @@ std::vector<ContrastPair> buttonPairs(bool high_contrast) {
   return out;
 }
 
+// Switch knobs on their pills, and the dialogs' texts on the frame: the
+// title on its ribbon (under the ribbon's highlight), the body on the paper.
+std::vector<ContrastPair> dialogPairs(bool high_contrast) {
+  using namespace quillo::look;
+  std::vector<ContrastPair> out;
+  out.push_back({"switch knob, on", kSwitchKnob, switchFace(true, high_contrast)});
+  out.push_back({"switch knob, off", kSwitchKnob, switchFace(false, high_contrast)});
+  const auto ribbon = testsupport::artGradient("dialog_frame", "g2");
+  const double highlight = testsupport::maxWhiteOverlay("dialog_frame");
+  EXPECT_EQ(ribbon.size(), 2u);
+  EXPECT_GT(highlight, 0.0);
+  for (const auto& stop : ribbon) {
+    out.push_back({"dialog title on the ribbon", kWhite, stop.color});
+    out.push_back(
+        {"dialog title under the highlight", kWhite, testsupport::glossed(stop.color, highlight)});
+  }
+  for (const auto& stop : testsupport::artGradient("dialog_frame", "g1")) {
+    out.push_back({"dialog text on the paper", kInk, stop.color});
+    out.push_back({"dialog heading on the paper", kHeader, stop.color});
+  }
+  return out;
+}
+
 TEST(SharedLookContrast, ButtonLabelsPassAaInBothLooks) {
   for (bool high : {false, true}) {
     testsupport::expectAa("buttons", high, buttonPairs(high));
+    testsupport::expectAa("dialogs", high, dialogPairs(high));
   }
 }
 

@@ -107,6 +107,19 @@ inline std::vector<engine::Color> artOpaqueColors(const std::string& name) {
   return out;
 }
 
+// The strongest translucent white an art file lays over itself (its
+// highlights), 0 when it has none.
+inline double maxWhiteOverlay(const std::string& name) {
+  const std::string svg = readArt(name);
+  double most = 0.0;
+  const std::regex overlay("fill=\"#ffffff\" opacity=\"([0-9.]+)\"");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), overlay);
+       it != std::sregex_iterator(); ++it) {
+    most = std::max(most, std::stod((*it)[1]));
+  }
+  return most;
+}
+
 // The colour that lies lightest under light text.
 inline engine::Color lightest(const std::vector<engine::Color>& colors) {
   return *std::max_element(colors.begin(), colors.end(), [](engine::Color a, engine::Color b) {

@@ -565,7 +565,8 @@ def dialog_frame():
     rect(s, 20, 20, 860, 1040, 56, stroke=WOOD, sw=16)
     rect(s, 46, 46, 808, 988, 40, stroke=GOLD, sw=5, op=0.8)
     # Header ribbon for the dialog's title.
-    path(s, "M110 30 L790 30 L830 110 L790 190 L110 190 L70 110 Z", fill=s.linear([(0, VIOLET_L), (1, VIOLET)]), stroke=INK, sw=7)
+    # Deep enough for the white title, under its highlight too.
+    path(s, "M110 30 L790 30 L830 110 L790 190 L110 190 L70 110 Z", fill=s.linear([(0, "#5e3ac0"), (1, VIOLET)]), stroke=INK, sw=7)
     path(s, "M130 50 L770 50 L800 100 L100 100 Z", fill=WHITE, op=0.2)
     return s
 
