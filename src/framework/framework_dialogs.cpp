@@ -11,6 +11,7 @@
 #include "framework/contrast_follower.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/my_button.hpp"
 #include "framework/promote_controller.hpp"
 #include "framework/rating.hpp"
@@ -237,7 +238,8 @@ void textSizeRow(engine::Node& panel, float y) {
   constexpr std::string_view caption = "اندازه‌ی نوشته";
   auto& row = settingsRow(panel, "TextSizeRow", caption, y);
   auto& sw = look::place(row, "Switch", {-kRowW / 2.f + 140.f, kRowH / 2.f}, {260.f, kRowH});
-  auto& face = sw.addComponent<engine::Image>();
+  auto& face = sw.addComponent<engine::Image>(
+      look::buttonFace(look::ButtonStyle::Primary, DisplaySettings::HighContrast()));
   sw.addComponent<engine::Button>();
   auto& value =
       look::addText(sw, "Value", "", {0.f, kRowH / 2.f}, {230.f, 100.f}, 48, look::kWhite, true);
@@ -353,7 +355,7 @@ std::unique_ptr<engine::Node> makeAbout() {
   AboutDialog* p = &d;
   look::addPicture(*frame.panel, "Logo", look::artPath("letter_tile_selected"), {0.f, 290.f},
                    {170.f, 170.f}, look::kGold);
-  // Ink on the gold tile, as on the map's current node.
+  // Ink reads on the gold tile; white did not.
   look::addText(*frame.panel, "Letter", "ک", {0.f, 282.f}, {170.f, 170.f}, 100, look::kInk, true);
   look::addText(*frame.panel, "Name", "کوئیلو، بازی واژه‌های فارسی",
                 {0.f, 440.f}, {kPanelWidth - 160.f, 90.f}, 54, look::kHeader, true);
