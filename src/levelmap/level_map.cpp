@@ -176,11 +176,6 @@ void MapLevel::UpdateState(int stars, bool locked, bool current) {
   if (numberText) {
     numberText->color = locked ? palette.lockedNumber : palette.number;
   }
-  if (Lock) {
-    if (auto* img = Lock->getComponent<engine::Image>()) {
-      img->color = palette.lock;
-    }
-  }
 }
 
 // ---------------------------------------------------------------------------

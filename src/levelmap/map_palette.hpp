@@ -11,7 +11,6 @@ struct MapPalette {
   engine::Color nodeTint;
   engine::Color number;
   engine::Color lockedNumber;
-  engine::Color lock;
   engine::Color band;
   engine::Color bandEdge;
   engine::Color hudText;
