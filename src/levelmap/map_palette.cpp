@@ -5,8 +5,8 @@ namespace {
 
 constexpr MapPalette kNormal{
     .nodeTint = {255, 255, 255, 255},
-    .number = {255, 255, 255, 255},
-    .lockedNumber = {236, 232, 246, 220},
+    .number = {52, 36, 92, 255},
+    .lockedNumber = {58, 48, 94, 255},
     .band = {44, 28, 88, 255},
     .bandEdge = {245, 176, 46, 255},
     .hudText = {255, 255, 255, 255},

@@ -54,8 +54,10 @@ std::vector<ContrastPair> bandPairs(bool high) {
   return out;
 }
 
-TEST(MapContrast, LevelButtonsPassAaInHighContrast) {
-  testsupport::expectAa("map", true, levelButtonPairs(true));
+TEST(MapContrast, LevelButtonsPassAaInBothLooks) {
+  for (bool high : {false, true}) {
+    testsupport::expectAa("map", high, levelButtonPairs(high));
+  }
 }
 
 TEST(MapContrast, TopBandLabelsPassAaInBothLooks) {

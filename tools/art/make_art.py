@@ -729,8 +729,9 @@ def lock():
 
 def map_node(state):
     s = Svg(200, 200)
-    face = {"locked": ("#b7b2c9", "#7d7797", "#5a5475"), "current": (GOLD_L, GOLD, GOLD_D),
-            "solved": (TEAL_L, TEAL, TEAL_D)}[state]
+    # Light faces under the dark number, every stop of them.
+    face = {"locked": ("#c4c0d4", "#a39dba", "#5a5475"), "current": (GOLD_L, GOLD, GOLD_D),
+            "solved": (TEAL_L, "#30b4ae", TEAL_D)}[state]
     ellipse(s, 100, 170, 80, 22, fill=INK, op=0.3)
     circle(s, 100, 100 + 8, 80, fill=face[2])
     circle(s, 100, 100, 80, fill=s.radial([(0, face[0]), (1, face[1])], cx=0.45, cy=0.35, r=0.7))
