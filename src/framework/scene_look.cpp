@@ -49,18 +49,27 @@ engine::Node& addBackdrop(engine::Node& canvas, std::string_view art_name) {
   std::string art = look::artPath(art_name);
   engine::App* app = engine::App::instance();
   if (app && app->resources().exists(art)) {
-    auto& picture =
-        bg.addComponent<engine::Image>(art, backdropTint(DisplaySettings::HighContrast()));
+    // High contrast shows the picture's dimmed copy (art/<name>_dim); a
+    // tint is the fallback, dearer to draw with the software renderer.
+    std::string dim = look::artPath(std::string(art_name) + "_dim");
+    if (!app->resources().exists(dim)) {
+      dim.clear();
+    }
+    auto& picture = bg.addComponent<engine::Image>(art);
     picture.raycastEnabled = false;
-    bg.addComponent<ContrastFollower>(
-        [&picture](bool high) { picture.color = backdropTint(high); });
+    auto show = [&picture, art, dim](bool high) {
+      picture.sprite = high && !dim.empty() ? dim : art;
+      picture.color = high && dim.empty() ? backdropTint(true) : engine::Color{};
+    };
+    show(DisplaySettings::HighContrast());
     if (app->renderEnabled()) {
       // Full screen: started on the worker while the rest of the scene is built.
       const float scale = app->renderContext().scale;
-      app->resources().prefetchExact(art,
+      app->resources().prefetchExact(picture.sprite,
                                      static_cast<int>(std::lround(engine::kCanvasWidth * scale)),
                                      static_cast<int>(std::lround(engine::kCanvasHeight * scale)));
     }
+    bg.addComponent<ContrastFollower>(std::move(show));
     return bg;
   }
   auto& plain = bg.addComponent<engine::Image>(plainBackdrop(DisplaySettings::HighContrast()));

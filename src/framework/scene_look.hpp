@@ -34,8 +34,8 @@ class Bobbing : public engine::Component {
   double t_ = 0.0;
 };
 
-// How a scene's picture is dimmed (multiplied) for high contrast, and the
-// plain backdrop drawn while the picture is missing.
+// How a scene's picture is dimmed (multiplied) for high contrast while its
+// dimmed copy is missing, and the plain backdrop drawn while the picture is.
 engine::Color backdropTint(bool high_contrast);
 engine::Color plainBackdrop(bool high_contrast);
 engine::Color plainBackdropGlow(bool high_contrast);

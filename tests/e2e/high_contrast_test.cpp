@@ -17,7 +17,6 @@
 #include "exam/exam_palette.hpp"
 #include "framework/contrast.hpp"
 #include "framework/dialog_look.hpp"
-#include "framework/scene_look.hpp"
 #include "levelmap/map_palette.hpp"
 #include "wordstack/wordstack_palette.hpp"
 
@@ -94,6 +93,7 @@ void flipContrast(e2e::DriverSession& game) {
 // What the word-stack level shows, read from the tree.
 struct StackLook {
   Color backdrop;
+  std::string backdropSprite;
   std::vector<Color> letters;
   Color selectedLabel;
 };
@@ -101,7 +101,9 @@ struct StackLook {
 StackLook stackLook(e2e::DriverSession& game) {
   const json tree = sceneTree(game);
   StackLook look;
-  look.backdrop = colorOf(nodeAt(tree, "Canvas/Background"), "image_color");
+  const json background = nodeAt(tree, "Canvas/Background");
+  look.backdrop = colorOf(background, "image_color");
+  look.backdropSprite = background.value("sprite", "");
   std::vector<json> letters;
   nodesNamed(nodeAt(tree, "Canvas/Game/Board"), "Letter", letters);
   for (const json& l : letters) {
@@ -125,7 +127,7 @@ TEST(HighContrast, TheWordStackFollowsTheSwitchWhileUpAndTheMapOpensInIt) {
   const auto& high = quillo::wordstack::wordStackPalette(true);
   const StackLook before = stackLook(game);
   ASSERT_FALSE(before.letters.empty()) << "the board shows its letters";
-  EXPECT_EQ(before.backdrop, quillo::backdropTint(false));
+  EXPECT_EQ(before.backdropSprite, "art/bg_wordstack.svg");
   for (Color c : before.letters) {
     EXPECT_EQ(c, normal.tileLetter);
   }
@@ -134,7 +136,8 @@ TEST(HighContrast, TheWordStackFollowsTheSwitchWhileUpAndTheMapOpensInIt) {
   EXPECT_EQ(game.send({{"cmd", "state"}})["display"]["high_contrast"], true);
   const StackLook after = stackLook(game);
   ASSERT_EQ(after.letters.size(), before.letters.size());
-  EXPECT_EQ(after.backdrop, quillo::backdropTint(true)) << "the picture behind is dimmed";
+  EXPECT_EQ(after.backdropSprite, "art/bg_wordstack_dim.svg") << "the picture behind is dimmed";
+  EXPECT_EQ(after.backdrop, (Color{255, 255, 255, 255})) << "and not tinted on top";
   for (Color c : after.letters) {
     EXPECT_EQ(c, high.tileLetter) << "the level already up follows the switch";
     // The tile's lightest face is its art's white; the letter reads far above AA there.

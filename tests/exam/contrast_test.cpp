@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "exam/exam_palette.hpp"
-#include "framework/scene_look.hpp"
 #include "support/contrast_pairs.hpp"
 
 namespace {
@@ -32,7 +31,7 @@ std::vector<ContrastPair> examPairs(bool high) {
   }
   for (const auto& stop : testsupport::artGradient("bg_wordstack", "g1")) {
     const Color back =
-        testsupport::multiply(testsupport::glossed(stop.color, 0.05), quillo::backdropTint(high));
+        testsupport::shownBackdrop("bg_wordstack", testsupport::glossed(stop.color, 0.05), high);
     const std::pair<const char*, Color> on_backdrop[] = {{"category and step", p.heading},
                                                          {"score", p.score},
                                                          {"lives", p.lives},

@@ -76,16 +76,20 @@ TEST(SharedLookContrast, ButtonLabelsPassAaInBothLooks) {
   }
 }
 
-// High contrast dims each scene picture so much that white text reads even
-// on its lightest colour; the plain stand-in backdrop is dark in both looks.
+// High contrast shows each scene picture's dimmed copy: the same picture
+// under a veil so dark that white text reads even on a white patch of it.
+// The plain stand-in backdrop is dark in both looks.
 TEST(SharedLookContrast, LightTextReadsOnEveryDimmedBackdrop) {
   std::vector<ContrastPair> pairs;
-  for (const char* art : {"bg_intro", "bg_wordstack", "bg_puzzle", "bg_story"}) {
-    const auto colors = testsupport::artOpaqueColors(art);
-    ASSERT_FALSE(colors.empty()) << art;
-    const Color lightest = testsupport::lightest(colors);
-    pairs.push_back({std::string("white on ") + art + "'s lightest colour", quillo::look::kWhite,
-                     testsupport::multiply(lightest, quillo::backdropTint(true))});
+  for (const std::string art : {"bg_intro", "bg_wordstack", "bg_puzzle"}) {
+    std::string picture = testsupport::readArt(art);
+    const std::string dim = testsupport::readArt(art + "_dim");
+    ASSERT_FALSE(picture.empty()) << art;
+    picture.erase(picture.rfind("</svg>"));
+    EXPECT_EQ(dim.rfind(picture, 0), 0u) << art << "_dim is the same picture, veiled";
+    EXPECT_GT(testsupport::artVeil(art).opacity, 0.0) << art;
+    pairs.push_back({"white on a white patch of " + art, quillo::look::kWhite,
+                     testsupport::shownBackdrop(art, quillo::look::kWhite, true)});
   }
   testsupport::expectAa("backdrops", true, pairs);
   for (bool high : {false, true}) {

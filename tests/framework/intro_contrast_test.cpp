@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/scene_look.hpp"
 #include "intro/intro_palette.hpp"
 #include "support/contrast_pairs.hpp"
 
@@ -32,7 +31,6 @@ Color skyAt(double t) {
 
 std::vector<ContrastPair> introPairs(bool high) {
   const IntroPalette& p = quillo::introPalette(high);
-  const Color tint = quillo::backdropTint(high);
   std::vector<ContrastPair> out;
   const auto tile = testsupport::artGradient("stack_tile", "g1");
   const auto gloss = testsupport::artGradient("stack_tile", "g2");
@@ -45,11 +43,11 @@ std::vector<ContrastPair> introPairs(bool high) {
   out.push_back({"letter on the plain tile", p.tileLetter, quillo::over(p.tileFace, skyAt(0.3))});
   // Name and subtitle sit in the upper sixth, the loading note over the hills.
   for (double t : {0.05, 0.17}) {
-    const Color sky = testsupport::multiply(skyAt(t), tint);
+    const Color sky = testsupport::shownBackdrop("bg_intro", skyAt(t), high);
     out.push_back({"name on the sky", p.title, sky});
     out.push_back({"subtitle on the sky", p.subtitle, sky});
   }
-  const Color hills = testsupport::multiply(testsupport::hexColor("2b1b4a"), tint);
+  const Color hills = testsupport::shownBackdrop("bg_intro", testsupport::hexColor("2b1b4a"), high);
   out.push_back({"version on the hills", p.version, hills});
   out.push_back({"loading note on the hills", p.loading, hills});
   return out;

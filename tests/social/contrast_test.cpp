@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/scene_look.hpp"
 #include "social/social_palette.hpp"
 #include "support/contrast_pairs.hpp"
 
@@ -35,7 +34,7 @@ std::vector<ContrastPair> socialPairs(bool high) {
   for (const auto& stop : testsupport::artGradient("bg_wordstack", "g1")) {
     const Color back = over(
         p.gatePanel,
-        testsupport::multiply(testsupport::glossed(stop.color, 0.05), quillo::backdropTint(high)));
+        testsupport::shownBackdrop("bg_wordstack", testsupport::glossed(stop.color, 0.05), high));
     out.push_back({"league gate text", p.gateText, back});
     out.push_back({"league gate prize", p.gatePrize, back});
     out.push_back({"league gate score", p.gateScore, back});

@@ -120,6 +120,30 @@ inline double maxWhiteOverlay(const std::string& name) {
   return most;
 }
 
+// The veil drawn over the whole of a picture's dimmed copy (<art>_dim), the
+// last shape of that file; opacity 0 when there is none.
+inline ArtStop artVeil(const std::string& art) {
+  const std::string svg = readArt(art + "_dim");
+  const std::regex veil("<rect [^>]*fill=\"#([0-9a-fA-F]{6})\" opacity=\"([0-9.]+)\"/>\\s*</svg>");
+  std::smatch m;
+  if (!std::regex_search(svg, m, veil)) {
+    return {{0, 0, 0, 255}, 0.0};
+  }
+  return {hexColor(m[1]), std::stod(m[2])};
+}
+
+// A colour of a scene picture as the screen shows it: in high contrast
+// under the veil of the picture's dimmed copy.
+inline engine::Color shownBackdrop(const std::string& art, engine::Color c, bool high_contrast) {
+  if (!high_contrast) {
+    return c;
+  }
+  const ArtStop v = artVeil(art);
+  engine::Color veil = v.color;
+  veil.a = static_cast<unsigned char>(std::lround(v.opacity * 255.0));
+  return quillo::over(veil, c);
+}
+
 // The colour that lies lightest under light text.
 inline engine::Color lightest(const std::vector<engine::Color>& colors) {
   return *std::max_element(colors.begin(), colors.end(), [](engine::Color a, engine::Color b) {

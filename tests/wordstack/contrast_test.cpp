@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/scene_look.hpp"
 #include "support/contrast_pairs.hpp"
 #include "wordstack/wordstack_palette.hpp"
 
@@ -53,7 +52,7 @@ std::vector<ContrastPair> wordStackPairs(bool high) {
   std::vector<Color> backdrop;
   for (const auto& stop : testsupport::artGradient("bg_wordstack", "g1")) {
     backdrop.push_back(
-        testsupport::multiply(testsupport::glossed(stop.color, 0.05), quillo::backdropTint(high)));
+        testsupport::shownBackdrop("bg_wordstack", testsupport::glossed(stop.color, 0.05), high));
   }
   EXPECT_EQ(backdrop.size(), 3u);
   const std::pair<const char*, Color> on_backdrop[] = {{"heading", p.heading},

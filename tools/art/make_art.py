@@ -938,6 +938,10 @@ def build():
     return art
 
 
+DIMMED_BACKDROPS = ("bg_intro", "bg_puzzle", "bg_wordstack")
+DIM_VEIL = ("#0c0720", 0.62)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets", "art")
     os.makedirs(out, exist_ok=True)
@@ -945,9 +949,19 @@ def main():
     for name, svg in sorted(art.items()):
         with open(os.path.join(out, name + ".svg"), "w", encoding="utf-8", newline="\n") as f:
             f.write(svg.text())
+    # The scene pictures again, dimmed for high contrast: a dark veil drawn
+    # into the picture costs nothing per frame, where tinting it would.
+    dimmed = 0
+    for name in DIMMED_BACKDROPS:
+        text = art[name].text().replace(
+            "</svg>", '<rect x="0" y="0" width="1080" height="1920" fill="%s" opacity="%g"/>\n</svg>'
+            % DIM_VEIL)
+        with open(os.path.join(out, name + "_dim.svg"), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+        dimmed += 1
     with open(os.path.join(out, "map_path.json"), "w", encoding="utf-8", newline="\n") as f:
         f.write(map_path_json())
-    print("make_art: wrote %d SVG files and map_path.json to %s" % (len(art), out))
+    print("make_art: wrote %d SVG files and map_path.json to %s" % (len(art) + dimmed, out))
 
 
 if __name__ == "__main__":
