@@ -153,7 +153,9 @@ void Controller::start() {
 
 void Controller::ShowSwitches() {
   if (ui.soundIcon) {
-    ui.soundIcon->sprite = look::artPath(sound_on_ ? "icon_sound_on" : "icon_sound_off");
+    ui.soundIcon->sprite =
+        look::contrastArt(look::artPath(sound_on_ ? "icon_sound_on" : "icon_sound_off"),
+                          DisplaySettings::HighContrast());
   }
 }
 

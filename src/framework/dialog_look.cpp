@@ -60,6 +60,23 @@ bool artExists(const std::string& path) {
   return app && app->resources().exists(path);
 }
 
+// The sprite without its high-contrast ending, whichever copy it shows.
+std::string plainArt(const std::string& sprite) {
+  constexpr std::string_view kHc = "_hc.svg";
+  if (sprite.size() > kHc.size() &&
+      sprite.compare(sprite.size() - kHc.size(), kHc.size(), kHc) == 0) {
+    return sprite.substr(0, sprite.size() - kHc.size()) + ".svg";
+  }
+  return sprite;
+}
+
+// Keeps a picture on the copy of its art for the look, whatever art the
+// game has put on it since (a toggle's on and off pictures).
+void followContrastArt(engine::Node& n, engine::Image& img) {
+  n.addComponent<ContrastFollower>(
+      [&img](bool high) { img.sprite = contrastArt(plainArt(img.sprite), high); });
+}
+
 }  // namespace
 
 const char* buttonArt(ButtonStyle style) {
@@ -118,6 +135,16 @@ std::string artPath(std::string_view name) {
   return "art/" + std::string(name) + ".svg";
 }
 
+std::string contrastArt(const std::string& sprite, bool high_contrast) {
+  constexpr std::string_view kSvg = ".svg";
+  if (!high_contrast || sprite.size() <= kSvg.size() ||
+      sprite.compare(sprite.size() - kSvg.size(), kSvg.size(), kSvg) != 0) {
+    return sprite;
+  }
+  std::string copy = sprite.substr(0, sprite.size() - kSvg.size()) + "_hc.svg";
+  return artExists(copy) ? copy : sprite;
+}
+
 engine::Node& place(engine::Node& parent, std::string name, engine::Vec2 center,
                     engine::Vec2 size) {
   auto& n = parent.addChild(std::move(name));
@@ -172,7 +199,8 @@ engine::Button& addIconButton(engine::Node& parent, std::string name, std::strin
   auto& n = place(parent, std::move(name), center, {size, size});
   std::string art = artPath(icon);
   if (artExists(art)) {
-    n.addComponent<engine::Image>(art);
+    auto& img = n.addComponent<engine::Image>(contrastArt(art, DisplaySettings::HighContrast()));
+    followContrastArt(n, img);
   } else {
     n.addComponent<engine::Image>(kHeader);
   }
@@ -261,7 +289,9 @@ DialogFrame makeDialogFrame(std::string name, engine::Vec2 panel_size, std::stri
     auto& close = place(panel, "Close", {-panel_size.x / 2.f + 50.f, 40.f}, {120.f, 120.f});
     std::string close_art = artPath("icon_close");
     if (artExists(close_art)) {
-      close.addComponent<engine::Image>(close_art);
+      auto& img = close.addComponent<engine::Image>(
+          contrastArt(close_art, DisplaySettings::HighContrast()));
+      followContrastArt(close, img);
     } else {
       close.addComponent<engine::Image>(kRed);
       addText(close, "Label", "×", {0.f, 56.f}, {120.f, 120.f}, 72, kWhite, true);

@@ -96,6 +96,9 @@ void wireClose(DialogFrame& frame, Dialog& dialog);
 
 // Sprite paths of the art set.
 std::string artPath(std::string_view name);
+// The high-contrast copy of an art sprite (art/<name>_hc.svg) when the
+// switch is on and the copy exists; otherwise the sprite itself.
+std::string contrastArt(const std::string& sprite, bool high_contrast);
 
 }  // namespace look
 }  // namespace quillo

@@ -66,7 +66,8 @@ void TButton::Refresh() {
   contrast_seen_ = DisplaySettings::Generation();
   if (auto* img = node().getComponent<engine::Image>()) {
     const std::string& sprite = isOn ? on : off;
-    img->sprite = sprite;
+    img->sprite =
+        sprite.empty() ? sprite : look::contrastArt(sprite, DisplaySettings::HighContrast());
     img->color =
         sprite.empty() ? look::switchFace(isOn, DisplaySettings::HighContrast()) : engine::Color{};
   }

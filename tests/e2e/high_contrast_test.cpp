@@ -164,6 +164,9 @@ TEST(HighContrast, TheWordStackFollowsTheSwitchWhileUpAndTheMapOpensInIt) {
   EXPECT_FALSE(play.contains("sprite")) << "no art under the label in high contrast";
   EXPECT_EQ(colorOf(play, "image_color"),
             quillo::look::buttonFace(quillo::look::ButtonStyle::Primary, true));
+  EXPECT_EQ(nodeAt(map, "Canvas/Hud/TopBar/Settings").value("sprite", ""),
+            "art/icon_settings_hc.svg")
+      << "round buttons show their deep-faced copies";
   const json level1 = nodeAt(map, "Canvas/Map/Content/Levels/Level1");
   ASSERT_TRUE(level1.is_object());
   EXPECT_EQ(colorOf(level1, "image_color"), quillo::mapPalette(true).nodeTint);

@@ -1,5 +1,7 @@
 // The shared look: button labels on their faces (the art in the normal look,
 // a flat face in high contrast) and light text on a dimmed scene picture.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +76,34 @@ TEST(SharedLookContrast, ButtonLabelsPassAaInBothLooks) {
     testsupport::expectAa("buttons", high, buttonPairs(high));
     testsupport::expectAa("dialogs", high, dialogPairs(high));
   }
+}
+
+// Every round icon has a high-contrast copy whose deep face keeps its light
+// symbol at AA, under the copy's faint gloss too.
+TEST(SharedLookContrast, EveryIconHasAHighContrastCopyThatPassesAa) {
+  const char* dir = std::getenv("QUILLO_ASSET_DIR");
+  const std::filesystem::path art = std::filesystem::path(dir ? dir : "assets") / "art";
+  std::vector<ContrastPair> pairs;
+  int icons = 0;
+  for (const auto& e : std::filesystem::directory_iterator(art)) {
+    const std::string stem = e.path().stem().string();
+    if (stem.rfind("icon_", 0) != 0 || stem.size() < 3 ||
+        stem.compare(stem.size() - 3, 3, "_hc") == 0) {
+      continue;
+    }
+    ++icons;
+    const std::string copy = stem + "_hc";
+    ASSERT_TRUE(std::filesystem::exists(art / (copy + ".svg"))) << stem;
+    const auto face = testsupport::artGradient(copy, "g1");
+    const auto gloss = testsupport::artGradient(copy, "g2");
+    ASSERT_EQ(face.size(), 2u) << copy;
+    ASSERT_FALSE(gloss.empty()) << copy;
+    pairs.push_back({"symbol on " + copy + " under its gloss", quillo::look::kWhite,
+                     testsupport::glossed(face.front().color, gloss.front().opacity)});
+    pairs.push_back({"symbol on " + copy + "'s foot", quillo::look::kWhite, face.back().color});
+  }
+  EXPECT_GE(icons, 10);
+  testsupport::expectAa("icons", true, pairs);
 }
 
 // High contrast shows each scene picture's dimmed copy: the same picture

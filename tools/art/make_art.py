@@ -184,17 +184,17 @@ def shuffle_arrows(s, cx, cy, r, color=WHITE):
              fill=color)
 
 
-def round_button(s, cx, cy, r, top, bottom, edge):
+def round_button(s, cx, cy, r, top, bottom, edge, shine=0.55):
     circle(s, cx, cy + r * 0.1, r, fill=edge)
     circle(s, cx, cy, r, fill=s.linear([(0, top), (1, bottom)]))
-    ellipse(s, cx, cy - r * 0.45, r * 0.7, r * 0.38, fill=s.linear([(0, WHITE, 0.55), (1, WHITE, 0)]))
+    ellipse(s, cx, cy - r * 0.45, r * 0.7, r * 0.38, fill=s.linear([(0, WHITE, shine), (1, WHITE, 0)]))
     circle(s, cx, cy + r * 0.05, r * 1.03, stroke=INK, sw=r * 0.1)
 
 
-def icon_file(name, draw, size=256, color=(TEAL_L, TEAL, TEAL_D)):
+def icon_file(name, draw, size=256, color=(TEAL_L, TEAL, TEAL_D), shine=0.55):
     s = Svg(size, size)
     c = size / 2
-    round_button(s, c, c - size * 0.02, size * 0.42, *color)
+    round_button(s, c, c - size * 0.02, size * 0.42, *color, shine=shine)
     draw(s, c, c - size * 0.03, size * 0.26)
     return name, s
 
@@ -911,6 +911,9 @@ def build():
             ("icon_coin_plus", icon_draw_coin_plus, (VIOLET_L, VIOLET, VIOLET_D)),
     ):
         art[name] = icon_file(name, draw, color=color)[1]
+        # The high-contrast copy: a deep face and a faint gloss under the
+        # light symbol.
+        art[name + "_hc"] = icon_file(name, draw, color=HC_ICON_FACES[color[1]], shine=0.1)[1]
     art["dialog_frame"] = dialog_frame()
     art["panel"] = panel()
     art["progress_bar_bg"] = bar_bg()
@@ -937,6 +940,17 @@ def build():
         art["story_scene_%d" % (i + 1)] = story_scene(i)
     return art
 
+
+# Deep faces for the icons' high-contrast copies, by the normal face's middle colour.
+HC_ICON_FACES = {
+    TEAL: ("#0c5a62", "#0a4d54", "#06353a"),
+    VIOLET: ("#4a2f8a", "#3a2466", "#281848"),
+    GOLD: ("#8a5200", "#704200", "#4d2e00"),
+    GREEN: ("#1c6b36", "#16592c", "#0e3d1e"),
+    RED: ("#a8262b", "#8c1d22", "#5e1216"),
+    BLUE: ("#1f5ea8", "#184d8a", "#10345e"),
+    "#7d7797": ("#4e4866", "#403b55", "#2c283c"),
+}
 
 DIMMED_BACKDROPS = ("bg_intro", "bg_puzzle", "bg_wordstack")
 DIM_VEIL = ("#0c0720", 0.62)
