@@ -128,7 +128,7 @@ void setSprite(engine::Image* img, std::string_view art) {
   std::string path = look::artPath(art);
   engine::App* app = engine::App::instance();
   if (app && app->resources().exists(path)) {
-    img->sprite = path;
+    img->sprite = look::contrastArt(path, DisplaySettings::HighContrast());
   }
 }
 
@@ -170,9 +170,6 @@ void MapLevel::UpdateState(int stars, bool locked, bool current) {
   setSprite(background,
             locked ? "map_node_locked" : (current ? "map_node_current" : "map_node_solved"));
   const MapPalette& palette = mapPalette(DisplaySettings::HighContrast());
-  if (background) {
-    background->color = palette.nodeTint;
-  }
   if (numberText) {
     numberText->color = locked ? palette.lockedNumber : palette.number;
   }

@@ -4,7 +4,6 @@ namespace quillo {
 namespace {
 
 constexpr MapPalette kNormal{
-    .nodeTint = {255, 255, 255, 255},
     .number = {52, 36, 92, 255},
     .lockedNumber = {58, 48, 94, 255},
     .band = {44, 28, 88, 255},
@@ -14,9 +13,8 @@ constexpr MapPalette kNormal{
     .fill = {120, 230, 150, 255},
 };
 
-// The node's picture darkened under a full white number.
+// The nodes' deep copies (map_node_*_hc) under a white number.
 constexpr MapPalette kHighContrast{
-    .nodeTint = {90, 80, 120, 255},
     .number = {255, 255, 255, 255},
     .lockedNumber = {255, 255, 255, 255},
     .band = {10, 6, 30, 255},

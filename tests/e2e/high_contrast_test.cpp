@@ -169,7 +169,7 @@ TEST(HighContrast, TheWordStackFollowsTheSwitchWhileUpAndTheMapOpensInIt) {
       << "round buttons show their deep-faced copies";
   const json level1 = nodeAt(map, "Canvas/Map/Content/Levels/Level1");
   ASSERT_TRUE(level1.is_object());
-  EXPECT_EQ(colorOf(level1, "image_color"), quillo::mapPalette(true).nodeTint);
+  EXPECT_EQ(level1.value("sprite", ""), "art/map_node_current_hc.svg");
   EXPECT_EQ(colorOf(nodeAt(map, "Canvas/Map/Content/Levels/Level1/Number"), "text_color"),
             quillo::mapPalette(true).number);
   EXPECT_EQ(game.quit(), 0);

@@ -19,12 +19,12 @@ using quillo::over;
 using testsupport::ContrastPair;
 
 // The number on each kind of node: on every stop of its face, and on the
-// lightest one under the node's gloss, all multiplied by the node's tint.
+// lightest one under the node's gloss (the deep copies in high contrast).
 std::vector<ContrastPair> levelButtonPairs(bool high) {
   const MapPalette& p = quillo::mapPalette(high);
   std::vector<ContrastPair> out;
   for (const char* state : {"solved", "current", "locked"}) {
-    const std::string art = std::string("map_node_") + state;
+    const std::string art = std::string("map_node_") + state + (high ? "_hc" : "");
     const Color number = std::string(state) == "locked" ? p.lockedNumber : p.number;
     const auto face = testsupport::artGradient(art, "g1");
     const auto gloss = testsupport::artGradient(art, "g2");
@@ -34,11 +34,9 @@ std::vector<ContrastPair> levelButtonPairs(bool high) {
       continue;
     }
     for (const auto& stop : face) {
-      const Color ground = testsupport::multiply(stop.color, p.nodeTint);
-      out.push_back({"number on " + art, over(number, ground), ground});
+      out.push_back({"number on " + art, over(number, stop.color), stop.color});
     }
-    const Color glossy = testsupport::multiply(
-        testsupport::glossed(face.front().color, gloss.front().opacity), p.nodeTint);
+    const Color glossy = testsupport::glossed(face.front().color, gloss.front().opacity);
     out.push_back({"number on " + art + " under its gloss", over(number, glossy), glossy});
   }
   return out;

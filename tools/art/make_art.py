@@ -727,16 +727,22 @@ def lock():
     return s
 
 
-def map_node(state):
+def map_node(state, high_contrast=False):
     s = Svg(200, 200)
-    # Light faces under the dark number, every stop of them.
-    face = {"locked": ("#c4c0d4", "#a39dba", "#5a5475"), "current": (GOLD_L, GOLD, GOLD_D),
-            "solved": (TEAL_L, "#30b4ae", TEAL_D)}[state]
+    # Light faces under the dark number, every stop of them; the
+    # high-contrast copies are deep under a white one, with a fainter gloss.
+    if high_contrast:
+        face = {"locked": ("#4e4866", "#403b55", "#2c283c"),
+                "current": ("#8a5200", "#704200", "#4d2e00"),
+                "solved": ("#0c5a62", "#0a4d54", "#06353a")}[state]
+    else:
+        face = {"locked": ("#c4c0d4", "#a39dba", "#5a5475"), "current": (GOLD_L, GOLD, GOLD_D),
+                "solved": (TEAL_L, "#30b4ae", TEAL_D)}[state]
     ellipse(s, 100, 170, 80, 22, fill=INK, op=0.3)
     circle(s, 100, 100 + 8, 80, fill=face[2])
     circle(s, 100, 100, 80, fill=s.radial([(0, face[0]), (1, face[1])], cx=0.45, cy=0.35, r=0.7))
     circle(s, 100, 100, 62, stroke=WHITE, sw=5, op=0.6)
-    ellipse(s, 100, 60, 50, 22, fill=s.linear([(0, WHITE, 0.5), (1, WHITE, 0)]))
+    ellipse(s, 100, 60, 50, 22, fill=s.linear([(0, WHITE, 0.1 if high_contrast else 0.5), (1, WHITE, 0)]))
     circle(s, 100, 104, 82, stroke=INK, sw=7)
     return s
 
@@ -933,6 +939,7 @@ def build():
     art["lock"] = lock()
     for st in ("locked", "current", "solved"):
         art["map_node_" + st] = map_node(st)
+        art["map_node_" + st + "_hc"] = map_node(st, True)
     art["map_character"] = character()
     art["story_paper_closed"] = story_paper(False)
     art["story_paper_open"] = story_paper(True)
