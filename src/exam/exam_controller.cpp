@@ -497,7 +497,7 @@ void Controller::ShowAnswers() {
         b.button->setInteractable(true);
       }
       if (b.image) {
-        b.image->sprite = kBarArt;
+        b.image->sprite = look::contrastArt(kBarArt, DisplaySettings::HighContrast());
       }
       popIn(b.node, 0.1 * static_cast<double>(i), 0.2);
     }
@@ -516,7 +516,7 @@ void Controller::ShowAnswers() {
         setPersianText(*b.text, choices[i].Text);
       }
       if (b.image) {
-        b.image->sprite = kBarArt;
+        b.image->sprite = look::contrastArt(kBarArt, DisplaySettings::HighContrast());
       }
       if (b.button) {
         b.button->setInteractable(true);
@@ -566,7 +566,7 @@ void Controller::OnAnswered(const ExamRun::Answer& a) {
       // Afterwards only the right answer's button stays.
       show(b.node, this_is_true == q.ToFAnswer);
       if (b.image) {
-        b.image->sprite = kRightArt;
+        b.image->sprite = look::contrastArt(kRightArt, DisplaySettings::HighContrast());
       }
     }
     if (ui.tofHeading) {
@@ -585,9 +585,9 @@ void Controller::OnAnswered(const ExamRun::Answer& a) {
       }
       if (b.image) {
         if (choices[i].Correct) {
-          b.image->sprite = kRightArt;
+          b.image->sprite = look::contrastArt(kRightArt, DisplaySettings::HighContrast());
         } else if (static_cast<int>(i) == a.choice) {
-          b.image->sprite = kWrongArt;
+          b.image->sprite = look::contrastArt(kWrongArt, DisplaySettings::HighContrast());
         }
       }
     }

@@ -22,7 +22,6 @@ constexpr ExamPalette kNormal{
     .unscored = {255, 230, 170, 255},
     .rightHeading = {180, 250, 195, 255},
     .wrongHeading = {255, 200, 205, 255},
-    .barTint = {255, 255, 255, 255},
     .barText = {255, 255, 255, 255},
     .starBack = {120, 110, 140, 110},
 };
@@ -43,8 +42,6 @@ constexpr ExamPalette kHighContrast{
     .unscored = {255, 240, 200, 255},
     .rightHeading = {200, 255, 210, 255},
     .wrongHeading = {255, 215, 220, 255},
-    // The bars' art, deepened under the label.
-    .barTint = {150, 150, 150, 255},
     .barText = {255, 255, 255, 255},
     .starBack = {60, 56, 72, 255},
 };

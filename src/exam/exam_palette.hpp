@@ -6,7 +6,7 @@ namespace quillo::exam {
 
 // The exam screen's colours, in the normal look and in high contrast: the
 // opaque cards and their texts, the labels over the backdrop, and the
-// answer bars (the button art, multiplied by barTint, under a white label).
+// answer bars' white label (on the button art, or its _hc copy).
 struct ExamPalette {
   engine::Color card;
   engine::Color cardShade;
@@ -23,7 +23,6 @@ struct ExamPalette {
   engine::Color unscored;
   engine::Color rightHeading;
   engine::Color wrongHeading;
-  engine::Color barTint;
   engine::Color barText;
   engine::Color starBack;
 };

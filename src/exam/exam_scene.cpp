@@ -66,9 +66,9 @@ Controller::Bar answerBar(engine::Node& parent, std::string name, engine::Vec2 c
   Controller::Bar bar;
   auto& n = look::place(parent, std::move(name), center, size);
   bar.node = &n;
-  bar.image = &paint_->image(
-      n.addComponent<engine::Image>(std::string("art/button_violet.svg"), palette().barTint),
-      &P::barTint);
+  bar.image = &n.addComponent<engine::Image>(
+      look::contrastArt("art/button_violet.svg", DisplaySettings::HighContrast()));
+  look::followContrastArt(n, *bar.image);
   bar.button = &n.addComponent<engine::Button>(std::move(on_click));
   bar.text = &text(n, "Label", "", {0.f, size.y / 2.f - 4.f}, {size.x - 70.f, size.y - 24.f}, font,
                    &P::barText, true, true);

@@ -70,13 +70,6 @@ std::string plainArt(const std::string& sprite) {
   return sprite;
 }
 
-// Keeps a picture on the copy of its art for the look, whatever art the
-// game has put on it since (a toggle's on and off pictures).
-void followContrastArt(engine::Node& n, engine::Image& img) {
-  n.addComponent<ContrastFollower>(
-      [&img](bool high) { img.sprite = contrastArt(plainArt(img.sprite), high); });
-}
-
 }  // namespace
 
 const char* buttonArt(ButtonStyle style) {
@@ -133,6 +126,11 @@ engine::Color switchFace(bool on, bool high_contrast) {
 
 std::string artPath(std::string_view name) {
   return "art/" + std::string(name) + ".svg";
+}
+
+void followContrastArt(engine::Node& n, engine::Image& img) {
+  n.addComponent<ContrastFollower>(
+      [&img](bool high) { img.sprite = contrastArt(plainArt(img.sprite), high); });
 }
 
 std::string contrastArt(const std::string& sprite, bool high_contrast) {

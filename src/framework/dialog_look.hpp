@@ -99,6 +99,9 @@ std::string artPath(std::string_view name);
 // The high-contrast copy of an art sprite (art/<name>_hc.svg) when the
 // switch is on and the copy exists; otherwise the sprite itself.
 std::string contrastArt(const std::string& sprite, bool high_contrast);
+// Keeps a picture on the copy of its art for the look, whatever art the
+// game has put on it since (a toggle's on and off pictures).
+void followContrastArt(engine::Node& node, engine::Image& image);
 
 }  // namespace look
 }  // namespace quillo

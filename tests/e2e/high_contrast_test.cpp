@@ -225,7 +225,8 @@ TEST(HighContrast, TheExamOpensInHighContrast) {
   }
   ASSERT_FALSE(bars.empty());
   for (const json& b : bars) {
-    EXPECT_EQ(colorOf(b, "image_color"), p.barTint) << b["name"];
+    const std::string sprite = b["sprite"];
+    EXPECT_NE(sprite.find("_hc.svg"), std::string::npos) << b["name"] << ": " << sprite;
   }
   EXPECT_EQ(game.quit(), 0);
   fs::remove_all(server_dir);

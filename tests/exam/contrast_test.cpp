@@ -1,6 +1,6 @@
 // The exam screen's texts against what they sit on, in both looks: the
 // cards' texts, the labels over the backdrop, and the answer bars (the
-// button art, tinted) under their white labels.
+// button art, its deep copies in high contrast) under their white labels.
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,19 +42,17 @@ std::vector<ContrastPair> examPairs(bool high) {
       out.push_back({std::string(what) + " on the backdrop", mark, back});
     }
   }
-  for (const char* art : {"button_violet", "button_green", "button_red"}) {
+  for (const char* name : {"button_violet", "button_green", "button_red"}) {
+    const std::string art = std::string(name) + (high ? "_hc" : "");
     const auto face = testsupport::artGradient(art, "g1");
     const auto gloss = testsupport::artGradient(art, "g2");
     EXPECT_EQ(face.size(), 2u) << art;
     if (face.size() < 2 || gloss.empty()) {
       continue;
     }
-    out.push_back(
-        {std::string("answer on ") + art + " under its gloss", p.barText,
-         testsupport::multiply(testsupport::glossed(face.front().color, gloss.front().opacity),
-                               p.barTint)});
-    out.push_back({std::string("answer on ") + art + "'s foot", p.barText,
-                   testsupport::multiply(face.back().color, p.barTint)});
+    out.push_back({"answer on " + art + " under its gloss", p.barText,
+                   testsupport::glossed(face.front().color, gloss.front().opacity)});
+    out.push_back({"answer on " + art + "'s foot", p.barText, face.back().color});
   }
   return out;
 }
