@@ -550,11 +550,11 @@ def stack_tile(selected):
     return s
 
 
-def button(top, bottom, edge, shine=0.55):
+def button(top, bottom, edge, shine=0.55, outline=INK):
     # White labels sit on these faces: deep enough, and a faint enough gloss,
     # for the label to read at 4.5:1 (the orange one carries a dark label).
     s = Svg(480, 160)
-    raised_rect(s, 8, 8, 464, 144, 60, top, bottom, edge, sw=7, shine=shine)
+    raised_rect(s, 8, 8, 464, 144, 60, top, bottom, edge, outline=outline, sw=7, shine=shine)
     return s
 
 
@@ -894,10 +894,11 @@ def build():
     art["button_orange"] = button(GOLD_L, GOLD, GOLD_D)
     art["button_red"] = button("#c81e24", "#b0181d", "#7a1014", 0.15)
     art["button_violet"] = button("#6a48c4", VIOLET, VIOLET_D, 0.15)
-    # Deeper copies for high contrast (the exam's answer bars show them).
-    art["button_green_hc"] = button("#16592c", "#124a25", "#0b2f17", 0.1)
-    art["button_red_hc"] = button("#8c1d22", "#74171c", "#4d0f12", 0.1)
-    art["button_violet_hc"] = button("#3f2878", "#33205f", "#231542", 0.1)
+    # Deeper copies for high contrast (the exam's answer bars show them),
+    # outlined in white to stand out from the dimmed scene.
+    art["button_green_hc"] = button("#16592c", "#124a25", "#0b2f17", 0.1, WHITE)
+    art["button_red_hc"] = button("#8c1d22", "#74171c", "#4d0f12", 0.1, WHITE)
+    art["button_violet_hc"] = button("#3f2878", "#33205f", "#231542", 0.1, WHITE)
     art["coin"] = standalone(lambda s, cx, cy, r: coin(s, cx, cy, r))
     art["star"] = standalone(lambda s, cx, cy, r: star(s, cx, cy, r))
     art["star_empty"] = standalone(lambda s, cx, cy, r: star(s, cx, cy, r, False))
