@@ -24,8 +24,9 @@ namespace {
 using look::ButtonStyle;
 using P = ExamPalette;
 
-// Every part that wears a palette colour, so the screen follows the switch.
-PalettePaint<ExamPalette>* paint_ = nullptr;
+// Collects, while BuildExamScene runs, every part that wears a palette
+// colour, so that the screen follows the switch.
+PalettePaint<ExamPalette>* building_paint = nullptr;
 
 const P& palette() {
   return examPalette(DisplaySettings::HighContrast());
@@ -34,22 +35,23 @@ const P& palette() {
 engine::Text& text(engine::Node& parent, std::string name, std::string_view logical,
                    engine::Vec2 center, engine::Vec2 size, int font, PalettePaint<P>::Field color,
                    bool bold, bool wrap = false) {
-  return paint_->text(look::addText(parent, std::move(name), logical, center, size, font,
-                                    palette().*color, bold, wrap),
-                      color);
+  return building_paint->text(look::addText(parent, std::move(name), logical, center, size, font,
+                                            palette().*color, bold, wrap),
+                              color);
 }
 
 engine::Text& shadowedText(engine::Node& parent, std::string name, std::string_view logical,
                            engine::Vec2 center, engine::Vec2 size, int font,
                            PalettePaint<P>::Field color, bool bold) {
-  return paint_->text(look::addShadowedText(parent, std::move(name), logical, center, size, font,
-                                            palette().*color, bold),
-                      color);
+  return building_paint->text(look::addShadowedText(parent, std::move(name), logical, center, size,
+                                                    font, palette().*color, bold),
+                              color);
 }
 
 engine::Node& card(engine::Node& parent, std::string name, engine::Vec2 center, engine::Vec2 size) {
   auto& n = look::place(parent, std::move(name), center, size);
-  paint_->image(n.addComponent<engine::Image>(palette().card), &P::card).raycastEnabled = false;
+  building_paint->image(n.addComponent<engine::Image>(palette().card), &P::card).raycastEnabled =
+      false;
   return n;
 }
 
@@ -57,7 +59,7 @@ engine::Node& shadeLayer(engine::Node& parent, std::string name) {
   auto& n = parent.addChild(std::move(name));
   n.rect.stretch();
   // Stops taps reaching the game.
-  paint_->image(n.addComponent<engine::Image>(palette().cardShade), &P::cardShade);
+  building_paint->image(n.addComponent<engine::Image>(palette().cardShade), &P::cardShade);
   return n;
 }
 
@@ -196,7 +198,7 @@ void buildResult(engine::Node& canvas, Controller& c) {
   for (int i = 0; i < 3; ++i) {
     auto& slot = look::place(panel, "Star" + std::to_string(i + 1),
                              {220.f - 220.f * static_cast<float>(i), 270.f}, {180.f, 180.f});
-    auto& back = paint_->image(
+    auto& back = building_paint->image(
         slot.addComponent<engine::Image>(look::artPath("star"), palette().starBack), &P::starBack);
     back.preserveAspect = true;
     back.raycastEnabled = false;
@@ -307,11 +309,11 @@ void BuildExamScene(engine::Scene& scene) {
   controllers.addComponent<ExamStatePublisher>();
 
   auto paint = std::make_shared<PalettePaint<P>>(&examPalette);
-  paint_ = paint.get();
+  building_paint = paint.get();
   buildGame(canvas, c);
   buildResult(canvas, c);
   buildPanels(canvas, c);
-  paint_ = nullptr;
+  building_paint = nullptr;
   canvas.addComponent<ContrastFollower>([paint, &c](bool high) {
     paint->apply(high);
     c.FollowContrast();
