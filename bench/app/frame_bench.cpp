@@ -257,6 +257,31 @@ void BM_IntroFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IntroFrame)->Unit(benchmark::kMillisecond);
 
+// High contrast dims the scene picture (a tinted full-screen sprite) and
+// swaps the button art for flat faces (target under 8 ms, as without it).
+void BM_IntroFrameHighContrast(benchmark::State& state) {
+  Game game;
+  game.startIn(0);
+  quillo::DisplaySettings::SetHighContrast(true);
+  game.wait(1.0);
+  steadyFrames(state, game);
+  quillo::DisplaySettings::SetHighContrast(false);
+}
+BENCHMARK(BM_IntroFrameHighContrast)->Unit(benchmark::kMillisecond);
+
+// A word-stack level on its board, in the normal look (0) and in high contrast (1).
+void BM_WordStackLevelFrame(benchmark::State& state) {
+  Game game;
+  game.startIn(0);
+  quillo::DisplaySettings::SetHighContrast(state.range(0) != 0);
+  game.startIn(3);
+  game.run({{"cmd", "ws_level"}, {"level", 1}});
+  game.wait(3.0);
+  steadyFrames(state, game);
+  quillo::DisplaySettings::SetHighContrast(false);
+}
+BENCHMARK(BM_WordStackLevelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The map scrolled up and down, 60 canvas units a frame: a steady fling.
 void BM_MapScrollFrame(benchmark::State& state) {
   Game game;

@@ -6,6 +6,7 @@
 
 #include "account/account_form.hpp"
 #include "account/account_messages.hpp"
+#include "account/account_palette.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -13,6 +14,7 @@
 #include "engine/ui/text.hpp"
 #include "framework/dialog_look.hpp"
 #include "framework/dialog_templates.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 #include "online/playfab_controller.hpp"
 #include "platform/settings.hpp"
@@ -119,7 +121,8 @@ void AccountDialog::tell(const std::string& logical, bool error) {
   message_ = logical;
   message_error_ = error;
   if (messageText) {
-    messageText->color = error ? look::kRed : look::kGreen;
+    const AccountPalette& palette = accountPalette(DisplaySettings::HighContrast());
+    messageText->color = error ? palette.error : palette.done;
     setPersianText(*messageText, logical);
   }
 }
@@ -247,9 +250,9 @@ void AccountDialog::showTop() {
     // The player's own line stands out.
     const bool own = !r.playfab_id.empty() && r.playfab_id == c->playerId();
     if (auto* shade = row->getComponent<engine::Image>()) {
+      const AccountPalette& palette = accountPalette(DisplaySettings::HighContrast());
       shade->color =
-          own ? engine::Color{252, 222, 150, 255}
-              : (i % 2 == 0 ? engine::Color{244, 236, 222, 255} : engine::Color{0, 0, 0, 0});
+          own ? palette.ownRow : (i % 2 == 0 ? palette.stripe : engine::Color{0, 0, 0, 0});
     }
     if (auto* rank = row->child("Rank")) {
       setPersianText(*rank->getComponent<engine::Text>(), text::displayNumber(r.position + 1));
@@ -384,15 +387,16 @@ constexpr float kInner = kWidth - 160.f;
 
 engine::InputField& addField(engine::Node& page, const std::string& name, std::string_view caption,
                              std::string_view hint, float y, int limit) {
-  auto& label =
-      look::addText(page, name + "Label", caption, {0.f, y}, {kInner, 60.f}, 40, look::kInk, true);
+  const AccountPalette& palette = accountPalette(DisplaySettings::HighContrast());
+  auto& label = look::addText(page, name + "Label", caption, {0.f, y}, {kInner, 60.f}, 40,
+                              palette.text, true);
   label.hAlign = engine::Text::HAlign::Right;
   auto& box = look::place(page, name, {0.f, y + 85.f}, {kInner, 100.f});
-  box.addComponent<engine::Image>(look::kWhite);
+  box.addComponent<engine::Image>(palette.field);
   auto& typed = look::place(box, "Text", {0.f, 50.f}, {kInner - 40.f, 90.f})
-                    .addComponent<engine::Text>("", 44, look::kInk);
+                    .addComponent<engine::Text>("", 44, palette.fieldText);
   auto& placeholder = look::addText(box, "Placeholder", hint, {0.f, 50.f}, {kInner - 40.f, 90.f},
-                                    38, engine::Color{150, 140, 175, 255});
+                                    38, palette.placeholder);
   auto& input = box.addComponent<engine::InputField>(typed, &placeholder);
   input.characterLimit = limit;
   return input;
@@ -420,6 +424,7 @@ engine::Text& note(engine::Node& page, const char* name, std::string_view logica
 }
 
 std::unique_ptr<engine::Node> makeAccount() {
+  const AccountPalette& palette = accountPalette(DisplaySettings::HighContrast());
   auto frame = look::makeDialogFrame("AccountDialog", {kWidth, kHeight}, "حساب کاربری");
   auto& d = frame.root->addComponent<AccountDialog>();
   look::wireClose(frame, d);
@@ -441,7 +446,7 @@ std::unique_ptr<engine::Node> makeAccount() {
     d.tabs[static_cast<std::size_t>(i)] = &tab;
   }
   d.status =
-      &look::addText(panel, "Status", "", {0.f, 465.f}, {kInner, 70.f}, 38, look::kHeader, true);
+      &look::addText(panel, "Status", "", {0.f, 465.f}, {kInner, 70.f}, 38, palette.value, true);
 
   const float body_h = 1040.f;
   const engine::Vec2 body_at{0.f, 520.f + body_h / 2.f};
@@ -474,12 +479,12 @@ std::unique_ptr<engine::Node> makeAccount() {
   for (std::size_t i = 0; i < std::size(kStats); ++i) {
     float y = 60.f + static_cast<float>(i) * 100.f;
     auto& row = look::place(stats, "Stat" + std::to_string(i), {0.f, y}, {kInner, 90.f});
-    row.addComponent<engine::Image>(engine::Color{244, 236, 222, 255});
+    row.addComponent<engine::Image>(palette.stripe);
     auto& name = look::addText(row, "Name", kStats[i].caption, {kInner / 4.f, 45.f},
-                               {kInner / 2.f - 30.f, 80.f}, 42, look::kInk, true);
+                               {kInner / 2.f - 30.f, 80.f}, 42, palette.text, true);
     name.hAlign = engine::Text::HAlign::Right;
     auto& value = look::addText(row, "Value", "–", {-kInner / 4.f, 45.f},
-                                {kInner / 2.f - 30.f, 80.f}, 44, look::kHeader, true);
+                                {kInner / 2.f - 30.f, 80.f}, 44, palette.value, true);
     value.hAlign = engine::Text::HAlign::Left;
     d.statNames.push_back(&name);
     d.statValues.push_back(&value);
@@ -499,13 +504,13 @@ std::unique_ptr<engine::Node> makeAccount() {
     auto& row = look::place(top, "Row" + std::to_string(i), {0.f, y}, {kInner, 42.f});
     row.addComponent<engine::Image>(engine::Color{0, 0, 0, 0});
     auto& rank = look::addText(row, "Rank", "", {kInner / 2.f - 50.f, 21.f}, {90.f, 42.f}, 32,
-                               look::kHeader, true);
+                               palette.value, true);
     rank.hAlign = engine::Text::HAlign::Right;
     auto& name =
-        look::addText(row, "Name", "", {40.f, 21.f}, {kInner - 320.f, 42.f}, 32, look::kInk);
+        look::addText(row, "Name", "", {40.f, 21.f}, {kInner - 320.f, 42.f}, 32, palette.text);
     name.hAlign = engine::Text::HAlign::Right;
     auto& score = look::addText(row, "Score", "", {-kInner / 2.f + 90.f, 21.f}, {170.f, 42.f}, 32,
-                                look::kInk, true);
+                                palette.text, true);
     score.hAlign = engine::Text::HAlign::Left;
     row.setActive(false);
     d.topRows.push_back(&row);

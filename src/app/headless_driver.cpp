@@ -14,6 +14,7 @@
 #include "engine/app.hpp"
 #include "engine/inspector.hpp"
 #include "engine/node.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "platform/device_clock.hpp"
 #include "text/utf8.hpp"
@@ -28,6 +29,10 @@ nlohmann::json error(std::string message) {
 nlohmann::json rectJson(const engine::Rect& r) {
   auto round1 = [](float v) { return std::round(v * 10.f) / 10.f; };
   return nlohmann::json::array({round1(r.x), round1(r.y), round1(r.w), round1(r.h)});
+}
+
+nlohmann::json colorJson(engine::Color c) {
+  return nlohmann::json::array({c.r, c.g, c.b, c.a});
 }
 
 std::string typeName(const engine::Component& c) {
@@ -204,6 +209,15 @@ nlohmann::json HeadlessDriver::tree(const engine::Node& node) const {
     // in logical order.
     if (const auto* t = dynamic_cast<const engine::Text*>(c.get()); t && !j.contains("text")) {
       j["text"] = t->logicalText();
+      j["text_color"] = colorJson(t->color);
+    }
+    // What a picture or plain rect draws, so that tests can measure contrast.
+    if (const auto* img = dynamic_cast<const engine::Image*>(c.get());
+        img && !j.contains("image_color")) {
+      j["image_color"] = colorJson(img->drawColor());
+      if (!img->sprite.empty()) {
+        j["sprite"] = img->sprite;
+      }
     }
   }
   if (!comps.empty()) {

@@ -13,9 +13,11 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "exam/exam_palette.hpp"
 #include "framework/back_key.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/scene_loading.hpp"
 #include "framework/scene_table.hpp"
@@ -151,7 +153,9 @@ void Controller::start() {
 
 void Controller::ShowSwitches() {
   if (ui.soundIcon) {
-    ui.soundIcon->sprite = look::artPath(sound_on_ ? "icon_sound_on" : "icon_sound_off");
+    ui.soundIcon->sprite =
+        look::contrastArt(look::artPath(sound_on_ ? "icon_sound_on" : "icon_sound_off"),
+                          DisplaySettings::HighContrast());
   }
 }
 
@@ -326,9 +330,20 @@ void Controller::UpdateScore() {
   }
 }
 
+void Controller::FollowContrast() {
+  const ExamPalette& p = examPalette(DisplaySettings::HighContrast());
+  if (ui.tofHeading) {
+    ui.tofHeading->color = tof_right_ ? p.rightHeading : p.wrongHeading;
+  }
+  if (ui.timerLabel) {
+    ui.timerLabel->color = run_.TimeLeft() <= 5 ? p.timerLate : p.cardText;
+  }
+}
+
 void Controller::UpdateTimer() {
   if (ui.timerLabel) {
-    ui.timerLabel->color = run_.TimeLeft() <= 5 ? look::kRed : look::kInk;
+    const ExamPalette& p = examPalette(DisplaySettings::HighContrast());
+    ui.timerLabel->color = run_.TimeLeft() <= 5 ? p.timerLate : p.cardText;
     setPersianText(*ui.timerLabel, num(run_.TimeLeft()));
   }
 }
@@ -482,7 +497,7 @@ void Controller::ShowAnswers() {
         b.button->setInteractable(true);
       }
       if (b.image) {
-        b.image->sprite = kBarArt;
+        b.image->sprite = look::contrastArt(kBarArt, DisplaySettings::HighContrast());
       }
       popIn(b.node, 0.1 * static_cast<double>(i), 0.2);
     }
@@ -501,7 +516,7 @@ void Controller::ShowAnswers() {
         setPersianText(*b.text, choices[i].Text);
       }
       if (b.image) {
-        b.image->sprite = kBarArt;
+        b.image->sprite = look::contrastArt(kBarArt, DisplaySettings::HighContrast());
       }
       if (b.button) {
         b.button->setInteractable(true);
@@ -551,12 +566,13 @@ void Controller::OnAnswered(const ExamRun::Answer& a) {
       // Afterwards only the right answer's button stays.
       show(b.node, this_is_true == q.ToFAnswer);
       if (b.image) {
-        b.image->sprite = kRightArt;
+        b.image->sprite = look::contrastArt(kRightArt, DisplaySettings::HighContrast());
       }
     }
     if (ui.tofHeading) {
       setPersianText(*ui.tofHeading, a.right ? "آفرین! درست است." : "پاسخ درست:");
-      ui.tofHeading->color = a.right ? look::kGreen : look::kRed;
+      tof_right_ = a.right;
+      FollowContrast();
       ui.tofHeading->node().setActive(true);
     }
   } else {
@@ -569,9 +585,9 @@ void Controller::OnAnswered(const ExamRun::Answer& a) {
       }
       if (b.image) {
         if (choices[i].Correct) {
-          b.image->sprite = kRightArt;
+          b.image->sprite = look::contrastArt(kRightArt, DisplaySettings::HighContrast());
         } else if (static_cast<int>(i) == a.choice) {
-          b.image->sprite = kWrongArt;
+          b.image->sprite = look::contrastArt(kWrongArt, DisplaySettings::HighContrast());
         }
       }
     }

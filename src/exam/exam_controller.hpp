@@ -156,7 +156,11 @@ class Controller : public engine::Component {
   const std::string& PicturePath() const { return picture_path_; }
   int RunsPrepared() const { return runs_prepared_; }
 
+  // Recolours what the controller colours itself, for the high-contrast switch.
+  void FollowContrast();
+
  private:
+  bool tof_right_ = true;  // how the true-or-false heading is coloured
   void ShowView(View view);
   void StartDownload(bool hybrid);
   void OnDownloaded(const ExamDownload::Result& result);

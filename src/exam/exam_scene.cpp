@@ -1,6 +1,8 @@
 #include "exam/exam_scene.hpp"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/node.hpp"
 #include "engine/scene.hpp"
@@ -9,7 +11,10 @@
 #include "engine/ui/text.hpp"
 #include "exam/exam_controller.hpp"
 #include "exam/exam_driver.hpp"
+#include "exam/exam_palette.hpp"
+#include "framework/contrast_follower.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/scene_look.hpp"
 
@@ -17,23 +22,44 @@ namespace quillo::exam {
 namespace {
 
 using look::ButtonStyle;
+using P = ExamPalette;
 
-// Opaque on purpose: the software renderer blends a translucent rect pixel
-// by pixel. The cover over a paused question also hides it, so the stopped
-// clock gives no time to think.
-constexpr engine::Color kCard{253, 247, 236, 255};
-constexpr engine::Color kCardShade{24, 16, 52, 255};
+// Collects, while BuildExamScene runs, every part that wears a palette
+// colour, so that the screen follows the switch.
+PalettePaint<ExamPalette>* building_paint = nullptr;
+
+const P& palette() {
+  return examPalette(DisplaySettings::HighContrast());
+}
+
+engine::Text& text(engine::Node& parent, std::string name, std::string_view logical,
+                   engine::Vec2 center, engine::Vec2 size, int font, PalettePaint<P>::Field color,
+                   bool bold, bool wrap = false) {
+  return building_paint->text(look::addText(parent, std::move(name), logical, center, size, font,
+                                            palette().*color, bold, wrap),
+                              color);
+}
+
+engine::Text& shadowedText(engine::Node& parent, std::string name, std::string_view logical,
+                           engine::Vec2 center, engine::Vec2 size, int font,
+                           PalettePaint<P>::Field color, bool bold) {
+  return building_paint->text(look::addShadowedText(parent, std::move(name), logical, center, size,
+                                                    font, palette().*color, bold),
+                              color);
+}
 
 engine::Node& card(engine::Node& parent, std::string name, engine::Vec2 center, engine::Vec2 size) {
   auto& n = look::place(parent, std::move(name), center, size);
-  n.addComponent<engine::Image>(kCard).raycastEnabled = false;
+  building_paint->image(n.addComponent<engine::Image>(palette().card), &P::card).raycastEnabled =
+      false;
   return n;
 }
 
 engine::Node& shadeLayer(engine::Node& parent, std::string name) {
   auto& n = parent.addChild(std::move(name));
   n.rect.stretch();
-  n.addComponent<engine::Image>(kCardShade);  // stops taps reaching the game
+  // Stops taps reaching the game.
+  building_paint->image(n.addComponent<engine::Image>(palette().cardShade), &P::cardShade);
   return n;
 }
 
@@ -42,10 +68,12 @@ Controller::Bar answerBar(engine::Node& parent, std::string name, engine::Vec2 c
   Controller::Bar bar;
   auto& n = look::place(parent, std::move(name), center, size);
   bar.node = &n;
-  bar.image = &n.addComponent<engine::Image>(std::string("art/button_violet.svg"));
+  bar.image = &n.addComponent<engine::Image>(
+      look::contrastArt("art/button_violet.svg", DisplaySettings::HighContrast()));
+  look::followContrastArt(n, *bar.image);
   bar.button = &n.addComponent<engine::Button>(std::move(on_click));
-  bar.text = &look::addText(n, "Label", "", {0.f, size.y / 2.f - 4.f},
-                            {size.x - 70.f, size.y - 24.f}, font, look::kWhite, true, true);
+  bar.text = &text(n, "Label", "", {0.f, size.y / 2.f - 4.f}, {size.x - 70.f, size.y - 24.f}, font,
+                   &P::barText, true, true);
   return bar;
 }
 
@@ -58,45 +86,45 @@ void buildGame(engine::Node& canvas, Controller& c) {
   auto& pause = look::addIconButton(game, "Pause", "icon_back", "توقف", {-440.f, 110.f}, 130.f,
                                     [ctl] { ctl->PauseGame(); });
   (void)pause;
-  c.ui.categoryLabel = &look::addShadowedText(game, "Category", "", {40.f, 100.f}, {560.f, 90.f},
-                                              50, look::kWhite, true);
-  c.ui.scoreLabel = &look::addShadowedText(game, "Score", "", {330.f, 200.f}, {380.f, 80.f}, 44,
-                                           look::kGold, true);
-  c.ui.livesLabel = &look::addShadowedText(game, "Lives", "", {-330.f, 200.f}, {320.f, 80.f}, 44,
-                                           engine::Color{255, 150, 160, 255}, true);
-  c.ui.stepLabel = &look::addShadowedText(game, "Step", "", {0.f, 290.f}, {560.f, 70.f}, 40,
-                                          look::kWhite, false);
-  auto& timer = look::place(game, "Timer", {0.f, 200.f}, {190.f, 120.f});
-  timer.addComponent<engine::Image>(kCard).raycastEnabled = false;
+  c.ui.categoryLabel =
+      &shadowedText(game, "Category", "", {40.f, 100.f}, {560.f, 90.f}, 50, &P::heading, true);
+  c.ui.scoreLabel =
+      &shadowedText(game, "Score", "", {330.f, 200.f}, {380.f, 80.f}, 44, &P::score, true);
+  c.ui.livesLabel =
+      &shadowedText(game, "Lives", "", {-330.f, 200.f}, {320.f, 80.f}, 44, &P::lives, true);
+  c.ui.stepLabel =
+      &shadowedText(game, "Step", "", {0.f, 290.f}, {560.f, 70.f}, 40, &P::heading, false);
+  auto& timer = card(game, "Timer", {0.f, 200.f}, {190.f, 120.f});
   c.ui.timer = &timer;
+  // The controller colours the clock as it runs out.
   c.ui.timerLabel =
-      &look::addText(timer, "Label", "", {0.f, 60.f}, {180.f, 110.f}, 76, look::kInk, true);
-  c.ui.unscoredNote = &look::addText(game, "Unscored", "این دور امتیاز و سکه ندارد", {0.f, 355.f},
-                                     {800.f, 60.f}, 36, engine::Color{255, 220, 150, 255}, true);
+      &look::addText(timer, "Label", "", {0.f, 60.f}, {180.f, 110.f}, 76, palette().cardText, true);
+  c.ui.unscoredNote = &text(game, "Unscored", "این دور امتیاز و سکه ندارد", {0.f, 355.f},
+                            {800.f, 60.f}, 36, &P::unscored, true);
 
   auto& question_card = card(game, "QuestionCard", {0.f, 770.f}, {1000.f, 780.f});
-  c.ui.questionText = &look::addText(question_card, "Question", "", {0.f, 390.f}, {900.f, 700.f},
-                                     64, look::kInk, true, true);
+  c.ui.questionText = &text(question_card, "Question", "", {0.f, 390.f}, {900.f, 700.f}, 64,
+                            &P::cardText, true, true);
   auto& picture = look::place(question_card, "Picture", {0.f, 290.f}, {900.f, 520.f});
   c.ui.picture = &picture;
   c.ui.pictureImage = &picture.addComponent<engine::Image>();
   c.ui.pictureImage->raycastEnabled = false;
-  c.ui.sideText = &look::addText(question_card, "SideText", "", {0.f, 665.f}, {920.f, 210.f}, 46,
-                                 look::kInk, true, true);
+  c.ui.sideText = &text(question_card, "SideText", "", {0.f, 665.f}, {920.f, 210.f}, 46,
+                        &P::cardText, true, true);
   auto& wait = look::place(question_card, "PictureWait", {0.f, 390.f}, {900.f, 300.f});
   auto& spin = look::place(wait, "Spinner", {0.f, 90.f}, {120.f, 120.f});
   spin.addComponent<engine::Image>(look::artPath("coin")).raycastEnabled = false;
   spin.addComponent<Spinner>();
-  look::addText(wait, "Label", "در حال دریافت تصویر…", {0.f, 220.f}, {800.f, 80.f}, 44, look::kInk,
-                false);
+  text(wait, "Label", "در حال دریافت تصویر…", {0.f, 220.f}, {800.f, 80.f}, 44, &P::cardText, false);
   c.ui.pictureWait = &wait;
 
   // True or false.
   auto& tof = game.addChild("ToF");
   tof.rect.stretch();
   c.ui.tofGroup = &tof;
+  // The controller colours it right or wrong.
   c.ui.tofHeading = &look::addShadowedText(tof, "Heading", "", {0.f, 1260.f}, {900.f, 90.f}, 54,
-                                           look::kWhite, true);
+                                           palette().heading, true);
   c.ui.tof[0] =
       answerBar(tof, "True", {250.f, 1450.f}, {420.f, 170.f}, 60, [ctl] { ctl->ToFAnswer(true); });
   c.ui.tof[1] = answerBar(tof, "False", {-250.f, 1450.f}, {420.f, 170.f}, 60,
@@ -137,18 +165,17 @@ void buildGame(engine::Node& canvas, Controller& c) {
   auto& explain = shadeLayer(game, "ExplanationPanel");
   c.ui.explanationPanel = &explain;
   auto& explain_card = card(explain, "Card", {0.f, 900.f}, {940.f, 760.f});
-  look::addText(explain_card, "Title", "توضیح پاسخ", {0.f, 80.f}, {800.f, 90.f}, 56, look::kHeader,
-                true);
-  c.ui.explanationText = &look::addText(explain_card, "Text", "", {0.f, 370.f}, {840.f, 460.f}, 46,
-                                        look::kInk, false, true);
+  text(explain_card, "Title", "توضیح پاسخ", {0.f, 80.f}, {800.f, 90.f}, 56, &P::cardTitle, true);
+  c.ui.explanationText =
+      &text(explain_card, "Text", "", {0.f, 370.f}, {840.f, 460.f}, 46, &P::cardText, false, true);
   look::addButton(explain_card, "Close", "بستن", {0.f, 670.f}, {420.f, 140.f},
                   ButtonStyle::Secondary, [ctl] { ctl->ToggleExplanationPanel(false); });
 
   auto& pause_panel = shadeLayer(game, "PausePanel");
   c.ui.pausePanel = &pause_panel;
   auto& pause_card = card(pause_panel, "Card", {0.f, 960.f}, {860.f, 820.f});
-  look::addText(pause_card, "Title", "آزمون متوقف شد", {0.f, 110.f}, {760.f, 100.f}, 62,
-                look::kHeader, true);
+  text(pause_card, "Title", "آزمون متوقف شد", {0.f, 110.f}, {760.f, 100.f}, 62, &P::cardTitle,
+       true);
   look::addButton(pause_card, "Resume", "ادامه‌ی آزمون", {0.f, 300.f}, {560.f, 170.f},
                   ButtonStyle::Primary, [ctl] { ctl->ResumeGame(); });
   look::addButton(pause_card, "Restart", "شروع دوباره", {0.f, 500.f}, {480.f, 150.f},
@@ -167,12 +194,12 @@ void buildResult(engine::Node& canvas, Controller& c) {
   c.ui.result = &result;
   auto& panel = card(result, "Card", {0.f, 900.f}, {960.f, 1320.f});
   c.ui.resultCategory =
-      &look::addText(panel, "Category", "", {0.f, 90.f}, {860.f, 100.f}, 64, look::kHeader, true);
+      &text(panel, "Category", "", {0.f, 90.f}, {860.f, 100.f}, 64, &P::cardTitle, true);
   for (int i = 0; i < 3; ++i) {
     auto& slot = look::place(panel, "Star" + std::to_string(i + 1),
                              {220.f - 220.f * static_cast<float>(i), 270.f}, {180.f, 180.f});
-    auto& back =
-        slot.addComponent<engine::Image>(look::artPath("star"), engine::Color{120, 110, 140, 110});
+    auto& back = building_paint->image(
+        slot.addComponent<engine::Image>(look::artPath("star"), palette().starBack), &P::starBack);
     back.preserveAspect = true;
     back.raycastEnabled = false;
     auto& fill = look::place(slot, "Fill", {0.f, 90.f}, {180.f, 180.f});
@@ -184,27 +211,24 @@ void buildResult(engine::Node& canvas, Controller& c) {
     img.fillAmount = 0.f;
     c.ui.stars[static_cast<std::size_t>(i)] = &img;
   }
-  c.ui.resultScore =
-      &look::addText(panel, "Score", "", {0.f, 440.f}, {860.f, 90.f}, 60, look::kInk, true);
-  c.ui.resultBest =
-      &look::addText(panel, "Best", "", {0.f, 530.f}, {860.f, 70.f}, 42, look::kGrey, false);
+  c.ui.resultScore = &text(panel, "Score", "", {0.f, 440.f}, {860.f, 90.f}, 60, &P::cardText, true);
+  c.ui.resultBest = &text(panel, "Best", "", {0.f, 530.f}, {860.f, 70.f}, 42, &P::cardMuted, false);
   struct Row {
     const char* name;
     const char* label;
     float y;
     engine::Text** out;
-    engine::Color color;
+    PalettePaint<P>::Field color;
   };
-  const Row rows[] = {{"Right", "پاسخ درست", 650.f, &c.ui.resultRight, look::kGreen},
-                      {"Wrong", "پاسخ نادرست", 750.f, &c.ui.resultWrong, look::kRed},
-                      {"Total", "امتیاز", 850.f, &c.ui.resultTotal, look::kHeader}};
+  const Row rows[] = {{"Right", "پاسخ درست", 650.f, &c.ui.resultRight, &P::right},
+                      {"Wrong", "پاسخ نادرست", 750.f, &c.ui.resultWrong, &P::wrong},
+                      {"Total", "امتیاز", 850.f, &c.ui.resultTotal, &P::cardTitle}};
   for (const Row& r : rows) {
     auto& row = look::place(panel, r.name, {0.f, r.y}, {760.f, 90.f});
     auto& label =
-        look::addText(row, "Label", r.label, {170.f, 45.f}, {420.f, 80.f}, 46, look::kInk, false);
+        text(row, "Label", r.label, {170.f, 45.f}, {420.f, 80.f}, 46, &P::cardText, false);
     label.hAlign = engine::Text::HAlign::Right;
-    auto& value =
-        look::addText(row, "Value", "۰", {-250.f, 45.f}, {260.f, 80.f}, 54, r.color, true);
+    auto& value = text(row, "Value", "۰", {-250.f, 45.f}, {260.f, 80.f}, 54, r.color, true);
     value.hAlign = engine::Text::HAlign::Left;
     *r.out = &value;
   }
@@ -212,8 +236,7 @@ void buildResult(engine::Node& canvas, Controller& c) {
   c.ui.prize = &prize;
   look::addPicture(prize, "Coin", look::artPath("coin"), {330.f, 55.f}, {100.f, 100.f}, look::kGold)
       .raycastEnabled = false;
-  c.ui.prizeText =
-      &look::addText(prize, "Label", "", {-60.f, 55.f}, {460.f, 100.f}, 58, look::kGold, true);
+  c.ui.prizeText = &text(prize, "Label", "", {-60.f, 55.f}, {460.f, 100.f}, 58, &P::prize, true);
 
   auto& end = result.addChild("EndButtons");
   end.rect.stretch();
@@ -239,16 +262,16 @@ void buildPanels(engine::Node& canvas, Controller& c) {
   auto& spin = look::place(loading, "Spinner", {0.f, 820.f}, {160.f, 160.f});
   spin.addComponent<engine::Image>(look::artPath("coin")).raycastEnabled = false;
   spin.addComponent<Spinner>();
-  look::addShadowedText(loading, "Label", "در حال دریافت آزمون…", {0.f, 1000.f}, {800.f, 90.f}, 52,
-                        look::kWhite, true);
+  shadowedText(loading, "Label", "در حال دریافت آزمون…", {0.f, 1000.f}, {800.f, 90.f}, 52,
+               &P::heading, true);
 
   auto& error = shadeLayer(canvas, "ErrorPanel");
   c.ui.errorPanel = &error;
   auto& error_card = card(error, "Card", {0.f, 900.f}, {900.f, 720.f});
-  look::addText(error_card, "Title", "خطا در دریافت آزمون", {0.f, 100.f}, {800.f, 100.f}, 60,
-                look::kRed, true);
-  c.ui.errorText = &look::addText(error_card, "Text", "", {0.f, 280.f}, {780.f, 200.f}, 44,
-                                  look::kInk, false, true);
+  text(error_card, "Title", "خطا در دریافت آزمون", {0.f, 100.f}, {800.f, 100.f}, 60, &P::wrong,
+       true);
+  c.ui.errorText =
+      &text(error_card, "Text", "", {0.f, 280.f}, {780.f, 200.f}, 44, &P::cardText, false, true);
   look::addButton(error_card, "Retry", "تلاش دوباره", {0.f, 470.f}, {520.f, 160.f},
                   ButtonStyle::Primary, [ctl] { ctl->RetryDownload(); });
   look::addButton(error_card, "Back", "بازگشت", {0.f, 630.f}, {420.f, 130.f},
@@ -257,13 +280,12 @@ void buildPanels(engine::Node& canvas, Controller& c) {
   auto& refused = shadeLayer(canvas, "RefusedPanel");
   c.ui.refusedPanel = &refused;
   auto& refused_card = card(refused, "Card", {0.f, 900.f}, {900.f, 620.f});
-  c.ui.refusedTitle =
-      &look::addText(refused_card, "Title", "آزمون امروز را داده‌اید",
-                     {0.f, 110.f}, {800.f, 100.f}, 58, look::kHeader, true);
+  c.ui.refusedTitle = &text(refused_card, "Title", "آزمون امروز را داده‌اید",
+                            {0.f, 110.f}, {800.f, 100.f}, 58, &P::cardTitle, true);
   // clang-format off
-  c.ui.refusedText = &look::addText(refused_card, "Text",
+  c.ui.refusedText = &text(refused_card, "Text",
       "هر آزمون یک بار برگزار می‌شود. فردا به آزمون تازه سر بزنید.",
-      {0.f, 300.f}, {780.f, 200.f}, 44, look::kInk, false, true);
+      {0.f, 300.f}, {780.f, 200.f}, 44, &P::cardText, false, true);
   // clang-format on
   look::addButton(refused_card, "Back", "بازگشت", {0.f, 510.f}, {420.f, 140.f},
                   ButtonStyle::Primary, [ctl] { ctl->GoToDailyMissionScene(); });
@@ -286,9 +308,16 @@ void BuildExamScene(engine::Scene& scene) {
   c.categories.push_back(daily);
   controllers.addComponent<ExamStatePublisher>();
 
+  auto paint = std::make_shared<PalettePaint<P>>(&examPalette);
+  building_paint = paint.get();
   buildGame(canvas, c);
   buildResult(canvas, c);
   buildPanels(canvas, c);
+  building_paint = nullptr;
+  canvas.addComponent<ContrastFollower>([paint, &c](bool high) {
+    paint->apply(high);
+    c.FollowContrast();
+  });
 }
 
 }  // namespace quillo::exam

@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/contrast_follower.hpp"
 #include "framework/dialog.hpp"
 #include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
@@ -59,7 +60,19 @@ bool artExists(const std::string& path) {
   return app && app->resources().exists(path);
 }
 
-const char* styleArt(ButtonStyle style) {
+// The sprite without its high-contrast ending, whichever copy it shows.
+std::string plainArt(const std::string& sprite) {
+  constexpr std::string_view kHc = "_hc.svg";
+  if (sprite.size() > kHc.size() &&
+      sprite.compare(sprite.size() - kHc.size(), kHc.size(), kHc) == 0) {
+    return sprite.substr(0, sprite.size() - kHc.size()) + ".svg";
+  }
+  return sprite;
+}
+
+}  // namespace
+
+const char* buttonArt(ButtonStyle style) {
   switch (style) {
     case ButtonStyle::Primary:
       return "button_green";
@@ -72,8 +85,6 @@ const char* styleArt(ButtonStyle style) {
   }
   return "button_green";
 }
-
-}  // namespace
 
 engine::Color buttonFace(ButtonStyle style, bool high_contrast) {
   if (high_contrast) {
@@ -88,21 +99,48 @@ engine::Color buttonFace(ButtonStyle style, bool high_contrast) {
         return {140, 80, 0, 255};
     }
   }
+  // The lower stop of each button's art.
   switch (style) {
     case ButtonStyle::Primary:
-      return kGreen;
+      return {28, 94, 52, 255};
     case ButtonStyle::Secondary:
-      return kBlue;
+      return {24, 85, 144, 255};
     case ButtonStyle::Danger:
-      return kRed;
+      return {176, 24, 29, 255};
     case ButtonStyle::Accent:
-      return kGold;
+      return {245, 166, 35, 255};
   }
-  return kGreen;
+  return {28, 94, 52, 255};
+}
+
+engine::Color buttonLabel(ButtonStyle style, bool high_contrast) {
+  return style == ButtonStyle::Accent && !high_contrast ? kInk : kWhite;
+}
+
+engine::Color switchFace(bool on, bool high_contrast) {
+  if (on) {
+    return buttonFace(ButtonStyle::Primary, high_contrast);
+  }
+  return high_contrast ? engine::Color{60, 56, 76, 255} : engine::Color{112, 104, 132, 255};
 }
 
 std::string artPath(std::string_view name) {
   return "art/" + std::string(name) + ".svg";
+}
+
+void followContrastArt(engine::Node& n, engine::Image& img) {
+  n.addComponent<ContrastFollower>(
+      [&img](bool high) { img.sprite = contrastArt(plainArt(img.sprite), high); });
+}
+
+std::string contrastArt(const std::string& sprite, bool high_contrast) {
+  constexpr std::string_view kSvg = ".svg";
+  if (!high_contrast || sprite.size() <= kSvg.size() ||
+      sprite.compare(sprite.size() - kSvg.size(), kSvg.size(), kSvg) != 0) {
+    return sprite;
+  }
+  std::string copy = sprite.substr(0, sprite.size() - kSvg.size()) + "_hc.svg";
+  return artExists(copy) ? copy : sprite;
 }
 
 engine::Node& place(engine::Node& parent, std::string name, engine::Vec2 center,
@@ -159,7 +197,8 @@ engine::Button& addIconButton(engine::Node& parent, std::string name, std::strin
   auto& n = place(parent, std::move(name), center, {size, size});
   std::string art = artPath(icon);
   if (artExists(art)) {
-    n.addComponent<engine::Image>(art);
+    auto& img = n.addComponent<engine::Image>(contrastArt(art, DisplaySettings::HighContrast()));
+    followContrastArt(n, img);
   } else {
     n.addComponent<engine::Image>(kHeader);
   }
@@ -174,23 +213,29 @@ engine::Button& addIconButton(engine::Node& parent, std::string name, std::strin
 engine::Button& addButton(engine::Node& parent, std::string name, std::string_view label,
                           engine::Vec2 center, engine::Vec2 size, ButtonStyle style,
                           std::function<void()> on_click) {
-  std::string art = artPath(styleArt(style));
+  std::string art = artPath(buttonArt(style));
   auto& n = place(parent, std::move(name), center, size);
-  const bool high_contrast = DisplaySettings::HighContrast();
-  if (artExists(art) && !high_contrast) {
-    n.addComponent<engine::Image>(art);
-  } else {
-    n.addComponent<engine::Image>(buttonFace(style, high_contrast));
-  }
+  auto& face = n.addComponent<engine::Image>();
   auto& button = n.addComponent<engine::Button>();
   if (on_click) {
     button.addListener(std::move(on_click));
   }
+  engine::Text* text = nullptr;
   if (!label.empty()) {
-    auto& t = addText(n, "Label", label, {0.f, size.y / 2.f - 4.f}, {size.x - 40.f, size.y - 16.f},
-                      50, kButtonLabel, true);
-    t.setBestFit(true, 28);
+    text = &addText(n, "Label", label, {0.f, size.y / 2.f - 4.f}, {size.x - 40.f, size.y - 16.f},
+                    50, buttonLabel(style, false), true);
+    text->setBestFit(true, 28);
   }
+  // High contrast trades the art for a flat, deeper face.
+  auto paint = [&face, text, style, art = artExists(art) ? art : std::string()](bool high) {
+    face.sprite = high ? std::string() : art;
+    face.color = face.sprite.empty() ? buttonFace(style, high) : engine::Color{};
+    if (text) {
+      text->color = buttonLabel(style, high);
+    }
+  };
+  paint(DisplaySettings::HighContrast());
+  n.addComponent<ContrastFollower>(std::move(paint));
   return button;
 }
 
@@ -242,7 +287,9 @@ DialogFrame makeDialogFrame(std::string name, engine::Vec2 panel_size, std::stri
     auto& close = place(panel, "Close", {-panel_size.x / 2.f + 50.f, 40.f}, {120.f, 120.f});
     std::string close_art = artPath("icon_close");
     if (artExists(close_art)) {
-      close.addComponent<engine::Image>(close_art);
+      auto& img = close.addComponent<engine::Image>(
+          contrastArt(close_art, DisplaySettings::HighContrast()));
+      followContrastArt(close, img);
     } else {
       close.addComponent<engine::Image>(kRed);
       addText(close, "Label", "×", {0.f, 56.f}, {120.f, 120.f}, 72, kWhite, true);

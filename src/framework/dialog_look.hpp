@@ -39,9 +39,16 @@ inline constexpr engine::Color kGrey{150, 144, 168, 255};
 enum class ButtonStyle { Primary, Secondary, Danger, Accent };
 
 // A button's face as drawn without art, and in high contrast always: deep
-// enough there for its white label to read at AA.
+// enough for its label to read at AA.
 engine::Color buttonFace(ButtonStyle style, bool high_contrast);
-inline constexpr engine::Color kButtonLabel = kWhite;
+// The label drawn on that face: white, but dark ink on the bright orange art.
+engine::Color buttonLabel(ButtonStyle style, bool high_contrast);
+// A sliding switch's pill, on and off, under its white knob.
+engine::Color switchFace(bool on, bool high_contrast);
+inline constexpr engine::Color kSwitchKnob = kWhite;
+
+// The art of the normal look (button_*), as a name under assets/art.
+const char* buttonArt(ButtonStyle style);
 
 // Places a child centred at `center`, measured from the parent's top-centre
 // (x to the right, y down), with the given size.
@@ -89,6 +96,12 @@ void wireClose(DialogFrame& frame, Dialog& dialog);
 
 // Sprite paths of the art set.
 std::string artPath(std::string_view name);
+// The high-contrast copy of an art sprite (art/<name>_hc.svg) when the
+// switch is on and the copy exists; otherwise the sprite itself.
+std::string contrastArt(const std::string& sprite, bool high_contrast);
+// Keeps a picture on the copy of its art for the look, whatever art the
+// game has put on it since (a toggle's on and off pictures).
+void followContrastArt(engine::Node& node, engine::Image& image);
 
 }  // namespace look
 }  // namespace quillo

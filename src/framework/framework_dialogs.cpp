@@ -8,8 +8,10 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/contrast_follower.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/my_button.hpp"
 #include "framework/promote_controller.hpp"
 #include "framework/rating.hpp"
@@ -236,11 +238,14 @@ void textSizeRow(engine::Node& panel, float y) {
   constexpr std::string_view caption = "اندازه‌ی نوشته";
   auto& row = settingsRow(panel, "TextSizeRow", caption, y);
   auto& sw = look::place(row, "Switch", {-kRowW / 2.f + 140.f, kRowH / 2.f}, {260.f, kRowH});
-  sw.addComponent<engine::Image>(look::kGreen);
+  auto& face = sw.addComponent<engine::Image>(
+      look::buttonFace(look::ButtonStyle::Primary, DisplaySettings::HighContrast()));
   sw.addComponent<engine::Button>();
   auto& value =
       look::addText(sw, "Value", "", {0.f, kRowH / 2.f}, {230.f, 100.f}, 48, look::kWhite, true);
   value.setBestFit(true, 28);
+  sw.addComponent<ContrastFollower>(
+      [&face](bool high) { face.color = look::buttonFace(look::ButtonStyle::Primary, high); });
   auto& t = sw.addComponent<ButtonTextSize>();
   t.caption = std::string(caption);
   t.value = &value.node();
@@ -350,7 +355,8 @@ std::unique_ptr<engine::Node> makeAbout() {
   AboutDialog* p = &d;
   look::addPicture(*frame.panel, "Logo", look::artPath("letter_tile_selected"), {0.f, 290.f},
                    {170.f, 170.f}, look::kGold);
-  look::addText(*frame.panel, "Letter", "ک", {0.f, 282.f}, {170.f, 170.f}, 100, look::kWhite, true);
+  // Ink reads on the gold tile; white did not.
+  look::addText(*frame.panel, "Letter", "ک", {0.f, 282.f}, {170.f, 170.f}, 100, look::kInk, true);
   look::addText(*frame.panel, "Name", "کوئیلو، بازی واژه‌های فارسی",
                 {0.f, 440.f}, {kPanelWidth - 160.f, 90.f}, 54, look::kHeader, true);
   body(*frame.panel,

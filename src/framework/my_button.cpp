@@ -5,6 +5,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/dialog_controller.hpp"
+#include "framework/dialog_look.hpp"
 #include "framework/display_settings.hpp"
 #include "framework/music.hpp"
 #include "framework/persian_label.hpp"
@@ -55,11 +56,20 @@ void TButton::OnButtonClick() {
   OnToggled(isOn);
 }
 
+void TButton::update() {
+  if (contrast_seen_ != DisplaySettings::Generation()) {
+    Refresh();
+  }
+}
+
 void TButton::Refresh() {
+  contrast_seen_ = DisplaySettings::Generation();
   if (auto* img = node().getComponent<engine::Image>()) {
     const std::string& sprite = isOn ? on : off;
-    img->sprite = sprite;
-    img->color = sprite.empty() ? (isOn ? onColor : offColor) : engine::Color{};
+    img->sprite =
+        sprite.empty() ? sprite : look::contrastArt(sprite, DisplaySettings::HighContrast());
+    img->color =
+        sprite.empty() ? look::switchFace(isOn, DisplaySettings::HighContrast()) : engine::Color{};
   }
   if (button_) {
     button_->setLabel(caption + (isOn ? ": روشن" : ": خاموش"));

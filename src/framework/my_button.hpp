@@ -47,14 +47,12 @@ class ButtonRate : public MyButton {
 };
 
 // A two-state button: each click flips isOn and shows the matching picture
-// (or colour, while the art is missing) on its image.
+// (or the switch colours of the look, while the art is missing) on its image.
 class TButton : public MyButton {
  public:
   bool isOn = true;
   std::string on;
   std::string off;
-  engine::Color onColor{62, 170, 96, 255};
-  engine::Color offColor{150, 144, 168, 255};
   // A child that slides to the right end while on, to the left while off.
   engine::Node* knob = nullptr;
 
@@ -66,8 +64,13 @@ class TButton : public MyButton {
   virtual void OnToggled(bool /*now_on*/) {}
   // Shows the current state.
   void Refresh();
+  // Follows the high-contrast switch.
+  void update() override;
 
   void start() override;
+
+ private:
+  int contrast_seen_ = -1;
 };
 
 // The sound switch: starts at the stored setting; a click stores the new one

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/component.hpp"
+#include "engine/geometry.hpp"
 
 namespace engine {
 class Node;
@@ -32,6 +33,12 @@ class Bobbing : public engine::Component {
   float base_y_ = 0.f;
   double t_ = 0.0;
 };
+
+// How a scene's picture is dimmed (multiplied) for high contrast while its
+// dimmed copy is missing, and the plain backdrop drawn while the picture is.
+engine::Color backdropTint(bool high_contrast);
+engine::Color plainBackdrop(bool high_contrast);
+engine::Color plainBackdropGlow(bool high_contrast);
 
 // The full-screen background of a scene: its picture, or a calm two-tone
 // backdrop while the art is missing.

@@ -1,5 +1,7 @@
 #include "intro/intro_scene.hpp"
 
+#include <memory>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/app.hpp"
@@ -9,8 +11,10 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/back_key.hpp"
+#include "framework/contrast_follower.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/music.hpp"
 #include "framework/my_button.hpp"
 #include "framework/persistent_services.hpp"
@@ -20,6 +24,7 @@
 #include "framework/scene_status_component.hpp"
 #include "framework/scene_table.hpp"
 #include "framework/sound.hpp"
+#include "intro/intro_palette.hpp"
 
 namespace quillo {
 
@@ -97,7 +102,9 @@ namespace {
 using look::ButtonStyle;
 
 // Letter tiles drifting around the title.
-void addEffects(engine::Node& canvas, engine::Node*& effects_out) {
+void addEffects(engine::Node& canvas, engine::Node*& effects_out,
+                PalettePaint<IntroPalette>& paint) {
+  const IntroPalette& palette = introPalette(DisplaySettings::HighContrast());
   auto& effects = canvas.addChild("Effects");
   effects.rect.stretch();
   struct Tile {
@@ -121,11 +128,13 @@ void addEffects(engine::Node& canvas, engine::Node*& effects_out) {
     if (have_art) {
       n.addComponent<engine::Image>(tile_art).raycastEnabled = false;
     } else {
-      n.addComponent<engine::Image>(engine::Color{253, 247, 236, 235}).raycastEnabled = false;
+      paint.image(n.addComponent<engine::Image>(palette.tileFace), &IntroPalette::tileFace)
+          .raycastEnabled = false;
     }
     n.rect.rotation = phase * 9.f - 12.f;
-    look::addText(n, "Letter", t.letter, {0.f, t.size / 2.f - 6.f}, {t.size, t.size},
-                  static_cast<int>(t.size * 0.55f), look::kHeader, true);
+    paint.text(look::addText(n, "Letter", t.letter, {0.f, t.size / 2.f - 6.f}, {t.size, t.size},
+                             static_cast<int>(t.size * 0.55f), palette.tileLetter, true),
+               &IntroPalette::tileLetter);
     n.addComponent<Bobbing>(18.f, t.period, phase);
     phase += 1.1f;
   }
@@ -150,15 +159,20 @@ void buildIntroScene(engine::Scene& scene) {
   loader_node.addComponent<DialogController>();
   auto& loader = loader_node.addComponent<LevelLoader>();
 
-  addEffects(canvas, loader.effects);
+  auto paint_owner = std::make_shared<PalettePaint<IntroPalette>>(&introPalette);
+  PalettePaint<IntroPalette>& paint = *paint_owner;
+  const IntroPalette& palette = introPalette(DisplaySettings::HighContrast());
+  addEffects(canvas, loader.effects, paint);
 
   // The sky above the moon holds the name; the book and quill of the picture
   // stay clear; the buttons stand on the dark hills below.
-  look::addShadowedText(canvas, "Title", "کوئیلو", {0.f, 190.f}, {760.f, 220.f}, 170, look::kWhite,
-                        true);
+  paint.text(look::addShadowedText(canvas, "Title", "کوئیلو", {0.f, 190.f}, {760.f, 220.f}, 170,
+                                   palette.title, true),
+             &IntroPalette::title);
   // Centred under the name and just above the moon, so it reads on the sky.
-  look::addShadowedText(canvas, "Subtitle", "بازی واژه‌های فارسی", {0.f, 306.f},
-                        {700.f, 80.f}, 46, engine::Color{236, 226, 255, 255}, false);
+  paint.text(look::addShadowedText(canvas, "Subtitle", "بازی واژه‌های فارسی",
+                                   {0.f, 306.f}, {700.f, 80.f}, 46, palette.subtitle, false),
+             &IntroPalette::subtitle);
 
   LevelLoader* l = &loader;
   auto& play = look::addButton(canvas, "Play", "شروع بازی", {0.f, 1560.f}, {600.f, 200.f},
@@ -192,13 +206,16 @@ void buildIntroScene(engine::Scene& scene) {
     spin.addComponent<engine::Image>(look::kGold).raycastEnabled = false;
   }
   spin.addComponent<Spinner>();
-  auto& wait = look::addShadowedText(loading, "Label", "در حال بارگذاری…", {50.f, 75.f},
-                                     {420.f, 80.f}, 46, look::kWhite, false);
+  auto& wait = paint.text(look::addShadowedText(loading, "Label", "در حال بارگذاری…", {50.f, 75.f},
+                                                {420.f, 80.f}, 46, palette.loading, false),
+                          &IntroPalette::loading);
   wait.hAlign = engine::Text::HAlign::Right;
   loader.loadingIndicator = &loading;
 
-  look::addText(canvas, "Version", "نسخه‌ی 0.1.0", {0.f, 1890.f}, {600.f, 50.f}, 30,
-                engine::Color{190, 176, 235, 255});
+  paint.text(look::addText(canvas, "Version", "نسخه‌ی 0.1.0", {0.f, 1890.f}, {600.f, 50.f},
+                           30, palette.version),
+             &IntroPalette::version);
+  canvas.addComponent<ContrastFollower>([paint_owner](bool high) { paint_owner->apply(high); });
 }
 
 }  // namespace quillo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include <spdlog/spdlog.h>
 
@@ -20,6 +21,7 @@
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/base_controller.hpp"
+#include "framework/contrast_follower.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
 #include "framework/dialog_templates.hpp"
@@ -36,6 +38,7 @@
 #include "framework/scene_table.hpp"
 #include "framework/sound.hpp"
 #include "framework/stand_in_scenes.hpp"
+#include "levelmap/map_palette.hpp"
 #include "levelmap/missing_stars.hpp"
 #include "levelmap/notification_controller.hpp"
 #include "levelmap/prize.hpp"
@@ -125,7 +128,7 @@ void setSprite(engine::Image* img, std::string_view art) {
   std::string path = look::artPath(art);
   engine::App* app = engine::App::instance();
   if (app && app->resources().exists(path)) {
-    img->sprite = path;
+    img->sprite = look::contrastArt(path, DisplaySettings::HighContrast());
   }
 }
 
@@ -166,13 +169,9 @@ void MapLevel::UpdateState(int stars, bool locked, bool current) {
   }
   setSprite(background,
             locked ? "map_node_locked" : (current ? "map_node_current" : "map_node_solved"));
-  const bool high_contrast = DisplaySettings::HighContrast();
-  if (background) {
-    // High contrast: the node's picture darkened under a full white number.
-    background->color = high_contrast ? engine::Color{90, 80, 120, 255} : engine::Color{};
-  }
+  const MapPalette& palette = mapPalette(DisplaySettings::HighContrast());
   if (numberText) {
-    numberText->color = locked && !high_contrast ? engine::Color{236, 232, 246, 220} : look::kWhite;
+    numberText->color = locked ? palette.lockedNumber : palette.number;
   }
 }
 
@@ -664,6 +663,10 @@ void LevelsMap::followCharacter() {
 }
 
 void LevelsMap::update() {
+  if (contrast_seen_ != DisplaySettings::Generation()) {
+    contrast_seen_ = DisplaySettings::Generation();
+    UpdateMapLevels();
+  }
   if (walking_) {
     followCharacter();
   }
@@ -969,9 +972,12 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   hud.rect.stretch();
   auto& band = look::place(hud, "Band", {0.f, kHudHeight / 2.f}, {1080.f, kHudHeight});
   // Solid: taps on it must not fall through to the map, which ends below it.
-  band.addComponent<engine::Image>(engine::Color{44, 28, 88, 255});
+  const MapPalette& palette = mapPalette(DisplaySettings::HighContrast());
+  auto paint = std::make_shared<PalettePaint<MapPalette>>(&mapPalette);
+  paint->image(band.addComponent<engine::Image>(palette.band), &MapPalette::band);
   auto& edge = look::place(hud, "BandEdge", {0.f, kHudHeight - 3.f}, {1080.f, 6.f});
-  edge.addComponent<engine::Image>(engine::Color{245, 176, 46, 255}).raycastEnabled = false;
+  paint->image(edge.addComponent<engine::Image>(palette.bandEdge), &MapPalette::bandEdge)
+      .raycastEnabled = false;
   auto& bar = look::place(hud, "TopBar", {0.f, 110.f}, {1040.f, 170.f});
   auto& coins = look::place(bar, "Coins", {-300.f, 85.f}, {340.f, 120.f});
   coins.addComponent<engine::Image>(look::artPath("panel"));
@@ -980,20 +986,24 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   coins.addComponent<engine::Button>().setLabel("shop");
   coins.addComponent<ButtonOpenDialog>(DialogType::Shop, DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
   auto& label = coins.addComponent<MapCoinLabel>();
-  label.text =
-      &look::addText(coins, "Amount", "", {-40.f, 58.f}, {220.f, 100.f}, 56, look::kWhite, true);
+  label.text = &paint->text(
+      look::addText(coins, "Amount", "", {-40.f, 58.f}, {220.f, 100.f}, 56, palette.hudText, true),
+      &MapPalette::hudText);
   auto& player = look::place(bar, "UserLevel", {20.f, 85.f}, {250.f, 120.f});
   player.addComponent<engine::Image>(look::artPath("panel"));
   auto& badge = player.addComponent<MapUserLevel>();
-  badge.text =
-      &look::addText(player, "Text", "", {0.f, 46.f}, {230.f, 70.f}, 44, look::kWhite, true);
+  badge.text = &paint->text(
+      look::addText(player, "Text", "", {0.f, 46.f}, {230.f, 70.f}, 44, palette.hudText, true),
+      &MapPalette::hudText);
   auto& track = look::place(player, "Track", {0.f, 94.f}, {190.f, 14.f});
-  track.addComponent<engine::Image>(engine::Color{255, 255, 255, 70}).raycastEnabled = false;
+  paint->image(track.addComponent<engine::Image>(palette.track), &MapPalette::track)
+      .raycastEnabled = false;
   auto& fill = track.addChild("Fill");
   fill.rect.anchorMin = fill.rect.anchorMax = {0.f, 0.f};
   fill.rect.pivot = {0.f, 0.f};
   fill.rect.sizeDelta = {0.f, 14.f};
-  fill.addComponent<engine::Image>(engine::Color{120, 230, 150, 255}).raycastEnabled = false;
+  paint->image(fill.addComponent<engine::Image>(palette.fill), &MapPalette::fill).raycastEnabled =
+      false;
   badge.fill = &fill;
   badge.fillWidth = 190.f;
   auto& settings = look::addIconButton(bar, "Settings", "icon_settings", "تنظیمات", {440.f, 85.f},
@@ -1009,8 +1019,10 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
                                               DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
   auto& land = look::place(hud, "LandBadge", {0.f, 270.f}, {460.f, 96.f});
   land.addComponent<engine::Image>(look::artPath("panel"));
-  map.landName =
-      &look::addText(land, "Name", "", {0.f, 46.f}, {420.f, 84.f}, 46, look::kWhite, true);
+  map.landName = &paint->text(
+      look::addText(land, "Name", "", {0.f, 46.f}, {420.f, 84.f}, 46, palette.hudText, true),
+      &MapPalette::hudText);
+  hud.addComponent<ContrastFollower>([paint](bool high) { paint->apply(high); });
   LevelsMap* pm = &map;
   look::addIconButton(hud, "Locate", "icon_locate", "نشانگر", {440.f, 1800.f}, 140.f,
                       [pm] { pm->Gps(); });

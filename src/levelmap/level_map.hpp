@@ -152,6 +152,7 @@ class LevelsMap : public engine::Component {
   void Cull();
 
  private:
+  int contrast_seen_ = -1;
   engine::Routine BackgroundLoad();
   engine::Routine WalkLater(int number, double delay_sec);
   void onLevelTapped(int number);

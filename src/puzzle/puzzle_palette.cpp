@@ -14,8 +14,9 @@ constexpr PuzzlePalette kNormal{
     .wheelDisc = {255, 255, 255, 238},
     .wheelDiscBottom = {226, 216, 252, 238},
     .wheelLetter = {88, 56, 150, 255},
-    .wheelActiveDisc = {255, 160, 60, 255},
-    .wheelActiveDiscBottom = {236, 110, 40, 255},
+    // Deep enough orange for the white letter on it.
+    .wheelActiveDisc = {196, 80, 14, 255},
+    .wheelActiveDiscBottom = {176, 64, 10, 255},
     .wheelActiveLetter = {255, 255, 255, 255},
     .buttonFace = {255, 255, 255, 46},
     .buttonIcon = {255, 255, 255, 255},

@@ -5,8 +5,10 @@
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/scene_look.hpp"
+#include "social/social_palette.hpp"
 #include "text/digits.hpp"
 
 namespace quillo::social {
@@ -67,25 +69,25 @@ void BoardListing::Show(const BoardLine& line, std::mt19937& rng) {
 BoardListing& makeBoardListing(engine::Node& parent, std::string name, engine::Vec2 center,
                                float width, bool own) {
   engine::Node& row = look::place(parent, std::move(name), center, {width, 108.f});
-  auto& bg = row.addComponent<engine::Image>(own ? engine::Color{255, 236, 180, 255}
-                                                 : engine::Color{255, 255, 255, 255});
+  const SocialPalette& palette = socialPalette(DisplaySettings::HighContrast());
+  auto& bg = row.addComponent<engine::Image>(own ? palette.ownRow : palette.row);
   bg.raycastEnabled = false;
   auto& l = row.addComponent<BoardListing>();
   const float right = width / 2.f;
   // Read from the right: rank, medal, avatar, name; the score at the far end.
-  l.rankText =
-      &look::addText(row, "Rank", "", {right - 60.f, 54.f}, {100.f, 90.f}, 44, look::kInk, true);
+  l.rankText = &look::addText(row, "Rank", "", {right - 60.f, 54.f}, {100.f, 90.f}, 44,
+                              palette.rowText, true);
   l.badge = &look::addPicture(row, "Badge", look::artPath("medal_gold"), {right - 150.f, 54.f},
                               {76.f, 76.f});
   l.badge->node().setActive(false);
   l.avatarImage = &look::addPicture(row, "Avatar", look::artPath("avatar_1"), {right - 245.f, 54.f},
                                     {92.f, 92.f});
   l.nameText = &look::addText(row, "Name", "", {right - 300.f - 210.f, 54.f}, {420.f, 90.f}, 42,
-                              look::kInk, false);
+                              palette.rowText, false);
   l.nameText->hAlign = engine::Text::HAlign::Right;
   l.nameText->setBestFit(true, 26);
   l.scoreText = &look::addText(row, "Score", "", {-right + 100.f, 54.f}, {180.f, 90.f}, 42,
-                               look::kHeader, true);
+                               palette.rowScore, true);
   return l;
 }
 
@@ -218,7 +220,8 @@ BoardView& buildBoardView(engine::Node& dialog_root, engine::Node& panel, engine
   const float own_h = 160.f;
   const float list_h = panel_size.y - list_top - own_h - 250.f;
   engine::Node& list = look::place(panel, "List", {0.f, list_top + list_h / 2.f}, {w, list_h});
-  list.addComponent<engine::Image>(engine::Color{236, 226, 244, 255}).raycastEnabled = true;
+  const SocialPalette& palette = socialPalette(DisplaySettings::HighContrast());
+  list.addComponent<engine::Image>(palette.list).raycastEnabled = true;
   engine::Node& content = list.addChild("Content");
   content.rect.anchorMin = {0.5f, 1.f};
   content.rect.anchorMax = {0.5f, 1.f};
@@ -230,7 +233,7 @@ BoardView& buildBoardView(engine::Node& dialog_root, engine::Node& panel, engine
 
   engine::Node& own =
       look::place(panel, "Own", {0.f, list_top + list_h + 20.f + own_h / 2.f}, {w, own_h});
-  look::addText(own, "Caption", "جایگاه شما", {0.f, 22.f}, {w, 44.f}, 32, look::kHeader, true);
+  look::addText(own, "Caption", "جایگاه شما", {0.f, 22.f}, {w, 44.f}, 32, palette.caption, true);
   v.own = &makeBoardListing(own, "Line", {0.f, 48.f + 54.f}, w - 20.f, true);
   v.ownPanel = &own;
 
@@ -239,11 +242,12 @@ BoardView& buildBoardView(engine::Node& dialog_root, engine::Node& panel, engine
   spin.addComponent<engine::Image>(look::artPath("icon_shuffle"), look::kHeader).raycastEnabled =
       false;
   spin.addComponent<Spinner>();
-  look::addText(loading, "Text", "در حال دریافت جدول…", {0.f, 220.f}, {w, 80.f}, 40, look::kInk);
+  look::addText(loading, "Text", "در حال دریافت جدول…", {0.f, 220.f}, {w, 80.f}, 40,
+                palette.rowText);
   v.loading = &loading;
 
   v.messageText = &look::addText(panel, "Message", "", {0.f, list_top + list_h / 2.f},
-                                 {w - 60.f, 260.f}, 40, look::kInk, false, true);
+                                 {w - 60.f, 260.f}, 40, palette.rowText, false, true);
   v.messageText->node().setActive(false);
   v.Begin();
   return v;

@@ -1,5 +1,6 @@
 #include "social/daily_mission_gate.hpp"
 
+#include <memory>
 #include <random>
 
 #include <spdlog/spdlog.h>
@@ -10,7 +11,9 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/contrast_follower.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/my_button.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/scene_loading.hpp"
@@ -28,6 +31,7 @@
 #include "social/board_line.hpp"
 #include "social/league_period.hpp"
 #include "social/no_internet.hpp"
+#include "social/social_palette.hpp"
 #include "social/title_data_check.hpp"
 #include "text/digits.hpp"
 
@@ -388,31 +392,37 @@ bool AttachDailyMissionGate(engine::Scene& scene) {
   DailyMissionSceneController* p = &c;
   const float w = slot->rect.sizeDelta.x;
   engine::Node& bg = look::place(*slot, "Panel", {0.f, 105.f}, {w, 210.f});
-  bg.addComponent<engine::Image>(engine::Color{0, 0, 0, 90}).raycastEnabled = false;
+  using P = SocialPalette;
+  auto paint = std::make_shared<PalettePaint<P>>(&socialPalette);
+  const P& palette = socialPalette(DisplaySettings::HighContrast());
+  auto text = [&](engine::Node& parent, std::string name, engine::Vec2 at, engine::Vec2 size,
+                  int font, PalettePaint<P>::Field color, bool bold = false, bool wrap = false) {
+    return &paint->text(
+        look::addText(parent, std::move(name), "", at, size, font, palette.*color, bold, wrap),
+        color);
+  };
+  paint->image(bg.addComponent<engine::Image>(palette.gatePanel), &P::gatePanel).raycastEnabled =
+      false;
 
-  c.PrizeMountText =
-      &look::addText(*slot, "Prize", "", {0.f, 30.f}, {w - 40.f, 50.f}, 32, look::kGold, true);
+  c.PrizeMountText = text(*slot, "Prize", {0.f, 30.f}, {w - 40.f, 50.f}, 32, &P::gatePrize, true);
   // The player's league line on the right, read first.
   engine::Node& line = look::place(*slot, "League", {w / 2.f - 215.f, 128.f}, {390.f, 140.f});
   c.avatarImage =
       &look::addPicture(line, "Avatar", look::artPath("avatar_1"), {140.f, 70.f}, {110.f, 110.f});
   c.currentPlayerNameText =
-      &look::addText(line, "Name", "", {-55.f, 32.f}, {270.f, 56.f}, 36, look::kWhite, true);
+      text(line, "Name", {-55.f, 32.f}, {270.f, 56.f}, 36, &P::gateText, true);
   c.currentPlayerNameText->setBestFit(true, 22);
-  c.currentPlayerDeegreText =
-      &look::addText(line, "Rank", "", {-55.f, 82.f}, {270.f, 44.f}, 30, look::kWhite);
-  c.currentPlayerScoreText = &look::addText(line, "Score", "", {-55.f, 122.f}, {270.f, 40.f}, 28,
-                                            engine::Color{255, 236, 180, 255});
+  c.currentPlayerDeegreText = text(line, "Rank", {-55.f, 82.f}, {270.f, 44.f}, 30, &P::gateText);
+  c.currentPlayerScoreText = text(line, "Score", {-55.f, 122.f}, {270.f, 40.f}, 28, &P::gateScore);
   line.setActive(false);
   c.leagueLine = &line;
-  c.statusText = &look::addText(*slot, "Status", "", {w / 2.f - 200.f, 128.f}, {360.f, 130.f}, 28,
-                                look::kWhite, false, true);
+  c.statusText = text(*slot, "Status", {w / 2.f - 200.f, 128.f}, {360.f, 130.f}, 28, &P::gateText,
+                      false, true);
 
   auto& exam = look::addButton(*slot, "Exam", "ورود به آزمون", {-90.f, 112.f}, {300.f, 100.f},
                                look::ButtonStyle::Primary, [p] { p->EnterExam(); });
   c.examButton = &exam;
-  c.timeLabel =
-      &look::addText(*slot, "ExamTime", "", {-90.f, 188.f}, {330.f, 40.f}, 24, look::kWhite);
+  c.timeLabel = text(*slot, "ExamTime", {-90.f, 188.f}, {330.f, 40.f}, 24, &P::gateText);
   c.timeLabel->setBestFit(true, 16);
 
   // Covers the gate only while it loads; the league button stays above it.
@@ -428,8 +438,10 @@ bool AttachDailyMissionGate(engine::Scene& scene) {
                                      {-w / 2.f + 75.f, 112.f}, 120.f, nullptr);
   league.node().addComponent<ButtonOpenDialog>(DialogType::LeagueLeaderBoard,
                                                DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
-  look::addText(*slot, "LeagueLabel", "لیگ", {-w / 2.f + 75.f, 190.f}, {140.f, 36.f}, 26,
-                look::kWhite, true);
+  paint->text(look::addText(*slot, "LeagueLabel", "لیگ", {-w / 2.f + 75.f, 190.f}, {140.f, 36.f},
+                            26, palette.gateText, true),
+              &P::gateText);
+  slot->addComponent<ContrastFollower>([paint](bool high) { paint->apply(high); });
   return true;
 }
 

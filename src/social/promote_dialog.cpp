@@ -15,6 +15,7 @@
 #include "engine/ui/toggle.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/framework_dialogs.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/scene_look.hpp"
@@ -29,6 +30,7 @@
 #include "social/no_internet.hpp"
 #include "social/promote_quit_story_dialog.hpp"
 #include "social/promotion.hpp"
+#include "social/social_palette.hpp"
 #include "text/digits.hpp"
 #include "text/shaper.hpp"
 #include "text/utf8.hpp"
@@ -260,6 +262,7 @@ std::unique_ptr<engine::Node> makePromoteDialog() {
   }
   engine::Node& panel = *frame.panel;
   const float w = size.x - 140.f;
+  const SocialPalette& palette = socialPalette(DisplaySettings::HighContrast());
   d.showTxt = &look::addText(panel, "Name", "", {0.f, 350.f}, {w, 90.f}, 54, look::kHeader, true);
   d.userNickname = &look::addText(panel, "Nickname", "", {0.f, 440.f}, {w, 70.f}, 44, look::kInk);
   d.userLevel = &look::addText(panel, "Level", "", {200.f, 520.f}, {380.f, 70.f}, 40, look::kInk);
@@ -268,11 +271,11 @@ std::unique_ptr<engine::Node> makePromoteDialog() {
 
   look::addText(panel, "NameLabel", "نام شما", {0.f, 630.f}, {w, 60.f}, 38, look::kInk, true);
   auto& field = look::place(panel, "NameInput", {0.f, 720.f}, {660.f, 110.f});
-  field.addComponent<engine::Image>(look::kWhite);
+  field.addComponent<engine::Image>(palette.field);
   auto& typed = look::place(field, "Text", {0.f, 55.f}, {620.f, 100.f})
-                    .addComponent<engine::Text>("", 46, look::kInk);
-  auto& hint = look::addText(field, "Placeholder", "", {0.f, 55.f}, {620.f, 100.f}, 42,
-                             engine::Color{150, 140, 175, 255});
+                    .addComponent<engine::Text>("", 46, palette.fieldText);
+  auto& hint =
+      look::addText(field, "Placeholder", "", {0.f, 55.f}, {620.f, 100.f}, 42, palette.placeholder);
   auto& input = field.addComponent<engine::InputField>(typed, &hint);
   input.characterLimit = 40;
   // Shaped as every Persian label is; the field keeps the logical text.
@@ -297,8 +300,8 @@ std::unique_ptr<engine::Node> makePromoteDialog() {
     t.addListener([p, i](bool on) { p->ChangeToggle(i + 1, on); });
     d.avatarToggles[static_cast<std::size_t>(i)] = &t;
   }
-  d.statusText =
-      &look::addText(panel, "Status", "", {0.f, 1095.f}, {w, 80.f}, 34, look::kRed, false, true);
+  d.statusText = &look::addText(panel, "Status", "", {0.f, 1095.f}, {w, 80.f}, 34, palette.status,
+                                false, true);
   look::addButton(panel, "Save", "ذخیره", {0.f, 1215.f}, {460.f, 140.f}, look::ButtonStyle::Primary,
                   [p] { p->UpdatePlayerDisplayName(); });
   // In the word-stack scene the way to a higher level, the map, is offered.

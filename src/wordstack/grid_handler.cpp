@@ -9,19 +9,23 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
 #include "text/utf8.hpp"
+#include "wordstack/wordstack_palette.hpp"
 
 namespace quillo::wordstack {
 namespace {
 
 constexpr float kMaxTile = 130.f;
 constexpr float kFlashSec = 0.35f;
+// The tile's art untinted; the flashes tint it.
 constexpr engine::Color kTileColor{255, 255, 255, 255};
-constexpr engine::Color kFoundColor{120, 220, 140, 255};
-constexpr engine::Color kAlreadyColor{250, 200, 90, 255};
-constexpr engine::Color kInvalidColor{240, 110, 110, 255};
+
+const WordStackPalette& palette() {
+  return wordStackPalette(DisplaySettings::HighContrast());
+}
 
 std::string tileSprite(bool selected) {
   return look::artPath(selected ? "stack_tile_selected" : "stack_tile");
@@ -127,11 +131,11 @@ void GridHandler::Build(const BoardData* board) {
       img.raycastEnabled = false;
       // Children are placed from the tile's top centre.
       auto& mark = look::place(tile, "HintMark", {0.f, face * 0.5f}, {face * 0.84f, face * 0.84f});
-      auto& ring = mark.addComponent<engine::Image>(engine::Color{255, 196, 40, 170});
+      auto& ring = mark.addComponent<engine::Image>(palette().hintRing);
       ring.raycastEnabled = false;
       mark.setActive(false);
       auto& t = look::addText(tile, "Letter", "", {0.f, face * 0.47f}, {face, face},
-                              static_cast<int>(face * 0.55f), look::kInk, true);
+                              static_cast<int>(face * 0.55f), palette().tileLetter, true);
       setPersianText(t, text::toUtf8(g.letter));
       g.letterTile = &tile;
     }
@@ -187,7 +191,28 @@ void GridHandler::dragTo(engine::Vec2 pointer) {
   }
 }
 
+void GridHandler::followContrast() {
+  contrast_seen_ = DisplaySettings::Generation();
+  const WordStackPalette& p = palette();
+  for (auto& row : cells_) {
+    for (auto& c : row) {
+      if (!c.letterTile) {
+        continue;
+      }
+      if (engine::Node* letter = c.letterTile->child("Letter")) {
+        letter->getComponent<engine::Text>()->color = p.tileLetter;
+      }
+      if (engine::Node* mark = c.letterTile->child("HintMark")) {
+        mark->getComponent<engine::Image>()->color = p.hintRing;
+      }
+    }
+  }
+}
+
 void GridHandler::update() {
+  if (contrast_seen_ != DisplaySettings::Generation()) {
+    followContrast();
+  }
   const float dt = static_cast<float>(engine::App::get().time().deltaTime);
   // Falls first; columns close up once every tile has landed.
   for (auto it = motions_.begin(); it != motions_.end();) {
@@ -367,15 +392,15 @@ void GridHandler::flash(const std::vector<CellPos>& cells, engine::Color color) 
 }
 
 void GridHandler::NotifyWordFound(const std::vector<CellPos>& cells) {
-  flash(cells, kFoundColor);
+  flash(cells, palette().tileFound);
 }
 
 void GridHandler::NotifyWordAlreadyFound(const std::vector<CellPos>& cells) {
-  flash(cells, kAlreadyColor);
+  flash(cells, palette().tileAlready);
 }
 
 void GridHandler::NotifyWordNotValid(const std::vector<CellPos>& cells) {
-  flash(cells, kInvalidColor);
+  flash(cells, palette().tileInvalid);
 }
 
 }  // namespace quillo::wordstack

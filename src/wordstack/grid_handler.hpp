@@ -96,6 +96,8 @@ class GridHandler : public engine::Component {
   void paint(GridCell& c, engine::Color color);
   void startShifts();
   void dragTo(engine::Vec2 pointer);
+  // Recolours the letters for the high-contrast switch.
+  void followContrast();
 
   std::vector<std::vector<GridCell>> cells_;  // [row][col], row 0 at the bottom
   int rows_ = 0;
@@ -106,6 +108,7 @@ class GridHandler : public engine::Component {
   std::vector<Motion> flying_;
   std::vector<ColumnShift> pending_shifts_;
   std::vector<Flash> flashes_;
+  int contrast_seen_ = -1;
   std::optional<CellPos> start_;
   std::vector<CellPos> selection_;
   std::set<std::pair<int, int>> hinted_;

@@ -6,17 +6,12 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 #include "text/utf8.hpp"
+#include "wordstack/wordstack_palette.hpp"
 
 namespace quillo::wordstack {
-namespace {
-
-constexpr engine::Color kFoundText{255, 255, 255, 255};
-constexpr engine::Color kOpenText{220, 210, 250, 255};
-
-}  // namespace
-
 std::string WordList::maskedWord(const std::string& word, int revealed) {
   const std::u32string letters = text::toCodePoints(word);
   std::string out;
@@ -50,9 +45,9 @@ void WordList::Layout(LevelData& level, LevelSaveData& save) {
     const int column = i / per_column;
     const int row = i % per_column;
     const float x = column == 0 ? size.x * 0.25f : -size.x * 0.25f;
-    auto& t =
-        look::addText(node(), "Word", "", {x, row_h * (static_cast<float>(row) + 0.5f)},
-                      {size.x * 0.48f, row_h}, static_cast<int>(row_h * 0.62f), kOpenText, true);
+    auto& t = look::addText(node(), "Word", "", {x, row_h * (static_cast<float>(row) + 0.5f)},
+                            {size.x * 0.48f, row_h}, static_cast<int>(row_h * 0.62f),
+                            wordStackPalette(DisplaySettings::HighContrast()).wordOpen, true);
     labels_.push_back(&t);
   }
   Refresh();
@@ -70,7 +65,15 @@ engine::Vec2 WordList::WordCenter(const std::string& word) const {
   return node().worldRect().center();
 }
 
+void WordList::update() {
+  if (contrast_seen_ != DisplaySettings::Generation()) {
+    Refresh();
+  }
+}
+
 void WordList::Refresh() {
+  contrast_seen_ = DisplaySettings::Generation();
+  const WordStackPalette& palette = wordStackPalette(DisplaySettings::HighContrast());
   entries_.clear();
   if (!level_ || !save_) {
     return;
@@ -82,7 +85,7 @@ void WordList::Refresh() {
       e.revealed = it->second + 1;
     }
     engine::Text& t = *labels_[i];
-    t.color = e.found ? kFoundText : kOpenText;
+    t.color = e.found ? palette.wordFound : palette.wordOpen;
     setPersianText(t, e.found ? e.word : maskedWord(e.word, e.revealed));
     entries_.push_back(std::move(e));
   }

@@ -26,6 +26,8 @@ class WordList : public engine::Component {
 
   void Layout(LevelData& level, LevelSaveData& save);
   void Refresh();
+  // Follows the high-contrast switch.
+  void update() override;
   const std::vector<Entry>& Entries() const { return entries_; }
   // The canvas centre of a word's place in the list (the list's when absent).
   engine::Vec2 WordCenter(const std::string& word) const;
@@ -38,6 +40,7 @@ class WordList : public engine::Component {
   LevelSaveData* save_ = nullptr;
   std::vector<Entry> entries_;
   std::vector<engine::Text*> labels_;
+  int contrast_seen_ = -1;
 };
 
 }  // namespace quillo::wordstack

@@ -1,6 +1,8 @@
 #include "wordstack/wordstack_scene.hpp"
 
 #include <filesystem>
+#include <memory>
+#include <string_view>
 
 #include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
@@ -10,8 +12,10 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "framework/back_key.hpp"
+#include "framework/contrast_follower.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
+#include "framework/display_settings.hpp"
 #include "framework/scene_loading.hpp"
 #include "framework/scene_look.hpp"
 #include "framework/scene_table.hpp"
@@ -27,12 +31,19 @@
 #include "wordstack/level_complete_panel.hpp"
 #include "wordstack/word_list.hpp"
 #include "wordstack/wordstack_driver.hpp"
+#include "wordstack/wordstack_palette.hpp"
 
 namespace quillo::wordstack {
 namespace {
 
 using engine::Node;
 using look::ButtonStyle;
+using Paint = PalettePaint<WordStackPalette>;
+using P = WordStackPalette;
+
+const P& palette() {
+  return wordStackPalette(DisplaySettings::HighContrast());
+}
 
 // The back key: from a level to the home, from the home to the intro.
 class WordStackBackKey : public engine::Component {
@@ -53,15 +64,23 @@ class WordStackBackKey : public engine::Component {
   }
 };
 
-Node& panelBox(Node& parent, const std::string& name, engine::Vec2 centre, engine::Vec2 size,
-               engine::Color color) {
+Node& panelBox(Paint& paint, Node& parent, const std::string& name, engine::Vec2 centre,
+               engine::Vec2 size, Paint::Field color) {
   Node& n = look::place(parent, name, centre, size);
-  auto& img = n.addComponent<engine::Image>(color);
+  auto& img = paint.image(n.addComponent<engine::Image>(palette().*color), color);
   img.raycastEnabled = false;
   return n;
 }
 
-void buildTopBar(Node& canvas, GameController_& controller, HomeScreen& home) {
+engine::Text& paintedText(Paint& paint, Node& parent, std::string name, std::string_view logical,
+                          engine::Vec2 centre, engine::Vec2 size, int font, Paint::Field color,
+                          bool bold) {
+  return paint.text(
+      look::addText(parent, std::move(name), logical, centre, size, font, palette().*color, bold),
+      color);
+}
+
+void buildTopBar(Paint& paint, Node& canvas, GameController_& controller, HomeScreen& home) {
   Node& bar = look::place(canvas, "TopBar", {0.f, 110.f}, {1080.f, 170.f});
   look::addIconButton(bar, "Back", "icon_back", "بازگشت", {440.f, 85.f}, 120.f,
                       [&controller, &home] {
@@ -75,14 +94,14 @@ void buildTopBar(Node& canvas, GameController_& controller, HomeScreen& home) {
                       });
   look::addShadowedText(bar, "Title", "برج واژه‌ها", {60.f, 85.f}, {520.f, 110.f}, 64,
                         look::kWhite, true);
-  Node& coins = panelBox(bar, "Coins", {-380.f, 85.f}, {250.f, 96.f}, engine::Color{0, 0, 0, 70});
+  Node& coins = panelBox(paint, bar, "Coins", {-380.f, 85.f}, {250.f, 96.f}, &P::coinsBox);
   look::addPicture(coins, "Coin", look::artPath("coin"), {-80.f, 48.f}, {72.f, 72.f});
   auto& amount =
-      look::addText(coins, "Amount", "", {30.f, 48.f}, {150.f, 90.f}, 46, look::kWhite, true);
+      paintedText(paint, coins, "Amount", "", {30.f, 48.f}, {150.f, 90.f}, 46, &P::heading, true);
   coins.addComponent<CurrencyBallance_WordStack>().label = &amount;
 }
 
-Node& buildHome(Node& canvas, GameManager_& manager, GameController_& controller) {
+Node& buildHome(Paint& paint, Node& canvas, GameManager_& manager, GameController_& controller) {
   Node& home = look::place(canvas, "Home", {0.f, 960.f}, {1080.f, 1920.f});
   // The daily-mission gate fills this slot.
   look::place(home, "DailyMissionGate", {0.f, 320.f}, {960.f, 210.f});
@@ -93,7 +112,7 @@ Node& buildHome(Node& canvas, GameManager_& manager, GameController_& controller
   screen.packList = &packs;
   Node& levels = look::place(home, "Levels", {0.f, 1020.f}, {960.f, 1160.f});
   screen.levelGridTitle =
-      &look::addText(levels, "Title", "", {0.f, 30.f}, {900.f, 80.f}, 52, look::kWhite, true);
+      &paintedText(paint, levels, "Title", "", {0.f, 30.f}, {900.f, 80.f}, 52, &P::heading, true);
   levels.setActive(false);
   screen.levelGrid = &levels;
   auto& cont = look::addButton(
@@ -109,49 +128,52 @@ Node& buildHome(Node& canvas, GameManager_& manager, GameController_& controller
   return home;
 }
 
-void hintButton(Node& parent, const char* name, const char* icon, const char* label, float x,
-                const char* hintId, GameManager_& manager) {
+void hintButton(Paint& paint, Node& parent, const char* name, const char* icon, const char* label,
+                float x, const char* hintId, GameManager_& manager) {
   look::addIconButton(parent, name, icon, label, {x, 60.f}, 130.f,
                       [&manager, id = std::string(hintId)] { manager.UseHint(id); });
-  Node& pill = panelBox(parent, std::string(name) + "Price", {x, 150.f}, {130.f, 50.f},
-                        engine::Color{245, 176, 46, 255});
+  Node& pill = panelBox(paint, parent, std::string(name) + "Price", {x, 150.f}, {130.f, 50.f},
+                        &P::pricePill);
   look::addPicture(pill, "Coin", look::artPath("coin"), {-38.f, 25.f}, {36.f, 36.f});
-  look::addText(pill, "Text", text::displayNumber(GameManager_::HintPrice(hintId)), {16.f, 24.f},
-                {90.f, 46.f}, 30, look::kInk, true);
+  paintedText(paint, pill, "Text", text::displayNumber(GameManager_::HintPrice(hintId)),
+              {16.f, 24.f}, {90.f, 46.f}, 30, &P::priceText, true);
 }
 
-LevelCompletePanel& buildCompletePanel(Node& screen, GameController_& controller) {
+LevelCompletePanel& buildCompletePanel(Paint& paint, Node& screen, GameController_& controller) {
   Node& root = look::place(screen, "LevelComplete", {0.f, 960.f}, {1080.f, 1920.f});
   // The shade takes the taps meant for the board below.
   auto& shade = root.addComponent<engine::Image>(look::kShade);
   shade.raycastEnabled = true;
   Node& panel = look::place(root, "Panel", {0.f, 960.f}, {900.f, 940.f});
-  panel.addComponent<engine::Image>(look::artPath("panel"), look::kPaper).raycastEnabled = true;
+  paint
+      .image(panel.addComponent<engine::Image>(look::artPath("panel"), palette().panelTint),
+             &P::panelTint)
+      .raycastEnabled = true;
   auto& p = root.addComponent<LevelCompletePanel>();
-  p.caption =
-      &look::addText(panel, "Caption", "", {0.f, 130.f}, {820.f, 110.f}, 58, look::kWhite, true);
+  p.caption = &paintedText(paint, panel, "Caption", "", {0.f, 130.f}, {820.f, 110.f}, 58,
+                           &P::panelText, true);
   Node& cheer = look::place(panel, "Cheer", {0.f, 270.f}, {300.f, 120.f});
   look::addPicture(cheer, "Star1", look::artPath("star"), {-110.f, 60.f}, {90.f, 90.f});
   look::addPicture(cheer, "Star2", look::artPath("star"), {0.f, 45.f}, {110.f, 110.f});
   look::addPicture(cheer, "Star3", look::artPath("star"), {110.f, 60.f}, {90.f, 90.f});
   p.cheer = &cheer;
   Node& progress = look::place(panel, "Progress", {0.f, 420.f}, {820.f, 160.f});
-  p.progressLabel =
-      &look::addText(progress, "Text", "", {0.f, 40.f}, {800.f, 70.f}, 40, look::kWhite, true);
-  Node& track =
-      panelBox(progress, "Bar", {0.f, 115.f}, {640.f, 36.f}, engine::Color{210, 200, 230, 255});
+  p.progressLabel = &paintedText(paint, progress, "Text", "", {0.f, 40.f}, {800.f, 70.f}, 40,
+                                 &P::panelText, true);
+  Node& track = panelBox(paint, progress, "Bar", {0.f, 115.f}, {640.f, 36.f}, &P::barTrack);
   Node& fill = track.addChild("Fill");
   fill.rect.anchorMin = fill.rect.anchorMax = {0.f, 0.f};
   fill.rect.pivot = {0.f, 0.f};
   fill.rect.sizeDelta = {0.f, 36.f};
-  fill.addComponent<engine::Image>(look::kGreen).raycastEnabled = false;
+  paint.image(fill.addComponent<engine::Image>(palette().barFill), &P::barFill).raycastEnabled =
+      false;
   p.barFill = &fill;
   p.barWidth = 640.f;
   p.progressRow = &progress;
   Node& prize = look::place(panel, "Prize", {0.f, 545.f}, {820.f, 90.f});
   look::addPicture(prize, "Coin", look::artPath("coin"), {300.f, 45.f}, {70.f, 70.f});
   p.prizeLabel =
-      &look::addText(prize, "Text", "", {-30.f, 45.f}, {620.f, 80.f}, 40, look::kGold, true);
+      &paintedText(paint, prize, "Text", "", {-30.f, 45.f}, {620.f, 80.f}, 40, &P::prizeText, true);
   p.prizeRow = &prize;
   auto& next =
       look::addButton(panel, "Next", "مرحله‌ی بعد", {0.f, 670.f}, {540.f, 150.f},
@@ -163,45 +185,45 @@ LevelCompletePanel& buildCompletePanel(Node& screen, GameController_& controller
   return p;
 }
 
-Node& buildGame(Node& canvas, GameManager_& manager, GameController_& controller) {
+Node& buildGame(Paint& paint, Node& canvas, GameManager_& manager, GameController_& controller) {
   Node& game = look::place(canvas, "Game", {0.f, 960.f}, {1080.f, 1920.f});
   controller.levelLabel =
-      &look::addText(game, "Level", "", {0.f, 235.f}, {700.f, 80.f}, 50, look::kWhite, true);
-  controller.hintLabel = &look::addText(game, "Hint", "", {0.f, 310.f}, {960.f, 70.f}, 38,
-                                        engine::Color{255, 236, 180, 255}, false);
+      &paintedText(paint, game, "Level", "", {0.f, 235.f}, {700.f, 80.f}, 50, &P::heading, true);
+  controller.hintLabel =
+      &paintedText(paint, game, "Hint", "", {0.f, 310.f}, {960.f, 70.f}, 38, &P::hintLine, false);
   Node& area = look::place(game, "Board", {0.f, 815.f}, {1000.f, 900.f});
   auto& grid = area.addComponent<GridHandler>();
   grid.area = &area;
   controller.grid = &grid;
-  Node& making =
-      panelBox(game, "MakingBoard", {0.f, 815.f}, {640.f, 140.f}, engine::Color{0, 0, 0, 120});
-  look::addText(making, "Text", "در حال ساختن جدول…", {40.f, 70.f}, {520.f, 100.f}, 44,
-                look::kWhite, true);
+  Node& making = panelBox(paint, game, "MakingBoard", {0.f, 815.f}, {640.f, 140.f}, &P::makingBox);
+  paintedText(paint, making, "Text", "در حال ساختن جدول…", {40.f, 70.f}, {520.f, 100.f}, 44,
+              &P::heading, true);
   Node& spin = look::place(making, "Spinner", {-250.f, 70.f}, {80.f, 80.f});
   spin.addComponent<engine::Image>(look::artPath("icon_shuffle"), look::kWhite).raycastEnabled =
       false;
   spin.addComponent<Spinner>();
   making.setActive(false);
   controller.makingBoard = &making;
-  controller.selectedWordLabel =
-      &look::addText(game, "Selected", "", {0.f, 1345.f}, {900.f, 70.f}, 50, look::kWhite, true);
+  controller.selectedWordLabel = &paintedText(paint, game, "Selected", "", {0.f, 1345.f},
+                                              {900.f, 70.f}, 50, &P::heading, true);
   Node& words = look::place(game, "Words", {0.f, 1500.f}, {1000.f, 260.f});
   controller.wordList = &words.addComponent<WordList>();
   grid.flyTarget = [list = controller.wordList](const std::string& w) {
     return list->WordCenter(w);
   };
   Node& hints = look::place(game, "Hints", {0.f, 1740.f}, {1000.f, 200.f});
-  hintButton(hints, "Shuffle", "icon_shuffle", "جابه‌جایی", 330.f, HintInfo::kShuffle,
+  hintButton(paint, hints, "Shuffle", "icon_shuffle", "جابه‌جایی", 330.f,
+             HintInfo::kShuffle, manager);
+  hintButton(paint, hints, "LetterHint", "icon_letter_hint", "نمایش حرف", 0.f, HintInfo::kLetter,
              manager);
-  hintButton(hints, "LetterHint", "icon_letter_hint", "نمایش حرف", 0.f, HintInfo::kLetter, manager);
-  hintButton(hints, "TileHint", "icon_tile_hint", "نشان کاشی", -330.f, HintInfo::kTile, manager);
-  controller.extraCountLabel = &look::addText(game, "ExtraWords", "", {0.f, 1290.f}, {600.f, 56.f},
-                                              32, engine::Color{220, 210, 250, 255}, false);
-  Node& toast = panelBox(game, "Toast", {0.f, 1180.f}, {980.f, 100.f}, engine::Color{0, 0, 0, 170});
+  hintButton(paint, hints, "TileHint", "icon_tile_hint", "نشان کاشی", -330.f, HintInfo::kTile,
+             manager);
+  controller.extraCountLabel = &paintedText(paint, game, "ExtraWords", "", {0.f, 1290.f},
+                                            {600.f, 56.f}, 32, &P::extraCount, false);
+  Node& toast = panelBox(paint, game, "Toast", {0.f, 1180.f}, {980.f, 100.f}, &P::toastBox);
   controller.toastLabel =
-      &look::addText(toast, "Text", "", {0.f, 50.f}, {940.f, 90.f}, 36, look::kWhite, true);
-  (void)toast;
-  controller.completePanel = &buildCompletePanel(game, controller);
+      &paintedText(paint, toast, "Text", "", {0.f, 50.f}, {940.f, 90.f}, 36, &P::heading, true);
+  controller.completePanel = &buildCompletePanel(paint, game, controller);
   game.setActive(false);
   return game;
 }
@@ -226,11 +248,13 @@ void BuildWordStackScene(engine::Scene& scene) {
   controller.manager = &manager;
   manager.gameController = &controller;
 
-  Node& home = buildHome(canvas, manager, controller);
-  Node& game = buildGame(canvas, manager, controller);
+  auto paint = std::make_shared<Paint>(&wordStackPalette);
+  Node& home = buildHome(*paint, canvas, manager, controller);
+  Node& game = buildGame(*paint, canvas, manager, controller);
   controller.homeScreen = &home;
   controller.gameScreen = &game;
-  buildTopBar(canvas, controller, *home.getComponent<HomeScreen>());
+  buildTopBar(*paint, canvas, controller, *home.getComponent<HomeScreen>());
+  canvas.addComponent<ContrastFollower>([paint](bool high) { paint->apply(high); });
   // The toast is drawn over the home too.
   if (Node* toast = game.child("Toast")) {
     toast->setParent(canvas);

@@ -122,18 +122,18 @@ def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
     return pts
 
 
-def gloss(s, x, y, w, h, r):
+def gloss(s, x, y, w, h, r, shine=0.55):
     """The soft light on the upper half of every raised shape."""
-    g = s.linear([(0, WHITE, 0.55), (1, WHITE, 0)])
+    g = s.linear([(0, WHITE, shine), (1, WHITE, 0)])
     rect(s, x + w * 0.06, y + h * 0.06, w * 0.88, h * 0.42, r * 0.8, fill=g)
 
 
-def raised_rect(s, x, y, w, h, r, top, bottom, edge, outline=INK, sw=6):
+def raised_rect(s, x, y, w, h, r, top, bottom, edge, outline=INK, sw=6, shine=0.55):
     """A pressable slab: darker lip below, gradient face, gloss, outline."""
     rect(s, x, y + h * 0.08, w, h * 0.92, r, fill=edge)
     face = s.linear([(0, top), (1, bottom)])
     rect(s, x, y, w, h * 0.9, r, fill=face)
-    gloss(s, x, y, w, h * 0.9, r)
+    gloss(s, x, y, w, h * 0.9, r, shine)
     rect(s, x, y, w, h, r, stroke=outline, sw=sw)
 
 
@@ -184,17 +184,17 @@ def shuffle_arrows(s, cx, cy, r, color=WHITE):
              fill=color)
 
 
-def round_button(s, cx, cy, r, top, bottom, edge):
+def round_button(s, cx, cy, r, top, bottom, edge, shine=0.55):
     circle(s, cx, cy + r * 0.1, r, fill=edge)
     circle(s, cx, cy, r, fill=s.linear([(0, top), (1, bottom)]))
-    ellipse(s, cx, cy - r * 0.45, r * 0.7, r * 0.38, fill=s.linear([(0, WHITE, 0.55), (1, WHITE, 0)]))
+    ellipse(s, cx, cy - r * 0.45, r * 0.7, r * 0.38, fill=s.linear([(0, WHITE, shine), (1, WHITE, 0)]))
     circle(s, cx, cy + r * 0.05, r * 1.03, stroke=INK, sw=r * 0.1)
 
 
-def icon_file(name, draw, size=256, color=(TEAL_L, TEAL, TEAL_D)):
+def icon_file(name, draw, size=256, color=(TEAL_L, TEAL, TEAL_D), shine=0.55):
     s = Svg(size, size)
     c = size / 2
-    round_button(s, c, c - size * 0.02, size * 0.42, *color)
+    round_button(s, c, c - size * 0.02, size * 0.42, *color, shine=shine)
     draw(s, c, c - size * 0.03, size * 0.26)
     return name, s
 
@@ -485,7 +485,7 @@ def bg_puzzle():
 
 def bg_wordstack():
     s = Svg(1080, 1920)
-    rect(s, 0, 0, 1080, 1920, fill=s.linear([(0, TEAL_D), (0.6, "#1b5f8a"), (1, INK)]))
+    rect(s, 0, 0, 1080, 1920, fill=s.linear([(0, "#0b5661"), (0.6, "#164e74"), (1, INK)]))
     rnd = random.Random(31)
     for _ in range(36):
         x, y, w = rnd.randint(-40, 1040), rnd.randint(0, 1900), rnd.randint(40, 110)
@@ -550,9 +550,11 @@ def stack_tile(selected):
     return s
 
 
-def button(top, bottom, edge):
+def button(top, bottom, edge, shine=0.55, outline=INK):
+    # White labels sit on these faces: deep enough, and a faint enough gloss,
+    # for the label to read at 4.5:1 (the orange one carries a dark label).
     s = Svg(480, 160)
-    raised_rect(s, 8, 8, 464, 144, 60, top, bottom, edge, sw=7)
+    raised_rect(s, 8, 8, 464, 144, 60, top, bottom, edge, outline=outline, sw=7, shine=shine)
     return s
 
 
@@ -563,7 +565,8 @@ def dialog_frame():
     rect(s, 20, 20, 860, 1040, 56, stroke=WOOD, sw=16)
     rect(s, 46, 46, 808, 988, 40, stroke=GOLD, sw=5, op=0.8)
     # Header ribbon for the dialog's title.
-    path(s, "M110 30 L790 30 L830 110 L790 190 L110 190 L70 110 Z", fill=s.linear([(0, VIOLET_L), (1, VIOLET)]), stroke=INK, sw=7)
+    # Deep enough for the white title, under its highlight too.
+    path(s, "M110 30 L790 30 L830 110 L790 190 L110 190 L70 110 Z", fill=s.linear([(0, "#5e3ac0"), (1, VIOLET)]), stroke=INK, sw=7)
     path(s, "M130 50 L770 50 L800 100 L100 100 Z", fill=WHITE, op=0.2)
     return s
 
@@ -724,15 +727,22 @@ def lock():
     return s
 
 
-def map_node(state):
+def map_node(state, high_contrast=False):
     s = Svg(200, 200)
-    face = {"locked": ("#b7b2c9", "#7d7797", "#5a5475"), "current": (GOLD_L, GOLD, GOLD_D),
-            "solved": (TEAL_L, TEAL, TEAL_D)}[state]
+    # Light faces under the dark number, every stop of them; the
+    # high-contrast copies are deep under a white one, with a fainter gloss.
+    if high_contrast:
+        face = {"locked": ("#4e4866", "#403b55", "#2c283c"),
+                "current": ("#8a5200", "#704200", "#4d2e00"),
+                "solved": ("#0c5a62", "#0a4d54", "#06353a")}[state]
+    else:
+        face = {"locked": ("#c4c0d4", "#a39dba", "#5a5475"), "current": (GOLD_L, GOLD, GOLD_D),
+                "solved": (TEAL_L, "#30b4ae", TEAL_D)}[state]
     ellipse(s, 100, 170, 80, 22, fill=INK, op=0.3)
     circle(s, 100, 100 + 8, 80, fill=face[2])
     circle(s, 100, 100, 80, fill=s.radial([(0, face[0]), (1, face[1])], cx=0.45, cy=0.35, r=0.7))
     circle(s, 100, 100, 62, stroke=WHITE, sw=5, op=0.6)
-    ellipse(s, 100, 60, 50, 22, fill=s.linear([(0, WHITE, 0.5), (1, WHITE, 0)]))
+    ellipse(s, 100, 60, 50, 22, fill=s.linear([(0, WHITE, 0.1 if high_contrast else 0.5), (1, WHITE, 0)]))
     circle(s, 100, 104, 82, stroke=INK, sw=7)
     return s
 
@@ -879,11 +889,16 @@ def build():
     art["cell_filled"] = cell(True)
     art["stack_tile"] = stack_tile(False)
     art["stack_tile_selected"] = stack_tile(True)
-    art["button_green"] = button("#6fe08f", GREEN, GREEN_D)
-    art["button_blue"] = button("#74b6f2", BLUE, BLUE_D)
+    art["button_green"] = button("#216b3c", "#1c5e34", "#113d21", 0.15)
+    art["button_blue"] = button("#1b60a4", "#185590", "#0f3a66", 0.15)
     art["button_orange"] = button(GOLD_L, GOLD, GOLD_D)
-    art["button_red"] = button("#ff8a8e", RED, RED_D)
-    art["button_violet"] = button(VIOLET_L, VIOLET, VIOLET_D)
+    art["button_red"] = button("#c81e24", "#b0181d", "#7a1014", 0.15)
+    art["button_violet"] = button("#6a48c4", VIOLET, VIOLET_D, 0.15)
+    # Deeper copies for high contrast (the exam's answer bars show them),
+    # outlined in white to stand out from the dimmed scene.
+    art["button_green_hc"] = button("#16592c", "#124a25", "#0b2f17", 0.1, WHITE)
+    art["button_red_hc"] = button("#8c1d22", "#74171c", "#4d0f12", 0.1, WHITE)
+    art["button_violet_hc"] = button("#3f2878", "#33205f", "#231542", 0.1, WHITE)
     art["coin"] = standalone(lambda s, cx, cy, r: coin(s, cx, cy, r))
     art["star"] = standalone(lambda s, cx, cy, r: star(s, cx, cy, r))
     art["star_empty"] = standalone(lambda s, cx, cy, r: star(s, cx, cy, r, False))
@@ -907,6 +922,9 @@ def build():
             ("icon_coin_plus", icon_draw_coin_plus, (VIOLET_L, VIOLET, VIOLET_D)),
     ):
         art[name] = icon_file(name, draw, color=color)[1]
+        # The high-contrast copy: a deep face and a faint gloss under the
+        # light symbol.
+        art[name + "_hc"] = icon_file(name, draw, color=HC_ICON_FACES[color[1]], shine=0.1)[1]
     art["dialog_frame"] = dialog_frame()
     art["panel"] = panel()
     art["progress_bar_bg"] = bar_bg()
@@ -926,12 +944,28 @@ def build():
     art["lock"] = lock()
     for st in ("locked", "current", "solved"):
         art["map_node_" + st] = map_node(st)
+        art["map_node_" + st + "_hc"] = map_node(st, True)
     art["map_character"] = character()
     art["story_paper_closed"] = story_paper(False)
     art["story_paper_open"] = story_paper(True)
     for i in range(len(MAP_THEMES)):
         art["story_scene_%d" % (i + 1)] = story_scene(i)
     return art
+
+
+# Deep faces for the icons' high-contrast copies, by the normal face's middle colour.
+HC_ICON_FACES = {
+    TEAL: ("#0c5a62", "#0a4d54", "#06353a"),
+    VIOLET: ("#4a2f8a", "#3a2466", "#281848"),
+    GOLD: ("#8a5200", "#704200", "#4d2e00"),
+    GREEN: ("#1c6b36", "#16592c", "#0e3d1e"),
+    RED: ("#a8262b", "#8c1d22", "#5e1216"),
+    BLUE: ("#1f5ea8", "#184d8a", "#10345e"),
+    "#7d7797": ("#4e4866", "#403b55", "#2c283c"),
+}
+
+DIMMED_BACKDROPS = ("bg_intro", "bg_puzzle", "bg_wordstack")
+DIM_VEIL = ("#0c0720", 0.62)
 
 
 def main():
@@ -941,9 +975,19 @@ def main():
     for name, svg in sorted(art.items()):
         with open(os.path.join(out, name + ".svg"), "w", encoding="utf-8", newline="\n") as f:
             f.write(svg.text())
+    # The scene pictures again, dimmed for high contrast: a dark veil drawn
+    # into the picture costs nothing per frame, where tinting it would.
+    dimmed = 0
+    for name in DIMMED_BACKDROPS:
+        text = art[name].text().replace(
+            "</svg>", '<rect x="0" y="0" width="1080" height="1920" fill="%s" opacity="%g"/>\n</svg>'
+            % DIM_VEIL)
+        with open(os.path.join(out, name + "_dim.svg"), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+        dimmed += 1
     with open(os.path.join(out, "map_path.json"), "w", encoding="utf-8", newline="\n") as f:
         f.write(map_path_json())
-    print("make_art: wrote %d SVG files and map_path.json to %s" % (len(art), out))
+    print("make_art: wrote %d SVG files and map_path.json to %s" % (len(art) + dimmed, out))
 
 
 if __name__ == "__main__":
