@@ -13,6 +13,7 @@
 #include "autoplay.hpp"
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
@@ -24,13 +25,6 @@ json readJson(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return json::parse(s.str(), nullptr, false);
-}
-
-// The exam address the title data names, with the server's address filled in.
-std::string titleExamUrl(const std::string& server) {
-  std::string url = readJson(fs::path(QUILLO_SOURCE_DIR) / "server" / "title_data.json")["ExamUrl"];
-  const auto at = url.find("{server}");
-  return at == std::string::npos ? url : url.replace(at, 8, server);
 }
 
 // The right answers of a served exam by question text: the choice text, or
@@ -144,7 +138,7 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
   auto server_dir = e2e::makeTempDir("exam-server");
   e2e::DevServerProcess server(server_dir);
   ASSERT_TRUE(server.up());
-  const std::string url = titleExamUrl(server.url());
+  const std::string url = e2e::titleExamUrl(server.url());
   ASSERT_NE(url.find("/exam/day1.json"), std::string::npos) << url;
   const auto key = answerKey("day1.json");
   auto data = e2e::makeTempDir("exam-player");
@@ -253,7 +247,7 @@ TEST(ExamJourney, AFailedDownloadShowsTheErrorAndLeavesTheExamOpen) {
     EXPECT_EQ(game.send({{"cmd", "state"}})["scene"]["index"], 3);
   }
   // None of them marked the exam taken: the good file still plays.
-  openExam(game, titleExamUrl(server.url()), 5);
+  openExam(game, e2e::titleExamUrl(server.url()), 5);
   json e = waitExam(game, [](const json& x) { return view(x, "game"); });
   EXPECT_TRUE(view(e, "game")) << e.dump();
   EXPECT_TRUE(e["scored"].get<bool>());
@@ -265,7 +259,7 @@ TEST(ExamJourney, TheServerStoppedMidDownloadShowsTheErrorAndTheGameGoesOn) {
   auto server_dir = e2e::makeTempDir("exam-stop-server");
   e2e::DevServerProcess server(server_dir, {"--answer-delay-ms", "3000"});
   ASSERT_TRUE(server.up());
-  const std::string url = titleExamUrl(server.url());
+  const std::string url = e2e::titleExamUrl(server.url());
   e2e::DriverSession game({"--server", server.url(), "--no-render"});
   openExam(game, url, 1);
   json e = waitExam(game, [](const json& x) { return x["download"]["downloading"].get<bool>(); });

@@ -80,4 +80,12 @@ LevelFile readLevelFile(int number) {
   return level;
 }
 
+std::string titleExamUrl(const std::string& server_url) {
+  std::ifstream in(std::filesystem::path(QUILLO_SOURCE_DIR) / "server" / "title_data.json");
+  const nlohmann::json title = nlohmann::json::parse(in, nullptr, false);
+  std::string url = title.is_object() ? title.value("ExamUrl", "") : "";
+  const auto at = url.find("{server}");
+  return at == std::string::npos ? url : url.replace(at, 8, server_url);
+}
+
 }  // namespace e2e

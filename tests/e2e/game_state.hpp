@@ -34,4 +34,7 @@ struct LevelFile {
 };
 LevelFile readLevelFile(int number);
 
+// The exam address the dev server's title data names, with its address filled in.
+std::string titleExamUrl(const std::string& server_url);
+
 }  // namespace e2e

@@ -17,12 +17,15 @@
 #include "exam/exam_palette.hpp"
 #include "framework/contrast.hpp"
 #include "framework/dialog_look.hpp"
+#include "game_state.hpp"
 #include "levelmap/map_palette.hpp"
 #include "wordstack/wordstack_palette.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::press;
+using e2e::titleExamUrl;
 using engine::Color;
 using nlohmann::json;
 
@@ -73,12 +76,6 @@ Color colorOf(const json& n, const char* key) {
 json sceneTree(e2e::DriverSession& game) {
   json t = game.send({{"cmd", "tree"}});
   return t.contains("scene") ? t["scene"] : json();
-}
-
-void press(e2e::DriverSession& game, const std::string& path) {
-  json a = game.send({{"cmd", "press"}, {"node", path}});
-  ASSERT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
-  game.send({{"cmd", "wait"}, {"seconds", 0.4}});
 }
 
 // Taps the switch in the settings dialog (opened over whatever is up) and closes it.
@@ -173,16 +170,6 @@ TEST(HighContrast, TheWordStackFollowsTheSwitchWhileUpAndTheMapOpensInIt) {
   EXPECT_EQ(colorOf(nodeAt(map, "Canvas/Map/Content/Levels/Level1/Number"), "text_color"),
             quillo::mapPalette(true).number);
   EXPECT_EQ(game.quit(), 0);
-}
-
-// The exam address the title data names, with the server's address filled in.
-std::string titleExamUrl(const std::string& server) {
-  std::ifstream in(fs::path(QUILLO_SOURCE_DIR) / "server" / "title_data.json");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string url = json::parse(ss.str(), nullptr, false).value("ExamUrl", "");
-  const auto at = url.find("{server}");
-  return at == std::string::npos ? url : url.replace(at, 8, server);
 }
 
 TEST(HighContrast, TheExamOpensInHighContrast) {
