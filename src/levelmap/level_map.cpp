@@ -979,7 +979,7 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   paint->image(edge.addComponent<engine::Image>(palette.bandEdge), &MapPalette::bandEdge)
       .raycastEnabled = false;
   auto& bar = look::place(hud, "TopBar", {0.f, 110.f}, {1040.f, 170.f});
-  auto& coins = look::place(bar, "Coins", {-300.f, 85.f}, {340.f, 120.f});
+  auto& coins = look::place(bar, "Coins", {-340.f, 85.f}, {340.f, 120.f});
   coins.addComponent<engine::Image>(look::artPath("panel"));
   look::addPicture(coins, "Coin", look::artPath("coin"), {120.f, 60.f}, {96.f, 96.f}, look::kGold);
   // The balance opens the shop, the way to coins for a player who has none.
@@ -989,11 +989,11 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
   label.text = &paint->text(
       look::addText(coins, "Amount", "", {-40.f, 58.f}, {220.f, 100.f}, 56, palette.hudText, true),
       &MapPalette::hudText);
-  auto& player = look::place(bar, "UserLevel", {20.f, 85.f}, {250.f, 120.f});
+  auto& player = look::place(bar, "UserLevel", {-45.f, 85.f}, {230.f, 120.f});
   player.addComponent<engine::Image>(look::artPath("panel"));
   auto& badge = player.addComponent<MapUserLevel>();
   badge.text = &paint->text(
-      look::addText(player, "Text", "", {0.f, 46.f}, {230.f, 70.f}, 44, palette.hudText, true),
+      look::addText(player, "Text", "", {0.f, 46.f}, {210.f, 70.f}, 44, palette.hudText, true),
       &MapPalette::hudText);
   auto& track = look::place(player, "Track", {0.f, 94.f}, {190.f, 14.f});
   paint->image(track.addComponent<engine::Image>(palette.track), &MapPalette::track)
@@ -1006,15 +1006,15 @@ void buildHud(engine::Node& canvas, LevelsMap& map, LevelMapDialogController& di
       false;
   badge.fill = &fill;
   badge.fillWidth = 190.f;
-  auto& settings = look::addIconButton(bar, "Settings", "icon_settings", "تنظیمات", {440.f, 85.f},
+  auto& settings = look::addIconButton(bar, "Settings", "icon_settings", "تنظیمات", {448.f, 85.f},
                                        140.f, nullptr);
   settings.node().addComponent<ButtonOpenDialog>(DialogType::Settings,
                                                  DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
   LevelMapDialogController* pd = &dialogs;
-  look::addIconButton(bar, "Home", "icon_back", "صفحه‌ی آغاز", {280.f, 85.f}, 140.f,
+  look::addIconButton(bar, "Home", "icon_back", "صفحه‌ی آغاز", {304.f, 85.f}, 140.f,
                       [pd] { pd->IntroScene(); });
   auto& board = look::addIconButton(bar, "LeaderBoard", "icon_leaderboard", "برترین‌ها",
-                                    {120.f, 85.f}, 140.f, nullptr);
+                                    {160.f, 85.f}, 140.f, nullptr);
   board.node().addComponent<ButtonOpenDialog>(DialogType::LeaderBoard,
                                               DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
   auto& land = look::place(hud, "LandBadge", {0.f, 270.f}, {460.f, 96.f});

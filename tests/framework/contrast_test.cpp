@@ -78,12 +78,14 @@ TEST(SharedLookContrast, ButtonLabelsPassAaInBothLooks) {
   }
 }
 
-// Every round icon has a high-contrast copy whose deep face keeps its light
-// symbol at AA, under the copy's faint gloss too.
-TEST(SharedLookContrast, EveryIconHasAHighContrastCopyThatPassesAa) {
+// Every round icon's light symbol stands out from its face at AA for
+// graphics, under the gloss too; its high-contrast copy's deeper face keeps
+// the symbol at AA for text.
+TEST(SharedLookContrast, EveryIconAndItsHighContrastCopyPassAa) {
   const char* dir = std::getenv("QUILLO_ASSET_DIR");
   const std::filesystem::path art = std::filesystem::path(dir ? dir : "assets") / "art";
   std::vector<ContrastPair> pairs;
+  std::vector<ContrastPair> normal;
   int icons = 0;
   for (const auto& e : std::filesystem::directory_iterator(art)) {
     const std::string stem = e.path().stem().string();
@@ -94,6 +96,14 @@ TEST(SharedLookContrast, EveryIconHasAHighContrastCopyThatPassesAa) {
     ++icons;
     const std::string copy = stem + "_hc";
     ASSERT_TRUE(std::filesystem::exists(art / (copy + ".svg"))) << stem;
+    const auto own_face = testsupport::artGradient(stem, "g1");
+    const auto own_gloss = testsupport::artGradient(stem, "g2");
+    ASSERT_EQ(own_face.size(), 2u) << stem;
+    ASSERT_FALSE(own_gloss.empty()) << stem;
+    normal.push_back({"symbol on " + stem + " under its gloss", quillo::look::kWhite,
+                      testsupport::glossed(own_face.front().color, own_gloss.front().opacity)});
+    normal.push_back(
+        {"symbol on " + stem + "'s foot", quillo::look::kWhite, own_face.back().color});
     const auto face = testsupport::artGradient(copy, "g1");
     const auto gloss = testsupport::artGradient(copy, "g2");
     ASSERT_EQ(face.size(), 2u) << copy;
@@ -103,6 +113,7 @@ TEST(SharedLookContrast, EveryIconHasAHighContrastCopyThatPassesAa) {
     pairs.push_back({"symbol on " + copy + "'s foot", quillo::look::kWhite, face.back().color});
   }
   EXPECT_GE(icons, 10);
+  testsupport::expectAa("icons", false, normal, testsupport::kAaGraphics);
   testsupport::expectAa("icons", true, pairs);
 }
 

@@ -333,4 +333,26 @@ TEST_F(LevelMapTest, LabelsStillFitAtTheLargestTextSize) {
   EXPECT_GT(grown, 0) << "the larger size shows";
 }
 
+// The top bar's panels and buttons sit side by side: none covers another.
+TEST_F(LevelMapTest, TheTopBarsPanelsAndButtonsDoNotOverlap) {
+  start();
+  frames(30);
+  engine::Node* bar = scene().root().find("Canvas/Hud/TopBar");
+  ASSERT_NE(bar, nullptr);
+  std::vector<std::pair<std::string, engine::Rect>> items;
+  for (const auto& child : bar->children()) {
+    items.emplace_back(child->name(), child->worldRect());
+  }
+  ASSERT_GE(items.size(), 5u);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      const engine::Rect& a = items[i].second;
+      const engine::Rect& b = items[j].second;
+      const bool apart =
+          a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+      EXPECT_TRUE(apart) << items[i].first << " and " << items[j].first << " overlap";
+    }
+  }
+}
+
 }  // namespace

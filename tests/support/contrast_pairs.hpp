@@ -27,16 +27,18 @@ struct ContrastPair {
 };
 
 inline constexpr double kAa = 4.5;
+// AA for graphics that carry meaning, such as an icon's symbol (not text).
+inline constexpr double kAaGraphics = 3.0;
 
 // Prints every ratio (a table to read when tuning a palette) and expects AA.
 inline void expectAa(const std::string& screen, bool high_contrast,
-                     const std::vector<ContrastPair>& pairs) {
+                     const std::vector<ContrastPair>& pairs, double least = kAa) {
   ASSERT_FALSE(pairs.empty()) << screen;
   for (const ContrastPair& p : pairs) {
     const double ratio = quillo::contrastRatio(p.mark, p.ground);
     std::printf("%-10s %-14s %-50s %5.2f\n", screen.c_str(),
                 high_contrast ? "high contrast" : "normal", p.what.c_str(), ratio);
-    EXPECT_GE(ratio, kAa) << screen << (high_contrast ? " (high contrast): " : ": ") << p.what;
+    EXPECT_GE(ratio, least) << screen << (high_contrast ? " (high contrast): " : ": ") << p.what;
   }
 }
 

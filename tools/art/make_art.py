@@ -921,7 +921,9 @@ def build():
             ("icon_letter_hint", icon_draw_letter_hint, (GOLD_L, GOLD, GOLD_D)),
             ("icon_coin_plus", icon_draw_coin_plus, (VIOLET_L, VIOLET, VIOLET_D)),
     ):
-        art[name] = icon_file(name, draw, color=color)[1]
+        # The face is deep enough under its gloss for the light symbol to
+        # stand out at 3:1, as a graphic must.
+        art[name] = icon_file(name, draw, color=ICON_FACES[color[1]], shine=0.25)[1]
         # The high-contrast copy: a deep face and a faint gloss under the
         # light symbol.
         art[name + "_hc"] = icon_file(name, draw, color=HC_ICON_FACES[color[1]], shine=0.1)[1]
@@ -954,6 +956,16 @@ def build():
 
 
 # Deep faces for the icons' high-contrast copies, by the normal face's middle colour.
+ICON_FACES = {
+    TEAL: ("#187e7e", TEAL_D, "#0a4d54"),
+    VIOLET: (VIOLET, VIOLET_D, "#281848"),
+    GOLD: ("#9b6407", "#7a4300", "#4d2e00"),
+    GREEN: ("#297f48", "#166333", "#0e3d1e"),
+    RED: ("#e2363b", RED_D, "#5e1216"),
+    BLUE: ("#2172c2", BLUE_D, "#10345e"),
+    "#7d7797": ("#716a8b", "#5a5475", "#3c3752"),
+}
+
 HC_ICON_FACES = {
     TEAL: ("#0c5a62", "#0a4d54", "#06353a"),
     VIOLET: ("#4a2f8a", "#3a2466", "#281848"),
