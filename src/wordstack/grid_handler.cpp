@@ -23,10 +23,6 @@ constexpr float kFlashSec = 0.35f;
 // The tile's art untinted; the flashes tint it.
 constexpr engine::Color kTileColor{255, 255, 255, 255};
 
-const WordStackPalette& palette() {
-  return wordStackPalette(DisplaySettings::HighContrast());
-}
-
 std::string tileSprite(bool selected) {
   return look::artPath(selected ? "stack_tile_selected" : "stack_tile");
 }
@@ -131,11 +127,12 @@ void GridHandler::Build(const BoardData* board) {
       img.raycastEnabled = false;
       // Children are placed from the tile's top centre.
       auto& mark = look::place(tile, "HintMark", {0.f, face * 0.5f}, {face * 0.84f, face * 0.84f});
-      auto& ring = mark.addComponent<engine::Image>(palette().hintRing);
+      auto& ring = mark.addComponent<engine::Image>(shownWordStackPalette().hintRing);
       ring.raycastEnabled = false;
       mark.setActive(false);
-      auto& t = look::addText(tile, "Letter", "", {0.f, face * 0.47f}, {face, face},
-                              static_cast<int>(face * 0.55f), palette().tileLetter, true);
+      auto& t =
+          look::addText(tile, "Letter", "", {0.f, face * 0.47f}, {face, face},
+                        static_cast<int>(face * 0.55f), shownWordStackPalette().tileLetter, true);
       setPersianText(t, text::toUtf8(g.letter));
       g.letterTile = &tile;
     }
@@ -193,7 +190,7 @@ void GridHandler::dragTo(engine::Vec2 pointer) {
 
 void GridHandler::followContrast() {
   contrast_seen_ = DisplaySettings::Generation();
-  const WordStackPalette& p = palette();
+  const WordStackPalette& p = shownWordStackPalette();
   for (auto& row : cells_) {
     for (auto& c : row) {
       if (!c.letterTile) {
@@ -392,15 +389,15 @@ void GridHandler::flash(const std::vector<CellPos>& cells, engine::Color color) 
 }
 
 void GridHandler::NotifyWordFound(const std::vector<CellPos>& cells) {
-  flash(cells, palette().tileFound);
+  flash(cells, shownWordStackPalette().tileFound);
 }
 
 void GridHandler::NotifyWordAlreadyFound(const std::vector<CellPos>& cells) {
-  flash(cells, palette().tileAlready);
+  flash(cells, shownWordStackPalette().tileAlready);
 }
 
 void GridHandler::NotifyWordNotValid(const std::vector<CellPos>& cells) {
-  flash(cells, palette().tileInvalid);
+  flash(cells, shownWordStackPalette().tileInvalid);
 }
 
 }  // namespace quillo::wordstack

@@ -1,5 +1,7 @@
 #include "wordstack/wordstack_palette.hpp"
 
+#include "framework/display_settings.hpp"
+
 namespace quillo::wordstack {
 namespace {
 
@@ -55,6 +57,10 @@ constexpr WordStackPalette kHighContrast{
 
 const WordStackPalette& wordStackPalette(bool high_contrast) {
   return high_contrast ? kHighContrast : kNormal;
+}
+
+const WordStackPalette& shownWordStackPalette() {
+  return wordStackPalette(DisplaySettings::HighContrast());
 }
 
 }  // namespace quillo::wordstack

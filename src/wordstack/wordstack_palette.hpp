@@ -32,5 +32,7 @@ struct WordStackPalette {
 };
 
 const WordStackPalette& wordStackPalette(bool high_contrast);
+// The palette of the look the player has chosen now.
+const WordStackPalette& shownWordStackPalette();
 
 }  // namespace quillo::wordstack

@@ -41,10 +41,6 @@ using look::ButtonStyle;
 using Paint = PalettePaint<WordStackPalette>;
 using P = WordStackPalette;
 
-const P& palette() {
-  return wordStackPalette(DisplaySettings::HighContrast());
-}
-
 // The back key: from a level to the home, from the home to the intro.
 class WordStackBackKey : public engine::Component {
  public:
@@ -67,7 +63,7 @@ class WordStackBackKey : public engine::Component {
 Node& panelBox(Paint& paint, Node& parent, const std::string& name, engine::Vec2 centre,
                engine::Vec2 size, Paint::Field color) {
   Node& n = look::place(parent, name, centre, size);
-  auto& img = paint.image(n.addComponent<engine::Image>(palette().*color), color);
+  auto& img = paint.image(n.addComponent<engine::Image>(shownWordStackPalette().*color), color);
   img.raycastEnabled = false;
   return n;
 }
@@ -75,9 +71,9 @@ Node& panelBox(Paint& paint, Node& parent, const std::string& name, engine::Vec2
 engine::Text& paintedText(Paint& paint, Node& parent, std::string name, std::string_view logical,
                           engine::Vec2 centre, engine::Vec2 size, int font, Paint::Field color,
                           bool bold) {
-  return paint.text(
-      look::addText(parent, std::move(name), logical, centre, size, font, palette().*color, bold),
-      color);
+  return paint.text(look::addText(parent, std::move(name), logical, centre, size, font,
+                                  shownWordStackPalette().*color, bold),
+                    color);
 }
 
 void buildTopBar(Paint& paint, Node& canvas, GameController_& controller, HomeScreen& home) {
@@ -146,7 +142,8 @@ LevelCompletePanel& buildCompletePanel(Paint& paint, Node& screen, GameControlle
   shade.raycastEnabled = true;
   Node& panel = look::place(root, "Panel", {0.f, 960.f}, {900.f, 940.f});
   paint
-      .image(panel.addComponent<engine::Image>(look::artPath("panel"), palette().panelTint),
+      .image(panel.addComponent<engine::Image>(look::artPath("panel"),
+                                               shownWordStackPalette().panelTint),
              &P::panelTint)
       .raycastEnabled = true;
   auto& p = root.addComponent<LevelCompletePanel>();
@@ -165,8 +162,8 @@ LevelCompletePanel& buildCompletePanel(Paint& paint, Node& screen, GameControlle
   fill.rect.anchorMin = fill.rect.anchorMax = {0.f, 0.f};
   fill.rect.pivot = {0.f, 0.f};
   fill.rect.sizeDelta = {0.f, 36.f};
-  paint.image(fill.addComponent<engine::Image>(palette().barFill), &P::barFill).raycastEnabled =
-      false;
+  paint.image(fill.addComponent<engine::Image>(shownWordStackPalette().barFill), &P::barFill)
+      .raycastEnabled = false;
   p.barFill = &fill;
   p.barWidth = 640.f;
   p.progressRow = &progress;
