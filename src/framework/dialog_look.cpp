@@ -253,7 +253,6 @@ DialogFrame makeDialogFrame(std::string name, engine::Vec2 panel_size, std::stri
   auto& shade = root.addChild("Shade");
   shade.rect.stretch();
   shade.addComponent<engine::Image>(kShade);
-  shade.addComponent<engine::Backdrop>();
 
   auto& panel = root.addChild("Panel");
   panel.rect.anchorMin = {0.5f, 0.5f};
@@ -273,6 +272,9 @@ DialogFrame makeDialogFrame(std::string name, engine::Vec2 panel_size, std::stri
   } else {
     panel.addComponent<engine::Image>(kPaper);
   }
+  // Once the dialog stands still, the frame up to the panel's picture is held
+  // and copied whole; what lies on the panel is drawn live.
+  panel.addComponent<engine::Backdrop>();
   auto& band = place(panel, "Header", {0.f, ribbon_y}, {panel_size.x, ribbon_h});
   if (!framed) {
     band.addComponent<engine::Image>(kHeader);

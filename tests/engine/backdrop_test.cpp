@@ -79,3 +79,43 @@ TEST_F(BackdropTest, AHiddenAndReopenedDialogTakesANewPicture) {
 }
 
 }  // namespace
+
+// On a panel, after its picture: the held frame takes the panel in too, its
+// children stay live, and a change of the panel's picture or place is drawn.
+TEST_F(RenderTest, ABackdropOnAPanelHoldsThePanelAndFollowsItsChanges) {
+  if (!app_) {
+    GTEST_SKIP() << "no renderer";
+  }
+  engine::Image* beneath = nullptr;
+  engine::Image* panel = nullptr;
+  engine::Image* child = nullptr;
+  engine::Node* panel_node = nullptr;
+  load([&](engine::Node& r) {
+    beneath = &box(r, "Beneath", {0, 0, 1080, 1920}).addComponent<engine::Image>(kRed);
+    auto& dialog = box(r, "Dialog", {0, 0, 1080, 1920});
+    box(dialog, "Shade", {0, 0, 1080, 1920}).addComponent<engine::Image>(kHalfBlack);
+    panel_node = &box(dialog, "Panel", {300, 300, 400, 400});
+    panel = &panel_node->addComponent<engine::Image>(kBlue);
+    panel_node->addComponent<engine::Backdrop>();
+    child = &box(*panel_node, "Child", {0, 0, 100, 100}).addComponent<engine::Image>(kBlue);
+  });
+  frames(6);
+  beneath->color = kGreen;
+  child->color = kRed;
+  frames(2);
+  grab();
+  EXPECT_EQ(pixel(100, 100).g, 0) << "the held picture, not the scene beneath";
+  EXPECT_EQ(pixel(350, 350), kRed) << "the panel's child is live";
+  EXPECT_EQ(pixel(600, 600), kBlue) << "the panel is in the picture";
+
+  panel->color = kGreen;
+  frames(2);
+  grab();
+  EXPECT_EQ(pixel(600, 600), kGreen) << "a new colour of the panel's picture is drawn";
+
+  panel_node->rect.anchoredPosition.x += 100.f;
+  frames(2);
+  grab();
+  EXPECT_EQ(pixel(750, 600), kGreen) << "the moved panel is drawn where it is";
+  EXPECT_NE(pixel(320, 600), kGreen) << "and not where it was";
+}

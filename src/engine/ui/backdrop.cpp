@@ -6,7 +6,9 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include "engine/node.hpp"
 #include "engine/render_context.hpp"
+#include "engine/ui/image.hpp"
 
 namespace engine {
 namespace {
@@ -18,6 +20,21 @@ constexpr int kStillFramesBeforeCapture = 3;
 bool sameAlpha(float a, float b) {
   return std::fabs(a - b) < 0.002f;
 }
+
+// FNV-1a over the bytes of plain values.
+struct LookHash {
+  std::uint64_t h = 1469598103934665603ull;
+  void add(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      h = (h ^ p[i]) * 1099511628211ull;
+    }
+  }
+  template <typename T>
+  void value(const T& v) {
+    add(&v, sizeof v);
+  }
+};
 
 }  // namespace
 
@@ -44,23 +61,50 @@ void Backdrop::onDisable() {
   last_alpha_ = -1.f;
 }
 
+std::uint64_t Backdrop::coveredLook(const DrawInfo& info) const {
+  LookHash h;
+  const Affine& w = info.world;
+  for (float f :
+       {w.a, w.b, w.c, w.d, w.tx, w.ty, info.rect.x, info.rect.y, info.rect.w, info.rect.h}) {
+    h.value(f);
+  }
+  for (const auto& c : node().components()) {
+    if (c.get() == this) {
+      break;
+    }
+    const bool on = c->isActiveAndEnabled();
+    h.value(on);
+    if (const auto* image = dynamic_cast<const Image*>(c.get()); image && on) {
+      h.add(image->sprite.data(), image->sprite.size());
+      h.value(image->color);
+      h.value(image->fillAmount);
+      h.value(image->fillMethod);
+    }
+  }
+  return h.h;
+}
+
 void Backdrop::render(RenderContext& ctx, const DrawInfo& info) const {
   if (ctx.renderer == nullptr) {
     return;
   }
+  const std::uint64_t look = coveredLook(info);
   if (covering_) {
     SDL_SetTextureBlendMode(picture_.get(), SDL_BLENDMODE_NONE);
     SDL_RenderCopy(ctx.renderer, picture_.get(), nullptr, nullptr);
-    if (!sameAlpha(info.alpha, captured_alpha_)) {
-      // The dialog began to fade: from the next frame on, all is drawn again.
+    if (!sameAlpha(info.alpha, captured_alpha_) || look != captured_look_) {
+      // The dialog began to fade or move, or its panel changed: from the next
+      // frame on, all is drawn again.
       valid_ = false;
       still_frames_ = 0;
     }
     last_alpha_ = info.alpha;
+    last_look_ = look;
     return;
   }
-  still_frames_ = sameAlpha(info.alpha, last_alpha_) ? still_frames_ + 1 : 0;
+  still_frames_ = sameAlpha(info.alpha, last_alpha_) && look == last_look_ ? still_frames_ + 1 : 0;
   last_alpha_ = info.alpha;
+  last_look_ = look;
   if (!valid_ && still_frames_ >= kStillFramesBeforeCapture && ctx.clips.empty()) {
     capture(ctx, info.alpha);
   }
@@ -97,6 +141,7 @@ void Backdrop::capture(RenderContext& ctx, float alpha) const {
     return;
   }
   captured_alpha_ = alpha;
+  captured_look_ = last_look_;
   valid_ = true;
 }
 
