@@ -6,39 +6,10 @@
 #include <fstream>
 #include <functional>
 
+#include "game_state.hpp"
+
 namespace e2e {
 namespace {
-
-std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '|') {
-      if (!cur.empty()) {
-        out.push_back(cur);
-      }
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) {
-    out.push_back(cur);
-  }
-  return out;
-}
-
-// Splits UTF-8 text into its characters.
-std::vector<std::string> characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
 
 // The environment's asset folder, else the one the build was made with (the
 // benchmarks run without the test environment).
@@ -68,8 +39,8 @@ LevelWords loadLevelWords(int level) {
     return w;
   }
   w.letters = j.value("word", "");
-  w.answers = split(j.value("answers", ""));
-  w.valid = split(j.value("validWords", ""));
+  w.answers = split(j.value("answers", ""), '|');
+  w.valid = split(j.value("validWords", ""), '|');
   return w;
 }
 

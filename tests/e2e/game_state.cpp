@@ -46,15 +46,20 @@ std::vector<std::string> split(const std::string& text, char sep) {
   return out;
 }
 
-std::multiset<std::string> letters(const std::string& text) {
-  std::multiset<std::string> out;
+std::vector<std::string> characters(const std::string& text) {
+  std::vector<std::string> out;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    out.insert(text.substr(i, n));
+    out.push_back(text.substr(i, n));
     i += n;
   }
   return out;
+}
+
+std::multiset<std::string> letters(const std::string& text) {
+  const std::vector<std::string> all = characters(text);
+  return {all.begin(), all.end()};
 }
 
 int letterCount(const std::string& text) {

@@ -22,7 +22,8 @@ bool press(DriverSession& game, const std::string& path, double settle_sec = 0.4
 
 // The non-empty pieces of text between separators.
 std::vector<std::string> split(const std::string& text, char sep);
-// The letters of UTF-8 text, as a bag; and how many there are.
+// The letters of UTF-8 text in order, as a bag, and how many there are.
+std::vector<std::string> characters(const std::string& text);
 std::multiset<std::string> letters(const std::string& text);
 int letterCount(const std::string& text);
 

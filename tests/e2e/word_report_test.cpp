@@ -22,19 +22,9 @@
 
 namespace {
 
+using e2e::characters;
 using e2e::split;
 using nlohmann::json;
-
-std::vector<std::string> characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
 
 // A shipped level and three words of three wheel letters it refuses (neither an
 // answer nor one of its extra words), read from the level's asset.
