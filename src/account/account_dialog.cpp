@@ -100,6 +100,9 @@ void AccountDialog::ShowPage(Page page) {
     if (pages[i]) {
       pages[i]->setActive(on);
     }
+    if (tabMarks[i]) {
+      tabMarks[i]->setActive(on);
+    }
     if (tabs[i]) {
       if (auto* img = tabs[i]->node().getComponent<engine::Image>()) {
         img->color = on ? look::kWhite : engine::Color{200, 190, 225, 255};
@@ -444,6 +447,10 @@ std::unique_ptr<engine::Node> makeAccount() {
                                   p->ShowPage(page);
                                 });
     d.tabs[static_cast<std::size_t>(i)] = &tab;
+    auto& mark =
+        look::place(panel, std::string(tab_names[i]) + "Mark", {x, 424.f}, {kTabW - 30.f, 10.f});
+    mark.addComponent<engine::Image>(look::kInk).raycastEnabled = false;
+    d.tabMarks[static_cast<std::size_t>(i)] = &mark;
   }
   d.status =
       &look::addText(panel, "Status", "", {0.f, 465.f}, {kInner, 70.f}, 38, palette.value, true);

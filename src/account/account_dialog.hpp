@@ -40,6 +40,8 @@ class AccountDialog : public Dialog {
   // Scene objects, set by the template.
   std::array<engine::Node*, kPageCount> pages{};
   std::array<engine::Button*, kPageCount> tabs{};
+  // The bar under the open page's tab: a mark that needs no colour to read.
+  std::array<engine::Node*, kPageCount> tabMarks{};
   Form signIn;
   Form attach;
   engine::Text* status = nullptr;

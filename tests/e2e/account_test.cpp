@@ -72,6 +72,28 @@ class AccountPlayer {
   json state() { return game_.send({{"cmd", "state"}}); }
   void wait(double s) { game_.send({{"cmd", "wait"}, {"seconds", s}}); }
   void press(const std::string& path) { e2e::press(game_, path); }
+  // The tabs whose mark (the bar under the open page's tab) is shown.
+  std::vector<std::string> markedTabs() {
+    std::vector<std::string> out;
+    std::function<void(const json&)> walk = [&](const json& n) {
+      const std::string name = n.value("name", "");
+      if (n.value("active", false) && name.starts_with("Tab") && name.ends_with("Mark")) {
+        out.push_back(name.substr(0, name.size() - 4));
+      }
+      if (n.value("active", false) && n.contains("children")) {
+        for (const json& c : n["children"]) {
+          walk(c);
+        }
+      }
+    };
+    const json t = game_.send({{"cmd", "tree"}});
+    for (const char* root : {"scene", "persistent"}) {
+      if (t.contains(root)) {
+        walk(t[root]);
+      }
+    }
+    return out;
+  }
   void type(const std::string& field, const std::string& text) {
     press(field);
     game_.send({{"cmd", "type"}, {"text", text}});
@@ -294,7 +316,10 @@ TEST(Account, WithTheServerDownTheFormSaysNoInternetAndTheGameGoesOn) {
   EXPECT_TRUE(a["no_internet"].get<bool>()) << a.dump();
   EXPECT_TRUE(a["message_error"].get<bool>());
   EXPECT_EQ(a["email"], "");
+  EXPECT_EQ(player.markedTabs(), std::vector<std::string>{"TabSignIn"});
   player.press("AccountDialog/Panel/TabStatistics");
+  EXPECT_EQ(player.markedTabs(), std::vector<std::string>{"TabStatistics"})
+      << "the open page's tab is marked, whatever the colours";
   EXPECT_EQ(player.account()["statistics"], json::object());
   player.closeDialogs();
   json s = player.state();
