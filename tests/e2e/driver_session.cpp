@@ -1,7 +1,10 @@
 #include "driver_session.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -35,13 +38,19 @@ DriverSession::DriverSession(std::vector<std::string> extra_args, std::filesyste
   std::vector<std::string> args = {QUILLO_BINARY,      "--headless", "--data-dir",
                                    data_dir_.string(), "--script",   "-"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
+  const bool show_logs = std::getenv("QUILLO_E2E_LOGS") != nullptr;
+  if (!show_logs) {
+    std::random_device rd;
+    log_path_ = std::filesystem::temp_directory_path() /
+                ("quillo-e2e-game-" + std::to_string(rd()) + std::to_string(::getpid()) + ".log");
+  }
   pid_ = fork();
   if (pid_ == 0) {
     dup2(in_pipe[0], STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
-    int devnull = open("/dev/null", O_WRONLY);
-    if (!std::getenv("QUILLO_E2E_LOGS")) {
-      dup2(devnull, STDERR_FILENO);
+    if (!show_logs) {
+      int log = open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(log >= 0 ? log : open("/dev/null", O_WRONLY), STDERR_FILENO);
     }
     close(in_pipe[1]);
     close(out_pipe[0]);
@@ -63,9 +72,32 @@ DriverSession::~DriverSession() {
   if (pid_ > 0) {
     quit();
   }
+  std::error_code ec;
   if (own_data_dir_) {
-    std::error_code ec;
     std::filesystem::remove_all(data_dir_, ec);
+  }
+  if (!log_path_.empty()) {
+    std::filesystem::remove(log_path_, ec);
+  }
+}
+
+void DriverSession::tellLastLog(const std::string& command) {
+  if (told_log_ || log_path_.empty()) {
+    return;
+  }
+  told_log_ = true;
+  std::ifstream in(log_path_);
+  std::deque<std::string> tail;
+  for (std::string line; std::getline(in, line);) {
+    tail.push_back(line);
+    if (tail.size() > 40) {
+      tail.pop_front();
+    }
+  }
+  std::fprintf(stderr, "e2e: the game gave no answer to %s; the end of its log:\n",
+               command.c_str());
+  for (const std::string& line : tail) {
+    std::fprintf(stderr, "  | %s\n", line.c_str());
   }
 }
 
@@ -86,6 +118,7 @@ nlohmann::json DriverSession::sendRaw(const std::string& line) {
   std::fflush(to_game_);
   std::string answer = readLine();
   if (answer.empty()) {
+    tellLastLog(line);
     return nullptr;
   }
   return nlohmann::json::parse(answer, nullptr, false);

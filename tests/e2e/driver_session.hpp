@@ -44,12 +44,17 @@ class DriverSession {
 
  private:
   std::string readLine();
+  // Prints the end of the game's log once, when it stops answering, so that a
+  // crash or a hang seen in CI says what the game last did.
+  void tellLastLog(const std::string& command);
 
   pid_t pid_ = -1;
   FILE* to_game_ = nullptr;
   FILE* from_game_ = nullptr;
   std::filesystem::path data_dir_;
   bool own_data_dir_ = false;
+  std::filesystem::path log_path_;  // the game's stderr, unless QUILLO_E2E_LOGS shows it
+  bool told_log_ = false;
 };
 
 // A fresh temporary folder for a player's data.
