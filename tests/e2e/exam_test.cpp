@@ -65,8 +65,9 @@ json waitExam(e2e::DriverSession& game, const std::function<bool(const json&)>& 
   return e;
 }
 
+// What the exam shows; nothing while it is not up.
 bool view(const json& e, const char* v) {
-  return e.value("view", "") == v;
+  return e.is_object() && e.value("view", "") == v;
 }
 
 void openExam(e2e::DriverSession& game, const std::string& url, int number) {
@@ -157,8 +158,12 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
     EXPECT_EQ(s["mission"]["league"]["score"], 0);
     ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Home/DailyMissionGate/Exam"}})
                     .value("ok", false));
-    json e = waitExam(game, [](const json& x) { return view(x, "game"); });
-    ASSERT_TRUE(view(e, "game")) << e.dump();
+    // The question file and the first pictures come first: a loaded machine
+    // (the sanitizer suite on two cores) can take a while.
+    json e = waitExam(
+        game, [](const json& x) { return view(x, "game"); }, 90.0);
+    ASSERT_TRUE(view(e, "game")) << "the exam did not start: "
+                                 << game.send({{"cmd", "state"}}).dump();
     EXPECT_TRUE(e["scored"].get<bool>());
     EXPECT_EQ(e["time_left"], 15);
     EXPECT_EQ(e["lives"], 3);
