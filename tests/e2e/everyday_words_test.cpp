@@ -95,7 +95,7 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
   std::set<std::string> tried;
   int levelsChecked = 0;
   bool screenshot = false;
-  // e2e::LevelFile 1 is the tutorial's; from level 5 on, one level in every 41.
+  // Level 1 is the tutorial's; from level 5 on, one level in every 41.
   for (int start = 5; start <= 420 && levelsChecked < 10; start += 41) {
     // The first level from here on whose wheel spells an everyday word not tried yet.
     e2e::LevelFile level;

@@ -1,13 +1,14 @@
 #include "game_state.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "autoplay.hpp"
 #include "driver_session.hpp"
 
 namespace e2e {
@@ -71,18 +72,8 @@ int letterCount(const std::string& text) {
 }
 
 LevelFile readLevelFile(int number) {
-  const char* dir = std::getenv("QUILLO_ASSET_DIR");
-  const std::filesystem::path assets = dir ? dir : QUILLO_ASSET_DIR;
-  std::ifstream in(assets / "levels/World_0/SubWorld_0" /
-                   ("Level_" + std::to_string(number - 1) + ".json"));
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  LevelFile level;
-  level.number = number;
-  if (doc.is_object()) {
-    level.wheel = doc.value("word", "");
-    level.answers = split(doc.value("answers", ""), '|');
-  }
-  return level;
+  LevelWords words = loadLevelWords(number);
+  return {number, std::move(words.letters), std::move(words.answers)};
 }
 
 std::string titleExamUrl(const std::string& server_url) {
