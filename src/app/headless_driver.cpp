@@ -235,6 +235,13 @@ nlohmann::json HeadlessDriver::tree(const engine::Node& node) const {
   return j;
 }
 
+nlohmann::json HeadlessDriver::finishDeferred(const nlohmann::json& defer) {
+  if (defer.value("cmd", std::string()) == "frames") {
+    return {{"ok", true}, {"frame", app_.time().frameCount}};
+  }
+  return {{"ok", true}, {"time", app_.time().time}};
+}
+
 nlohmann::json HeadlessDriver::snapshot() {
   nlohmann::json s = {{"ok", true}};
   const engine::Scene* scene = app_.scenes().activeScene();
@@ -264,12 +271,18 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     if (!number(cmd, "n", v) || v < 0) {
       return error("frames needs a non-negative \"n\"");
     }
+    if (real_time_waits_) {
+      return {{"ok", true}, {"defer", {{"cmd", name}, {"frames", static_cast<int>(v)}}}};
+    }
     frames(static_cast<int>(v));
     return {{"ok", true}, {"frame", app_.time().frameCount}};
   }
   if (name == "wait") {
     if (!number(cmd, "seconds", v) || v < 0) {
       return error("wait needs non-negative \"seconds\"");
+    }
+    if (real_time_waits_) {
+      return {{"ok", true}, {"defer", {{"cmd", name}, {"seconds", v}}}};
     }
     frames(static_cast<int>(std::ceil(v / kFrameSec - 1e-9)));
     return {{"ok", true}, {"time", app_.time().time}};
