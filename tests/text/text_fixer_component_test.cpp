@@ -7,6 +7,7 @@
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
+#include "support/font_check.hpp"
 #include "text/shaper.hpp"
 #include "text/text_fixer.hpp"
 #include "text/utf8.hpp"
@@ -44,6 +45,7 @@ class TextFixerComponentTest : public ::testing::Test {
 };
 
 TEST_F(TextFixerComponentTest, FixesByItselfInTheWordStackScene) {
+  QUILLO_REQUIRE_FONT();
   open("Lexora", true);
   auto lines = splitLines(text_->text());
   ASSERT_GE(lines.size(), 4u) << "the long middle line wraps";
@@ -59,6 +61,7 @@ TEST_F(TextFixerComponentTest, FixesByItselfInTheWordStackScene) {
 }
 
 TEST_F(TextFixerComponentTest, WaitsForStartFixElsewhere) {
+  QUILLO_REQUIRE_FONT();
   open("LevelMap", true);
   EXPECT_TRUE(text_->text().empty());
   fixer_->StartFix();
