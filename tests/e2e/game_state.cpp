@@ -79,7 +79,10 @@ LevelFile readLevelFile(int number) {
 std::string titleExamUrl(const std::string& server_url) {
   std::ifstream in(std::filesystem::path(QUILLO_SOURCE_DIR) / "server" / "title_data.json");
   const nlohmann::json title = nlohmann::json::parse(in, nullptr, false);
-  std::string url = title.is_object() ? title.value("ExamUrl", "") : "";
+  // Without an exam named in the title data the server hands out the week's in
+  // turn; the first one is the one the journeys play.
+  std::string url =
+      title.is_object() ? title.value("ExamUrl", "{server}/exam/day1.json") : std::string();
   const auto at = url.find("{server}");
   return at == std::string::npos ? url : url.replace(at, 8, server_url);
 }
