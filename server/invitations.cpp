@@ -50,6 +50,15 @@ json Backend::redeemInvitation(const json& req, const Session& s, json result) {
   if (inviter->row == s.row) {
     return refuse("own_code");
   }
+  // The game sends the levels played so far, so a friend who already played
+  // enough counts at once.
+  if (auto levels = param->find("levels"); levels != param->end() && levels->is_number_integer() &&
+                                           levels->get<std::int64_t>() > 0 &&
+                                           levels->get<std::int64_t>() <= kMaxLevelsPlayed) {
+    store_.updateStatistics(
+        s.row, {{kLevelsPlayedStat, static_cast<std::int32_t>(levels->get<std::int64_t>()),
+                 std::nullopt}});
+  }
   // One row per friend: the database's key decides, whatever number of calls
   // race on however many instances.
   switch (store_.redeemInvitation(s.row, inviter->row, static_cast<std::int64_t>(nowUtcSec()))) {
