@@ -172,7 +172,7 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    check().mininumLetterAlert->setActive(false);
+    check().minimumLetterAlert->setActive(false);
     EXPECT_EQ(check().CheckAnswer(c.word), c.result);
     frames(1);
     EXPECT_EQ(score(), c.score);
@@ -180,7 +180,7 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
     EXPECT_EQ(foundRows(), c.found_rows);
     EXPECT_EQ(player().curExtraWordProgress.get(), c.bar);
     EXPECT_EQ(check().userWrongTry, c.wrong_tries);
-    EXPECT_EQ(check().mininumLetterAlert->activeSelf(), c.alert);
+    EXPECT_EQ(check().minimumLetterAlert->activeSelf(), c.alert);
     EXPECT_EQ(player().coins.get(), 300) << "no release costs or pays coins";
     EXPECT_EQ(Prefs::levelProgress(), c.progress);
   }
@@ -243,10 +243,10 @@ TEST_F(MinimumLetterAlertTest, TwoLettersAlertOnlyOnWheelsOfMoreThanThreeLetters
     open(index);
     const auto l = Utils::Load(0, 0, index);
     const std::string two = l->WheelLetters()[0] + l->WheelLetters()[1];
-    check().mininumLetterAlert->setActive(false);
+    check().minimumLetterAlert->setActive(false);
     EXPECT_EQ(check().CheckAnswer(two), Result::Wrong);
     frames(1);
-    EXPECT_EQ(check().mininumLetterAlert->activeSelf(), c.alert) << "level " << index + 1;
+    EXPECT_EQ(check().minimumLetterAlert->activeSelf(), c.alert) << "level " << index + 1;
   }
 }
 
