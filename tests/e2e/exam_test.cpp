@@ -143,9 +143,11 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
   auto server_dir = e2e::makeTempDir("exam-server");
   e2e::DevServerProcess server(server_dir);
   ASSERT_TRUE(server.up());
-  const std::string url = e2e::titleExamUrl(server.url());
-  ASSERT_NE(url.find("/exam/day1.json"), std::string::npos) << url;
-  const auto key = answerKey("day1.json");
+  const auto today = e2e::titleExam(server.url());
+  const std::string url = today.url;
+  // Whichever of the week's exams today is.
+  ASSERT_NE(url.find("/exam/day"), std::string::npos) << url;
+  const auto key = answerKey(url.substr(url.rfind('/') + 1));
   auto data = e2e::makeTempDir("exam-player");
   int coins_before = 0;
   {
@@ -207,7 +209,7 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
     EXPECT_FALSE(s["mission"]["exam_button"]["enabled"].get<bool>());
 
     // The same exam the same day is refused without a download.
-    openExam(game, url, 1);
+    openExam(game, url, today.number);
     e = waitExam(game, [](const json& x) { return !view(x, "loading"); });
     EXPECT_TRUE(view(e, "refused")) << e.dump();
     EXPECT_EQ(e["download"]["downloads"], 0);
@@ -221,7 +223,7 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
   const json o = obscured(data);
   EXPECT_EQ(obscuredInt(o, "UserLeagueScore"), static_cast<int>(key.size()) * 10)
       << "league points of the scored run only";
-  EXPECT_EQ(obscuredInt(o, "UserlastUserExamNumber"), 1);
+  EXPECT_EQ(obscuredInt(o, "UserlastUserExamNumber"), today.number) << "today's exam is taken";
   EXPECT_EQ(obscuredInt(o, "CurrencyHandler"), coins_before + static_cast<int>(key.size()) * 10)
       << "the coin check's record moved with the prize";
   fs::remove_all(data);
