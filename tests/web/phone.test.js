@@ -143,7 +143,7 @@ after(async () => {
 
 test("the page loads and shows the intro", async () => {
   figures.first_frame_ms = await load();
-  const s = await waitState("the intro", (x) => x.scene.index === 0 && !x.scene.name.startsWith("Loading"));
+  const s = await waitState("the intro", (x) => x.scene.index === 0 && x.buttons.some((b) => b.path === "Canvas/Play"));
   assert.ok(s.buttons.some((b) => b.path === "Canvas/Play"));
   figures.first_load_bytes = await page.evaluate(() =>
     performance.getEntriesByType("resource").concat(performance.getEntriesByType("navigation"))
@@ -192,9 +192,82 @@ test("with the network off the game starts from the service worker", async () =>
   await context.setOffline(true);
   try {
     await load();
-    const s = await waitState("the intro", (x) => x.scene.index === 0 && !x.scene.name.startsWith("Loading"));
+    const s = await waitState("the intro", (x) => x.scene.index === 0 && x.buttons.some((b) => b.path === "Canvas/Play"));
     assert.strictEqual(s.level.unlocked, 2);
   } finally {
     await context.setOffline(false);
   }
+});
+
+test("one word-stack level plays through", async () => {
+  let s = await waitState("the intro", (x) => x.scene.index === 0 && x.buttons.some((b) => b.path === "Canvas/WordStack"));
+  await tapButton(s, (b) => b.path === "Canvas/WordStack");
+  await waitState("the word-stack home", (x) => x.wordstack && x.wordstack.screen === "home");
+  assert.ok((await drive({ cmd: "press", node: "Canvas/Home/Packs/Pack1" })).ok);
+  assert.ok((await drive({ cmd: "press", node: "Canvas/Home/Levels/Level1" })).ok);
+  s = await waitState("the first board", (x) => x.wordstack && x.wordstack.screen === "game" &&
+    !x.wordstack.making_board && x.wordstack.selectable && x.wordstack.selectable.length > 0, 30000);
+  await shot("web-wordstack");
+  const words = s.wordstack.words.length;
+  await until("the level's words found", async () => {
+    const w = (await state()).wordstack;
+    if (w.found && w.found.length >= words) return true;
+    if (w.moving || !w.selectable) return false;
+    const next = w.selectable.find((x) => w.words.includes(x.word) && !w.found.includes(x.word));
+    if (next) {
+      const a = await drive({ cmd: "select", from: next.cells[0], to: next.cells[next.cells.length - 1] });
+      assert.ok(a.ok, JSON.stringify(a));
+    }
+    return false;
+  }, 60000);
+});
+
+function examKey() {
+  const exam = JSON.parse(fs.readFileSync(path.join(root, "server/exam/day1.json"), "utf8"));
+  const key = {};
+  for (const q of exam.Questions) {
+    key[q.Question] = q.isToF ? q.ToFAnswer : q.Answers.find((a) => a.Correct).Text;
+  }
+  return key;
+}
+
+test("the day's exam from the dev server plays through and pays", async () => {
+  // From the word-stack board back to its home, where the daily mission waits.
+  await drive({ cmd: "back" });
+  await drive({ cmd: "wait", seconds: 0.5 });
+  let s = await state();
+  if (s.wordstack && s.wordstack.screen !== "home") {
+    await drive({ cmd: "back" });
+  }
+  s = await waitState("the exam button", (x) => x.mission && x.mission.exam_button &&
+    x.mission.exam_button.enabled, 30000);
+  const coins = s.coins;
+  assert.ok((await drive({ cmd: "press", node: "Canvas/Home/DailyMissionGate/Exam" })).ok);
+  const key = examKey();
+  let shotTaken = false;
+  let answered = 0;
+  const result = await until("the exam's result", async () => {
+    const e = (await state()).exam;
+    if (!e) return null;
+    if (e.view === "result" && e.result && e.result.end_buttons) return e.result;
+    if (e.view === "game" && e.post_buttons) {
+      await drive({ cmd: "press", node: "Canvas/Game/Post/Continue" });
+      return null;
+    }
+    if (e.view !== "game" || !e.choices || e.answered || e.waiting_for_image) return null;
+    if (!shotTaken) {
+      await shot("web-exam");
+      shotTaken = true;
+    }
+    const want = key[e.question];
+    const a = e.kind === "tof"
+      ? await drive({ cmd: "answer", value: want })
+      : await drive({ cmd: "answer", index: e.choices.findIndex((c) => c.text === want) });
+    assert.ok(a.ok && a.right, JSON.stringify(a));
+    ++answered;
+    return null;
+  }, 120000);
+  assert.strictEqual(answered, Object.keys(key).length);
+  assert.strictEqual(result.right, answered);
+  assert.strictEqual((await state()).coins, coins + result.prize);
 });
