@@ -112,11 +112,20 @@
   });
 
   // The browser's back button (a phone's back gesture) is the game's back key:
-  // one history entry is kept in front, so leaving takes the game's own way.
-  history.replaceState({quillo: "base"}, "");
-  history.pushState({quillo: "game"}, "");
+  // one history entry is kept in front of the page. Browsers skip entries
+  // made without a touch, so it is made on the player's next touch.
+  var armed = false;
+  function arm() {
+    if (!armed) {
+      history.pushState({quillo: "game"}, "");
+      armed = true;
+    }
+  }
+  ["pointerdown", "touchstart", "keydown"].forEach(function (t) {
+    document.addEventListener(t, arm, true);
+  });
   window.addEventListener("popstate", function () {
-    history.pushState({quillo: "game"}, "");
+    armed = false;
     if (Module._quillo_back) {
       Module._quillo_back();
     }

@@ -5,139 +5,23 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
-const { spawn } = require("child_process");
-const { chromium } = require("playwright-core");
+const {
+  root, open, close, until, drive, state, waitState, toPage, tapButton, touchDrag, slotsFor,
+  shot, load, page: currentPage, context: currentContext,
+} = require("./phone_page");
 
-const root = path.resolve(__dirname, "../..");
-const webRoot = process.env.QUILLO_WEB_ROOT || path.join(root, "build/web");
-const devserver = process.env.QUILLO_DEVSERVER || path.join(root, "build/dev/server/quillo-devserver");
-const shots = process.env.QUILLO_WEB_SHOTS || "";  // a folder to keep screenshots in
 const figures = {};
-
-let server, serverDir, url, browser, context, page;
-
-// Waits for a condition in real time (the page runs in real time too).
-async function until(what, fn, ms = 30000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error("timed out waiting for " + what);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-async function drive(cmd) {
-  const line = await page.evaluate((l) => window.quilloDriver(l), JSON.stringify(cmd));
-  return JSON.parse(line);
-}
-
-const state = () => drive({ cmd: "state" });
-
-function waitState(what, pred, ms) {
-  return until(what, async () => {
-    const s = await state();
-    return pred(s) ? s : null;
-  }, ms);
-}
-
-// Canvas units (1080x1920) to the page's CSS pixels, through the letterbox.
-async function toPage(x, y) {
-  return page.evaluate(([cx, cy]) => {
-    const k = Math.min(innerWidth / 1080, innerHeight / 1920);
-    return [(innerWidth - 1080 * k) / 2 + cx * k, (innerHeight - 1920 * k) / 2 + cy * k];
-  }, [x, y]);
-}
-
-async function tapButton(s, pick) {
-  const b = s.buttons.find(pick);
-  assert.ok(b, "no such button among " + s.buttons.map((x) => x.path).join(", "));
-  const [x, y] = await toPage(b.rect[0] + b.rect[2] / 2, b.rect[1] + b.rect[3] / 2);
-  await page.touchscreen.tap(x, y);
-}
-
-// One finger down on the first point, through the others, up on the last,
-// with a frame or two between moves as a real finger gives.
-async function touchDrag(points) {
-  const cdp = await context.newCDPSession(page);
-  const pts = [];
-  for (const [x, y] of points) pts.push(await toPage(x, y));
-  const at = ([x, y]) => [{ x, y, id: 1 }];
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(pts[0]) });
-  for (let i = 1; i < pts.length; ++i) {
-    const [ax, ay] = pts[i - 1];
-    const [bx, by] = pts[i];
-    for (let step = 1; step <= 4; ++step) {
-      const t = step / 4;
-      await cdp.send("Input.dispatchTouchEvent", {
-        type: "touchMove", touchPoints: at([ax + (bx - ax) * t, ay + (by - ay) * t]),
-      });
-      await new Promise((r) => setTimeout(r, 30));
-    }
-  }
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  await cdp.detach();
-}
-
-// The wheel's slots that spell a word, in order.
-function slotsFor(wheel, word) {
-  const used = new Set();
-  return Array.from(word).map((ch) => {
-    const i = wheel.findIndex((w, k) => !used.has(k) && w.letter === ch);
-    assert.ok(i >= 0, "the wheel cannot spell " + word);
-    used.add(i);
-    return [wheel[i].x, wheel[i].y];
-  });
-}
-
-async function shot(name) {
-  if (shots) {
-    fs.mkdirSync(shots, { recursive: true });
-    await page.screenshot({ path: path.join(shots, name + ".png") });
-  }
-}
-
-async function load() {
-  const start = Date.now();
-  await page.goto(url);
-  await until("the first frame", () => page.evaluate(() => window.quilloTimes.firstFrame), 60000);
-  return Date.now() - start;
-}
-
-async function startServer() {
-  serverDir = fs.mkdtempSync(path.join(os.tmpdir(), "quillo-web-"));
-  const portFile = path.join(serverDir, "port");
-  server = spawn(devserver, [
-    "--port", "0", "--port-file", portFile, "--db", path.join(serverDir, "dev.db"),
-    "--title-data", path.join(root, "server/title_data.json"),
-    "--static-dir", path.join(root, "server/static"), "--web-root", webRoot,
-  ], { stdio: ["ignore", "ignore", fs.openSync(path.join(serverDir, "server.log"), "w")] });
-  const port = await until("the dev server's port", () =>
-    fs.existsSync(portFile) && fs.readFileSync(portFile, "utf8").trim(), 20000);
-  // localhost is a secure context, so the service worker runs there
-  url = "http://localhost:" + port + "/";
-}
+let page, context;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(webRoot, "index.html")), "no web build in " + webRoot);
-  if (process.env.QUILLO_WEB_URL) {
-    url = process.env.QUILLO_WEB_URL;  // a page served elsewhere, with its own backend
-  } else {
-    await startServer();
-  }
-  browser = await chromium.launch({ executablePath: process.env.QUILLO_CHROMIUM || "/usr/bin/chromium" });
-  context = await browser.newContext({
-    viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true,
-  });
-  page = await context.newPage();
-  page.on("pageerror", (e) => console.log("page error:", e.message));
+  await open();
+  page = currentPage();
+  context = currentContext();
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.kill();
+  await close();
   if (Object.keys(figures).length) console.log("web figures: " + JSON.stringify(figures));
 });
 
@@ -151,12 +35,49 @@ test("the page loads and shows the intro", async () => {
   await shot("web-intro");
 });
 
-test("a touch on Play opens the map", async () => {
-  await tapButton(await state(), (b) => b.path === "Canvas/Play");
-  const s = await waitState("the map", (x) => x.scene.name === "LevelMap");
-  assert.strictEqual(s.level.unlocked, 1);
+test("a turn of the phone keeps the intro whole and its buttons where a finger finds them", async () => {
+  await page.setViewportSize({ width: 915, height: 412 });
+  await drive({ cmd: "wait", seconds: 0.5 });
+  // the canvas follows the viewport at the device's pixel ratio
+  const [w, h] = await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    return [c.width, c.height];
+  });
+  assert.ok(Math.abs(w - 915 * 2.6) <= 2 && Math.abs(h - 412 * 2.6) <= 2, `canvas ${w}x${h}`);
+  await page.setViewportSize({ width: 412, height: 915 });
+  await drive({ cmd: "wait", seconds: 0.5 });
+  const s = await state();
+  assert.strictEqual(s.scene.index, 0);
+  assert.ok(s.buttons.some((x) => x.path === "Canvas/Play"));
+});
+
+test("a touch on Play opens the map, a second finger changes nothing", async () => {
+  const s = await state();
+  const b = s.buttons.find((x) => x.path === "Canvas/Play");
+  const [px, py] = await toPage(b.rect[0] + b.rect[2] / 2, b.rect[1] + b.rect[3] / 2);
+  const cdp = await context.newCDPSession(page);
+  const finger = { x: px, y: py, id: 1 };
+  const other = { x: 30, y: 850, id: 2 };
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [finger] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [finger, other] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [finger, { ...other, y: 700 }] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [finger] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+  const m = await waitState("the map", (x) => x.scene.name === "LevelMap");
+  assert.strictEqual(m.level.unlocked, 1);
   await drive({ cmd: "wait", seconds: 1 });
   await shot("web-map");
+});
+
+test("the browser's back button is the game's back key", async () => {
+  // an entry of the page's own history: nothing loads, the page hears popstate
+  await page.evaluate(() => history.back());
+  // on the map the back key asks before leaving; No keeps the map
+  await waitState("the leave question", (x) => x.dialogs.includes("YesNo"));
+  await drive({ cmd: "wait", seconds: 1 });  // the dialog comes in before it takes a touch
+  await tapButton(await state(), (b) => /\/No$/.test(b.path));
+  await waitState("the map without the question", (x) => x.scene.name === "LevelMap" && !x.dialogs.includes("YesNo"));
 });
 
 let coinsAfterWin;
@@ -203,7 +124,9 @@ test("one word-stack level plays through", async () => {
   let s = await waitState("the intro", (x) => x.scene.index === 0 && x.buttons.some((b) => b.path === "Canvas/WordStack"));
   await tapButton(s, (b) => b.path === "Canvas/WordStack");
   await waitState("the word-stack home", (x) => x.wordstack && x.wordstack.screen === "home");
+  await drive({ cmd: "wait", seconds: 1 });
   assert.ok((await drive({ cmd: "press", node: "Canvas/Home/Packs/Pack1" })).ok);
+  await waitState("the pack's levels", (x) => x.wordstack.screen === "levels");
   assert.ok((await drive({ cmd: "press", node: "Canvas/Home/Levels/Level1" })).ok);
   s = await waitState("the first board", (x) => x.wordstack && x.wordstack.screen === "game" &&
     !x.wordstack.making_board && x.wordstack.selectable && x.wordstack.selectable.length > 0, 30000);
