@@ -1005,6 +1005,16 @@ std::optional<int> PostgresStore::creditInvitations(std::int64_t inviter_row,
     c->script("ROLLBACK");
     return std::nullopt;
   };
+  // Most players have no friend waiting to be counted: no lock for them.
+  auto waiting = c->run(
+      "SELECT 1 FROM invitations WHERE inviter = $1 AND credited_day IS NULL LIMIT 1",
+      {num(inviter_row)});
+  if (!waiting.ok()) {
+    return fail(waiting);
+  }
+  if (waiting.rows() == 0) {
+    return 0;
+  }
   if (auto r = c->script("BEGIN"); !r.ok()) {
     return fail(r);
   }

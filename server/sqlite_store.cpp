@@ -923,6 +923,13 @@ std::optional<int> SqliteStore::creditInvitations(std::int64_t inviter_row,
                                                   std::int64_t day, int daily_limit,
                                                   std::string_view credit_stat) {
   Guard lock(*this);
+  // Most players have no friend waiting to be counted: no write lock for them.
+  Stmt& waiting =
+      prepare("SELECT 1 FROM invitations WHERE inviter = ? AND credited_day IS NULL LIMIT 1");
+  if (waiting.bind(1, inviter_row).step() != SQLITE_ROW) {
+    return 0;
+  }
+  waiting.reset();
   if (!exec("BEGIN IMMEDIATE")) {
     return std::nullopt;
   }
