@@ -42,6 +42,12 @@ void Worker::Join() {
   thread_.join();
 }
 
+void Worker::WaitUntilStopped() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+    thread_.join();
+  }
+}
+
 void Worker::SetStopped() {
   {
     std::lock_guard lock(stopLock_);

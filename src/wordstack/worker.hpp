@@ -28,6 +28,8 @@ class Worker {
   void Stop();
   // Stops the job and waits for its thread to end.
   void Join();
+  // Waits for the job to end by itself (no stop is asked for).
+  void WaitUntilStopped();
 
   bool Stopping() const;
   bool Stopped() const;
