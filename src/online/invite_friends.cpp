@@ -20,6 +20,7 @@
 #include "platform/data_paths.hpp"
 #include "platform/share_service.hpp"
 #include "player/currency_handler.hpp"
+#include "text/digits.hpp"
 
 namespace quillo::online {
 namespace {
@@ -52,9 +53,9 @@ std::string statusFor(bool captured, const platform::ShareService::Result& r) {
 
 }  // namespace
 
-engine::FrameBand InviteBand(float hieght, float width) {
+engine::FrameBand InviteBand(float height, float width) {
   // Measured from the bottom edge upwards; the frame's rows count from the top.
-  return engine::FrameBand{1.f - hieght - width, width};
+  return engine::FrameBand{1.f - height - width, width};
 }
 
 InviteFriends::InviteFriends() = default;
@@ -131,7 +132,7 @@ void InviteFriends::OnInviteClick() {
       n->setActive(false);
     }
   }
-  app->requestFrameCapture(tmp, InviteBand(hieght, width),
+  app->requestFrameCapture(tmp, InviteBand(height, width),
                            [this, alive = alive_, tmp, file, switched_on](bool ok) {
                              if (*alive) {
                                finish(ok, tmp, file, switched_on);
@@ -165,7 +166,8 @@ void InviteFriends::OnRedeemClick() {
   tell("در حال ثبت کد…");
   ExecuteCloudScriptRequest request;
   request.FunctionName = "RedeemInvitation";
-  request.FunctionParameter = {{"code", code}};
+  // The levels played so far: a friend who already played enough pays at once.
+  request.FunctionParameter = {{"code", code}, {"levels", InvitationPrize::LevelsPlayed()}};
   playFab().ExecuteCloudScript(
       request,
       [this, alive = alive_](const ExecuteCloudScriptResult& r) {
@@ -182,9 +184,17 @@ void InviteFriends::OnRedeemClick() {
                      redeemed ? "was redeemed" : "was refused: " + reason);
         redeem_result_ = redeemed ? "redeemed" : reason;
         if (redeemed) {
-          tell(
-              "کد دوستتان ثبت شد. دوستتان جایزه‌ی دعوت را "
-              "می‌گیرد.");
+          const int needed = f.value("levelsNeeded", 0);
+          if (needed > InvitationPrize::LevelsPlayed()) {
+            // The prize waits for real play, so say what it waits for.
+            tell("کد دوستتان ثبت شد. وقتی " + text::displayNumber(needed) +
+                 " مرحله بازی کنید، دوستتان جایزه‌ی دعوت را "
+                 "می‌گیرد.");
+          } else {
+            tell(
+                "کد دوستتان ثبت شد. دوستتان جایزه‌ی دعوت را "
+                "می‌گیرد.");
+          }
         } else if (reason == "own_code") {
           tell("این کد خودتان است؛ کد دوستتان را بنویسید.");
         } else if (reason == "already_redeemed") {

@@ -31,6 +31,7 @@
 #include "puzzle/text_preview.hpp"
 #include "puzzle/word_region.hpp"
 #include "support/fake_ad_network.hpp"
+#include "support/font_check.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/text_fit.hpp"
@@ -200,7 +201,7 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   frames(1);
   app_->input().pointerMove(path[2]);
   frames(1);
-  EXPECT_EQ(TextPreview::instance->prewTxt, "دار");
+  EXPECT_EQ(TextPreview::instance->previewText, "دار");
   EXPECT_EQ(state()["preview"], "دار");
   EXPECT_EQ(TextPreview::instance->text->text(), text::persianDisplayFix("دار"))
       << "the preview shows the word joined";
@@ -226,7 +227,7 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   drag({path[0], path[1], path[2], path[1]});
   EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دا") << "moving back took the last off";
   frames(200);
-  EXPECT_EQ(TextPreview::instance->prewTxt, "") << "the preview faded out";
+  EXPECT_EQ(TextPreview::instance->previewText, "") << "the preview faded out";
 }
 
 TEST_F(PuzzleScene, EveryReleaseIsHandedOnAndConnectClipsCountLetters) {
@@ -494,6 +495,7 @@ TEST_F(PuzzleScene, AFailedCoinCheckStillOpensTheLevelAndSaysWhy) {
 // Every text that fits its rect at the normal size still fits at the largest,
 // and the larger size shows.
 TEST_F(PuzzleScene, LabelsStillFitAtTheLargestTextSize) {
+  QUILLO_REQUIRE_FONT();
   open(0);
   const auto normal = testsupport::textFits(app_->scenes().activeScene()->root());
   engine::DisplayOptions::textScale = 1.4f;
