@@ -261,7 +261,8 @@ void GameController_::showShuffleOffer() {
   // Said once each time a board dies, also when a dead board is restored.
   if (free && !told_dead_) {
     Toast(
-        "هیچ واژه‌ای در جدول خواندنی نیست؛ جابه‌جایی این بار "
+        "هیچ واژه‌ای در جدول خواندنی نیست؛ جابه‌جایی این "
+        "بار "
         "رایگان "
         "است.");
   }
@@ -488,7 +489,8 @@ void GameController_::OfferVideoHint(const std::string& hintId) {
   const int level = LevelNumber();
   dialogs->ShowYesNoDialog(
       "راهنمایی با ویدیو",
-      "سکه‌ی کافی برای این راهنمایی ندارید. یک ویدیوی کوتاه می‌بینید تا آن را "
+      "سکه‌ی کافی برای این راهنمایی ندارید. یک ویدیوی کوتاه می‌بینید تا آن "
+      "را "
       "رایگان "
       "بگیرید؟",
       [hintId, level] {

@@ -63,6 +63,7 @@ void WorkerBehaviour::update() {
   if (!worker_) {
     return;
   }
+  worker_->Step();  // the job itself, where there are no threads
   // The headless driver runs frames only when asked, and a scripted run must
   // be the same every time: the result is waited for, so it lands on the
   // first frame after the start however fast the thread was.
