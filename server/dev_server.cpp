@@ -16,10 +16,27 @@
 #include "bounded_http_server.hpp"
 #include "exam_files.hpp"
 #include "seed_players.hpp"
+#include "web_root.hpp"
 
 namespace quillo::devserver {
 
 namespace {
+
+void writeAnswer(HttpAnswer answer, httplib::Response& res) {
+  res.status = answer.status;
+  for (auto& [name, value] : answer.headers) {
+    res.set_header(name, value);
+  }
+  if (!answer.content_type.empty()) {
+    res.set_content(std::move(answer.body), answer.content_type);
+  }
+}
+
+// Paths of the API and the host pages, which a web root's files never shadow.
+bool reservedPath(const std::string& path) {
+  return path.starts_with("/Client/") || path.starts_with("/admin/") ||
+         path.starts_with("/exam/") || path.starts_with("/files/");
+}
 
 double nowUtc() {
   using namespace std::chrono;
@@ -97,6 +114,15 @@ bool DevServer::bind() {
       options_.backend.title_data = std::move(*data);
     }
   }
+  {
+    std::string origin_error;
+    auto origins = CrossOrigin::parse(options_.allow_origins, origin_error);
+    if (!origins) {
+      spdlog::error("devserver: --allow-origin: {}", origin_error);
+      return false;
+    }
+    cross_origin_ = std::move(*origins);
+  }
   double limit_sec = options_.request_time_limit_sec;
   if (!(limit_sec > 0.0) || limit_sec > 3600.0) {
     spdlog::warn("devserver: request time limit {} s is out of range; using {} s", limit_sec,
@@ -111,13 +137,33 @@ bool DevServer::bind() {
     return new httplib::ThreadPool(static_cast<size_t>(threads));
   };
   http_->set_keep_alive_max_count(1000);
-  if (options_.answer_delay_ms > 0) {
-    const auto delay = std::chrono::milliseconds(options_.answer_delay_ms);
-    http_->set_pre_routing_handler([delay](const httplib::Request&, httplib::Response&) {
-      std::this_thread::sleep_for(delay);
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-  }
+  const auto delay = std::chrono::milliseconds(std::max(0, options_.answer_delay_ms));
+  http_->set_pre_routing_handler(
+      [this, delay](const httplib::Request& req, httplib::Response& res) {
+        if (delay.count() > 0) {
+          std::this_thread::sleep_for(delay);
+        }
+        if (req.method == "OPTIONS") {
+          // The admin routes never answer a page from elsewhere.
+          writeAnswer(
+              req.path.starts_with("/admin/")
+                  ? CrossOrigin{}.preflight("", "", "")
+                  : cross_origin_.preflight(req.get_header_value("Origin"),
+                                            req.get_header_value("Access-Control-Request-Method"),
+                                            req.get_header_value("Access-Control-Request-Headers")),
+              res);
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      });
+  http_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "OPTIONS" || req.path.starts_with("/admin/")) {
+      return;
+    }
+    for (auto& [name, value] : cross_origin_.answerHeaders(req.get_header_value("Origin"))) {
+      res.set_header(name, value);
+    }
+  });
   // Headers and body go out in separate writes; without this each answer waits
   // for the peer's delayed acknowledgement (about 40 ms).
   http_->set_tcp_nodelay(true);
@@ -160,6 +206,13 @@ bool DevServer::bind() {
   }
   routes();
   adminRoutes();
+  if (!options_.web_root.empty()) {
+    WebRoot probe(options_.web_root, false);
+    if (!probe.usable()) {
+      return false;
+    }
+    webRootRoutes();
+  }
   spdlog::info("devserver: listening on {}", baseUrl());
   return true;
 }
@@ -210,6 +263,20 @@ void DevServer::routes() {
             : Backend::httpError(res.status, "InvalidAPIEndpoint", 1131, "No such API", as_success);
     res.status = reply.http_status;
     res.set_content(reply.body, "application/json");
+  });
+}
+
+void DevServer::webRootRoutes() {
+  auto root = std::make_shared<WebRoot>(options_.web_root, options_.cross_origin_isolation);
+  spdlog::info("devserver: serving the web game from {}{}", options_.web_root,
+               options_.cross_origin_isolation ? " (cross-origin isolated)" : "");
+  // Last in line: every other route is matched before this one.
+  http_->Get(".*", [root](const httplib::Request& req, httplib::Response& res) {
+    if (reservedPath(req.path)) {
+      res.status = 404;
+      return;
+    }
+    writeAnswer(root->serve(req.path, req.get_header_value("If-None-Match")), res);
   });
 }
 

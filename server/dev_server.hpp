@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "backend.hpp"
+#include "cross_origin.hpp"
 #include "store.hpp"
 
 namespace httplib {
@@ -32,7 +34,14 @@ struct DevServerOptions {
   std::string ticket_key_file;
   std::string title_data_path;  // JSON object file; empty: no title data
   std::string static_dir;       // served under /files/
-  std::string exam_dir;         // exam files served under /exam/; empty: the source tree's
+  // A built web game served at / beside the API; empty: none.
+  std::string web_root;
+  // The COOP/COEP pair on the web root's answers, for a threaded build.
+  bool cross_origin_isolation = false;
+  // Origins ("https://host[:port]", or comma lists of them) whose pages may call
+  // the API from a browser.
+  std::vector<std::string> allow_origins;
+  std::string exam_dir;  // exam files served under /exam/; empty: the source tree's
   std::string probe_marker = "quillo-online-ok";
   std::string latest_version = "0.1.0";
   // The time page's zone offset from UTC in minutes; nullopt: the host's zone.
@@ -91,6 +100,7 @@ class DevServer {
  private:
   void routes();
   void adminRoutes();
+  void webRootRoutes();
   // Title data with `changes` merged in, handed to the backend; returns all of it.
   std::map<std::string, std::string> mergeTitleData(
       const std::map<std::string, std::string>& changes);
@@ -99,6 +109,7 @@ class DevServer {
   std::unique_ptr<Store> store_;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<httplib::Server> http_;
+  CrossOrigin cross_origin_;
   std::thread thread_;
   int port_ = 0;
   std::mutex admin_mutex_;  // one admin edit of the title data at a time

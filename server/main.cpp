@@ -39,6 +39,13 @@ int main(int argc, char** argv) {
   app.add_option("--title-data", options.title_data_path, "Title data JSON file");
   app.add_option("--title-id", options.backend.title_id, "Only accept this title id");
   app.add_option("--static-dir", options.static_dir, "Folder served under /files/");
+  app.add_option("--web-root", options.web_root,
+                 "Folder of the built web game, served at / beside the API");
+  app.add_flag("--cross-origin-isolation", options.cross_origin_isolation,
+               "Send the COOP/COEP headers a threaded web build needs with the web root's files");
+  app.add_option("--allow-origin", options.allow_origins,
+                 "Origin (https://host[:port]) whose pages may call the API; repeat or list "
+                 "with commas");
   app.add_option("--exam-dir", options.exam_dir, "Folder of the exam files served under /exam/");
   app.add_option("--probe-marker", options.probe_marker, "Marker text of the probe page");
   app.add_option("--latest-version", options.latest_version, "Text of /version.txt");
