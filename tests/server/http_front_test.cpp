@@ -102,11 +102,19 @@ TEST(HttpFront, HealthReadinessAndMetricsForTheOperator) {
   ASSERT_TRUE(http.Post("/Client/NoSuchCall", "{}", "application/json"));
   ASSERT_TRUE(http.Post("/Client/GetTime", "{}", "application/json"));
 
-  auto metrics = http.Get("/metrics");
-  ASSERT_TRUE(metrics);
-  EXPECT_EQ(metrics->status, 200);
-  EXPECT_TRUE(metrics->get_header_value("Content-Type").starts_with("text/plain; version=0.0.4"));
-  const std::string& m = metrics->body;
+  // An answer is counted once it is sent, which its client may see first.
+  std::string m;
+  for (auto end = FrontTestClock::now() + 10s; FrontTestClock::now() < end;) {
+    auto metrics = http.Get("/metrics");
+    ASSERT_TRUE(metrics);
+    EXPECT_EQ(metrics->status, 200);
+    EXPECT_TRUE(metrics->get_header_value("Content-Type").starts_with("text/plain; version=0.0.4"));
+    m = metrics->body;
+    if (m.find(R"(route="/Client/GetTime",status="401"} 1)") != std::string::npos) {
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
   for (
       const char* line : {
           "# TYPE quillo_http_requests_total counter",
