@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 
@@ -36,6 +37,10 @@ class ClusterTest : public ::testing::Test {
     }
   }
   void TearDown() override {
+    if (HasFailure() && !dir_.empty()) {
+      std::ifstream in(dir_ / "haproxy.log");
+      std::cerr << "haproxy.log:\n" << std::string(std::istreambuf_iterator<char>(in), {});
+    }
     if (!dir_.empty()) {
       std::system(("'" + script() + "' stop '" + dir_.string() + "' >/dev/null 2>&1").c_str());
       std::error_code ec;
@@ -86,6 +91,8 @@ TEST_F(ClusterTest, PlayersKeepPlayingWhenAnInstanceDies) {
   auto levelOn = [&ticket](httplib::Client& http) {
     auto r = call(http, "GetPlayerStatistics", {{"StatisticNames", {"PlayerLevel"}}}, ticket);
     if (!r || r->status != 200) {
+      ADD_FAILURE() << (r ? std::to_string(r->status) + " " + r->body
+                          : "no answer: " + httplib::to_string(r.error()));
       return -1;
     }
     const auto stats = json::parse(r->body)["data"]["Statistics"];
