@@ -45,6 +45,10 @@ struct HttpFront::Impl {
   Handler handler;
   Observer observer;
   FrontMetrics& metrics;
+  // Before the io_context: handlers it destroys may still end sessions, which
+  // take themselves out of this list.
+  std::mutex sessions_mutex;
+  std::unordered_map<FrontSession*, std::weak_ptr<FrontSession>> sessions;
   asio::io_context ioc;
   tcp::acceptor acceptor;
   asio::steady_timer accept_retry;
@@ -55,8 +59,6 @@ struct HttpFront::Impl {
   std::atomic<int> busy{0};
   std::atomic<int> queued{0};
   int port = 0;
-  std::mutex sessions_mutex;
-  std::unordered_map<FrontSession*, std::weak_ptr<FrontSession>> sessions;
   FrontClock::time_point last_refusal_log{};
 
   Impl(HttpFrontOptions o, QuickHandler q, Handler h, Observer obs, FrontMetrics& m)
