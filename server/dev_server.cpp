@@ -17,6 +17,7 @@
 #include "exam_files.hpp"
 #include "http_front.hpp"
 #include "seed_players.hpp"
+#include "title_day.hpp"
 #include "web_root.hpp"
 
 namespace quillo::devserver {
@@ -32,13 +33,6 @@ bool reservedPath(const std::string& path) {
 double nowUtc() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-int hostZoneOffsetSec(double utc_sec) {
-  auto t = static_cast<std::time_t>(utc_sec);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return static_cast<int>(local.tm_gmtoff);
 }
 
 }  // namespace
@@ -185,7 +179,11 @@ bool DevServer::bind() {
   metrics_.addGauge(
       "quillo_db_pool_connections", "Connections the store keeps to its database.",
       [n = postgres ? options_.store.connections : 1] { return static_cast<double>(n); });
-  exam_dir_ = options_.exam_dir.empty() ? QUILLO_DEVSERVER_EXAM_DIR : options_.exam_dir;
+  if (options_.exam_dir.empty()) {
+    options_.exam_dir = defaultExamDir();
+  }
+  options_.backend.exam_dir = options_.exam_dir;
+  exam_dir_ = options_.exam_dir;
   exam_usable_ = examFolderUsable(exam_dir_);
   // Title data may name files on this server, whose port is only known now.
   if (options_.backend.server_url.empty()) {
@@ -241,11 +239,6 @@ std::optional<HttpAnswer> DevServer::quickAnswer(const HttpRequest& req) {
     a = probe_online_
             ? text(200, "<html><body>" + options_.probe_marker + "</body></html>", "text/html")
             : text(503, "<html><body>offline</body></html>", "text/html");
-  } else if (req.path == "/time") {
-    double now = options_.backend.now_utc_sec ? options_.backend.now_utc_sec() : nowUtc();
-    int zone =
-        options_.time_page_zone_min ? *options_.time_page_zone_min * 60 : hostZoneOffsetSec(now);
-    a = text(200, timePageText(now, zone), "text/plain");
   } else if (req.path == "/version.txt") {
     a = text(200, options_.latest_version, "text/plain");
   } else {
@@ -267,6 +260,19 @@ HttpAnswer DevServer::answer(const HttpRequest& req) {
     a = HttpAnswer{413, "text/plain; charset=utf-8", "request body too large\n", {}, 0, {}};
   } else if (get && req.path == "/ready") {
     a = readyAnswer();
+  } else if (get && req.path == "/time") {
+    // UTC and the title's zone (read from the database), whatever the host's clock is set to.
+    a = HttpAnswer{
+        200,
+        "text/plain",
+        options_.time_page_zone_min
+            ? utcTimePageText(
+                  options_.backend.now_utc_sec ? options_.backend.now_utc_sec() : nowUtc(),
+                  *options_.time_page_zone_min)
+            : backend_->timePage(),
+        {},
+        0,
+        {}};
   } else if (auto exam = exam_usable_ ? examAnswer(exam_dir_, req, baseUrl()) : std::nullopt) {
     a = std::move(*exam);
   } else if (get && static_files_ && req.path.starts_with("/files/")) {

@@ -43,10 +43,10 @@ struct DevServerOptions {
   // Origins ("https://host[:port]", or comma lists of them) whose pages may call
   // the API from a browser.
   std::vector<std::string> allow_origins;
-  std::string exam_dir;  // exam files served under /exam/; empty: the source tree's
+  std::string exam_dir;  // exam files served under /exam/; empty: defaultExamDir()
   std::string probe_marker = "quillo-online-ok";
   std::string latest_version = "0.1.0";
-  // The time page's zone offset from UTC in minutes; nullopt: the host's zone.
+  // The zone the time page states, in minutes from UTC; nullopt: the title's.
   std::optional<int> time_page_zone_min;
   // Workers that run store calls; 0: as many as the database pool has
   // connections (SQLite: 4). Connections are not tied to them.

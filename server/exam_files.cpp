@@ -56,7 +56,8 @@ HttpAnswer picture(const std::string& dir, const std::string& sub, const std::st
 
 bool examFolderUsable(const std::string& exam_dir) {
   if (exam_dir.empty() || !std::filesystem::is_directory(exam_dir)) {
-    spdlog::warn("devserver: exam folder {} not found; /exam is not served", exam_dir);
+    spdlog::warn("devserver: exam folder {} not found; /exam is not served (--exam-dir names it)",
+                 exam_dir.empty() ? std::string("beside the program") : exam_dir);
     return false;
   }
   return true;
@@ -114,6 +115,21 @@ std::optional<HttpAnswer> examAnswer(const std::string& dir, const HttpRequest& 
     return a;
   }
   return examNotFound();
+}
+
+std::string defaultExamDir() {
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    return {};
+  }
+  const auto dir = program.parent_path();
+  for (const auto& candidate : {dir / "exam", dir / ".." / "share" / "quillo-devserver" / "exam"}) {
+    if (std::filesystem::is_directory(candidate, ec)) {
+      return std::filesystem::weakly_canonical(candidate, ec).string();
+    }
+  }
+  return {};
 }
 
 }  // namespace quillo::devserver

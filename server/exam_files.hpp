@@ -21,4 +21,8 @@ std::optional<HttpAnswer> examAnswer(const std::string& exam_dir, const HttpRequ
 // Whether the exam folder is there, with a log line when it is not.
 bool examFolderUsable(const std::string& exam_dir);
 
+// The exam folder of an installed server: "exam" beside the program, or
+// "../share/quillo-devserver/exam" from it; empty when neither is there.
+std::string defaultExamDir();
+
 }  // namespace quillo::devserver
