@@ -33,13 +33,12 @@ struct StatRow {
   const char* caption;
   std::int32_t PlayFabController::*field;
 };
-// The five statistics of the account, highest score first.
+// The statistics a player of a word game reads, highest score first; the
+// backend's health and damage figures mean nothing here and are not shown.
 constexpr StatRow kStats[] = {
     {"PlayerHighScore", "بالاترین امتیاز", &PlayFabController::playerHighScore},
     {"PlayerLevel", "سطح بازیکن", &PlayFabController::playerLevel},
     {"GameLevel", "مرحله‌ی بازی", &PlayFabController::gameLevel},
-    {"PlayerHealth", "جان", &PlayFabController::playerHealth},
-    {"PlayerDamage", "آسیب", &PlayFabController::playerDamage},
 };
 
 constexpr const char* kPageNames[] = {"sign_in", "attach", "statistics", "top"};
@@ -232,10 +231,11 @@ void AccountDialog::showStatistics() {
     setPersianText(*statValues[i], value);
   }
   if (statsNote) {
-    setPersianText(*statsNote,
-                   c && c->statisticsRead()
-                       ? ""
-                       : "آمار پس از ورود به حساب خوانده می‌شود.");
+    setPersianText(
+        *statsNote,
+        c && c->statisticsRead()
+            ? ""
+            : "آمار پس از ورود به حساب نمایش داده می‌شود.");
   }
 }
 
@@ -272,7 +272,7 @@ void AccountDialog::showTop() {
     std::string note;
     if (!rows || !c->leaderboardPanelVisible) {
       note =
-          "فهرست برترین‌ها پس از ورود به حساب خوانده "
+          "فهرست برترین‌ها پس از ورود به حساب نمایش داده "
           "می‌شود.";
     } else if (rows->empty()) {
       note = "هنوز کسی امتیازی ثبت نکرده است.";
@@ -409,9 +409,9 @@ AccountDialog::Form addForm(engine::Node& page, float top) {
   AccountDialog::Form form;
   form.email = &addField(page, "Email", "ایمیل", "name@example.com", top, 254);
   form.password =
-      &addField(page, "Password", "رمز عبور", "دست‌کم ۶ نویسه", top + 190.f, 100);
+      &addField(page, "Password", "رمز عبور", "دست‌کم ۶ حرف", top + 190.f, 100);
   form.password->masked = true;
-  form.username = &addField(page, "Username", "نام کاربری", "از ۳ تا ۲۰ نویسه", top + 380.f, 20);
+  form.username = &addField(page, "Username", "نام کاربری", "از ۳ تا ۲۰ حرف", top + 380.f, 20);
   // A Persian user name is shown joined, right to left.
   form.username->setDisplayTransform(
       [](const std::string& logical) { return text::persianDisplayFix(logical); });

@@ -29,10 +29,10 @@ constexpr const char* kNoCode = "هنوز کدی ندارید";
 
 std::string statusFor(bool captured, const platform::ShareService::Result& r) {
   if (!captured) {
-    return "گرفتن تصویر نشد؛ دوباره امتحان کنید.";
+    return "تصویر گرفته نشد؛ دوباره امتحان کنید.";
   }
   if (!r.shared) {
-    return "فرستادن دعوت نشد؛ دوباره امتحان کنید.";
+    return "دعوت فرستاده نشد؛ دوباره امتحان کنید.";
   }
   if (r.text_copied && r.folder_opened) {
     return "متن دعوت کپی شد و پوشه‌ی تصویر باز شد؛ آن‌ها را "
@@ -202,7 +202,7 @@ void InviteFriends::OnRedeemClick() {
         } else if (reason == "unknown_code") {
           tell("این کد پیدا نشد؛ آن را دوباره بررسی کنید.");
         } else {
-          tell("ثبت کد نشد؛ بعداً دوباره امتحان کنید.");
+          tell("کد ثبت نشد؛ بعداً دوباره امتحان کنید.");
         }
       },
       [this, alive = alive_](const PlayFabError& e) {
