@@ -159,9 +159,7 @@ bool DevServer::bind() {
   http_ = std::make_unique<HttpFront>(
       front, [this](const HttpRequest& req) { return quickAnswer(req); },
       [this](const HttpRequest& req) { return answer(req); },
-      [this](const HttpRequest& req, const HttpAnswer& a, double sec, bool sent) {
-        logAccess(req, a, sec, sent);
-      },
+      [this](const HttpRequest& req, const HttpAnswer& a, double sec) { logAccess(req, a, sec); },
       metrics_);
   if (std::string bind_error; !http_->bind(bind_error)) {
     spdlog::error("devserver: cannot listen on {}:{}: {}", options_.host, options_.port,
@@ -333,7 +331,7 @@ HttpAnswer DevServer::apiAnswer(const HttpRequest& req, std::string_view call) {
   return a;
 }
 
-void DevServer::logAccess(const HttpRequest& req, const HttpAnswer& a, double seconds, bool sent) {
+void DevServer::logAccess(const HttpRequest& req, const HttpAnswer& a, double seconds) {
   const std::string route = FrontMetrics::routeLabel(req.method, req.path, a.status);
   metrics_.record(route, a.status, seconds);
   if (options_.access_log == "off") {
@@ -341,9 +339,8 @@ void DevServer::logAccess(const HttpRequest& req, const HttpAnswer& a, double se
   }
   // The route, never the query or a header: they may carry tickets.
   const std::string line =
-      fmt::format("access: {} {} {} {:.1f}ms player={} from={}{}", req.method, route, a.status,
-                  seconds * 1000.0, a.player_id.empty() ? "-" : a.player_id, req.remote_addr,
-                  sent ? "" : " (not sent)");
+      fmt::format("access: {} {} {} {:.1f}ms player={} from={}", req.method, route, a.status,
+                  seconds * 1000.0, a.player_id.empty() ? "-" : a.player_id, req.remote_addr);
   if (access_log_) {
     access_log_->info(line);
   } else {

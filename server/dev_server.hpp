@@ -124,7 +124,7 @@ class DevServer {
   nlohmann::json adminWordReports(const nlohmann::json& body, int& status);
   nlohmann::json adminProbe(const nlohmann::json& body, int& status);
   void addCrossOriginHeaders(const HttpRequest& req, HttpAnswer& answer) const;
-  void logAccess(const HttpRequest& req, const HttpAnswer& answer, double seconds, bool sent);
+  void logAccess(const HttpRequest& req, const HttpAnswer& answer, double seconds);
   // Title data with `changes` merged in, handed to the backend; returns all of it.
   std::map<std::string, std::string> mergeTitleData(
       const std::map<std::string, std::string>& changes);

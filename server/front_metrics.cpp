@@ -60,7 +60,7 @@ std::string FrontMetrics::text() const {
         << "\"} " << count << '\n';
   }
   out << "# HELP quillo_http_request_duration_seconds Time from a request's last byte to its "
-         "answer's last, by route.\n"
+         "answer going out, by route.\n"
          "# TYPE quillo_http_request_duration_seconds histogram\n";
   for (const auto& [route, s] : latency_) {
     for (std::size_t i = 0; i < kBuckets.size(); ++i) {

@@ -330,11 +330,13 @@ class FrontSession : public std::enable_shared_from_this<FrontSession> {
     }
     answer.body.clear();
     answer_ = std::move(answer);
+    // Logged before it goes out: once a client has its answer, nothing of this
+    // request may still be running (a test tearing down its log sinks, say).
+    observe();
     arm(front_.options.write_limit, [](FrontSession& s) { s.cancelSocket(); });
     bhttp::async_write(socket_, *res,
                        [self = shared_from_this(), res, keep](beast::error_code ec, std::size_t) {
                          self->disarm();
-                         self->observe(!ec);
                          if (ec) {
                            return self->close();
                          }
@@ -345,10 +347,10 @@ class FrontSession : public std::enable_shared_from_this<FrontSession> {
                        });
   }
 
-  void observe(bool sent) {
+  void observe() {
     if (front_.observer) {
       front_.observer(request_, answer_,
-                      std::chrono::duration<double>(FrontClock::now() - started_).count(), sent);
+                      std::chrono::duration<double>(FrontClock::now() - started_).count());
     }
   }
 

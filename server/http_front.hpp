@@ -39,9 +39,9 @@ class HttpFront {
   // the I/O thread; nullopt hands the request to `handler` on a worker.
   using QuickHandler = std::function<std::optional<HttpAnswer>(const HttpRequest&)>;
   using Handler = std::function<HttpAnswer(const HttpRequest&)>;
-  // Told of every answer once it is sent (access log, metrics).
-  using Observer =
-      std::function<void(const HttpRequest&, const HttpAnswer&, double seconds, bool sent)>;
+  // Told of every answer as it starts out (access log, metrics), with the
+  // seconds from the request's last byte.
+  using Observer = std::function<void(const HttpRequest&, const HttpAnswer&, double seconds)>;
 
   HttpFront(HttpFrontOptions options, QuickHandler quick, Handler handler, Observer observer,
             FrontMetrics& metrics);

@@ -76,6 +76,10 @@ TEST_F(ClusterTest, PlayersKeepPlayingWhenAnInstanceDies) {
   auto ready = lb.Get("/ready");
   ASSERT_TRUE(ready);
   EXPECT_EQ(ready->status, 200);
+  // Through the balancer every caller would look like loopback to an instance.
+  auto admin = lb.Post("/admin/probe", R"({"online":false})", "application/json");
+  ASSERT_TRUE(admin);
+  EXPECT_EQ(admin->status, 404);
 
   auto login = call(lb, "LoginWithAndroidDeviceID",
                     {{"TitleId", "Q1"}, {"AndroidDeviceId", "cluster-1"}, {"CreateAccount", true}});
