@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "dev_server.hpp"
+#include "store_copy.hpp"
 
 namespace {
 
@@ -27,11 +28,14 @@ bool secretOnCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
-    if (arg == "--db" && i + 1 < argc) {
-      value = argv[i + 1];
-    } else if (arg.starts_with("--db=")) {
-      value = arg.substr(5);
-    } else if (arg == "--admin-token" || arg.starts_with("--admin-token=")) {
+    for (const std::string uri_flag : {"--db", "--db-board-replica", "--copy-players-to"}) {
+      if (arg == uri_flag && i + 1 < argc) {
+        value = argv[i + 1];
+      } else if (arg.starts_with(uri_flag + "=")) {
+        value = arg.substr(uri_flag.size() + 1);
+      }
+    }
+    if (arg == "--admin-token" || arg.starts_with("--admin-token=")) {
       spdlog::error(
           "devserver: --admin-token is not taken on the command line; use "
           "--admin-token-file FILE or the QUILLO_ADMIN_TOKEN environment variable");
@@ -39,8 +43,9 @@ bool secretOnCommandLine(int argc, char** argv) {
     }
     if (passwordInUri(value)) {
       spdlog::error(
-          "devserver: --db carries a password; keep it in the config file, the "
-          "QUILLO_DB environment variable, PGPASSWORD or a PGPASSFILE instead");
+          "devserver: {} carries a password; keep it in the config file, the QUILLO_DB "
+          "environment variable, PGPASSWORD or a PGPASSFILE instead",
+          arg.substr(0, arg.find('=')));
       return true;
     }
   }
@@ -135,6 +140,10 @@ int main(int argc, char** argv) {
                  "Another statistic clients may write themselves (repeatable)");
   app.add_flag("--no-client-statistics", no_client_stats,
                "Refuse UpdatePlayerStatistics from clients");
+  std::string copy_to;
+  app.add_option("--copy-players-to", copy_to,
+                 "Move everything of the --db SQLite file into this empty PostgreSQL database "
+                 "(postgresql://...), then exit");
   app.add_flag("--report-words", report_words,
                "Print the reported words, most-reported first (players, level, word), and exit");
   if (secretOnCommandLine(argc, argv)) {
@@ -149,6 +158,18 @@ int main(int argc, char** argv) {
     options.admin_token = std::move(*token);
   } else if (const char* env = std::getenv("QUILLO_ADMIN_TOKEN"); env != nullptr) {
     options.admin_token = env;
+  }
+  if (!copy_to.empty()) {
+    const auto copied = quillo::devserver::copySqliteToPostgres(options.db_path, copy_to);
+    if (!copied.ok()) {
+      spdlog::error("devserver: nothing was moved: {}", copied.error);
+      return 1;
+    }
+    for (const auto& [table, rows] : copied.rows) {
+      std::printf("%s\t%lld\n", table.c_str(), static_cast<long long>(rows));
+    }
+    spdlog::info("devserver: {} moved to PostgreSQL", options.db_path);
+    return 0;
   }
   if (report_words) {
     std::string error;
