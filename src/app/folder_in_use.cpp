@@ -19,6 +19,13 @@ void buildFolderInUseScene(engine::Scene& scene) {
   addBackdrop(canvas, "bg_puzzle");
   look::addText(canvas, "Title", "بازی باز است", {0.f, 380.f}, {960.f, 160.f}, 96, look::kWhite,
                 true);
+#ifdef __EMSCRIPTEN__
+  look::addText(canvas, "Note",
+                "کوئیلو هم‌اکنون در زبانه‌ی دیگری از مرورگر باز است. برای این‌که پیشرفت "
+                "شما از دست نرود، همان زبانه را به کار ببرید یا آن را ببندید و این صفحه "
+                "را دوباره باز کنید.",
+                {0.f, 680.f}, {860.f, 420.f}, 48, engine::Color{226, 214, 255, 255}, false, true);
+#else
   look::addText(canvas, "Note",
                 "کوئیلو هم‌اکنون در پنجره‌ی دیگری باز است. برای این‌که پیشرفت شما "
                 "از "
@@ -26,6 +33,7 @@ void buildFolderInUseScene(engine::Scene& scene) {
                 "نرود، "
                 "همان پنجره را به کار ببرید یا آن را ببندید و دوباره بازی را باز کنید.",
                 {0.f, 680.f}, {860.f, 420.f}, 48, engine::Color{226, 214, 255, 255}, false, true);
+#endif
 }
 
 }  // namespace
