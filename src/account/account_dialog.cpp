@@ -16,6 +16,7 @@
 #include "framework/dialog_templates.hpp"
 #include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
+#include "online/device_login.hpp"
 #include "online/playfab_controller.hpp"
 #include "platform/settings.hpp"
 #include "text/digits.hpp"
@@ -262,7 +263,7 @@ void AccountDialog::showTop() {
     }
     if (auto* name = row->child("Name")) {
       setPersianText(*name->getComponent<engine::Text>(),
-                     r.name.empty() ? std::string("بی‌نام") : r.name);
+                     online::DeviceLogin::shownName(r.name, r.playfab_id));
     }
     if (auto* score = row->child("Score")) {
       setPersianText(*score->getComponent<engine::Text>(), text::displayNumber(r.value));

@@ -29,6 +29,21 @@ std::string describe(const CloudSaveFormat::Summary& s) {
          " سکه و " + text::displayNumber(s.stars) + " ستاره";
 }
 
+// The figures of a record as the player is shown them.
+CloudSaveFormat::Summary summaryOf(const GameData& record) {
+  CloudSaveFormat::Summary s;
+  for (const bool locked : record.levelLock) {
+    s.levels += locked ? 0 : 1;
+  }
+  float stars = 0.0f;
+  for (const float score : record.levelScore) {
+    stars += score;
+  }
+  s.stars = static_cast<std::int32_t>(std::lround(stars));
+  s.coins = record.coins;
+  return s;
+}
+
 // The server's copy is further along when it has more levels open, or as many
 // and more stars.
 bool furtherAlong(const CloudSaveFormat::Summary& server, const CloudSaveFormat::Summary& local) {
@@ -200,6 +215,18 @@ void CloudSave::onServerData(const GetUserDataResult& result, bool then_upload) 
 void CloudSave::offerRestore(CloudSaveFormat::Copy copy) {
   spdlog::info("cloud: the server holds save {} (this device last synced {}); asking the player",
                copy.number, syncedNumber());
+  // The header's figures are only a claim; the question shows the profile's own.
+  std::string why;
+  if (const auto plan = checkProfileImport(copy.profile, why)) {
+    copy.summary = summaryOf(plan->record);
+    offered_checked_ = true;
+  } else {
+    spdlog::warn(
+        "cloud: the server's save {} does not pass the checks ({}); its figures are "
+        "not shown",
+        copy.number, why);
+    offered_checked_ = false;
+  }
   offered_ = std::move(copy);
   question_shown_ = false;
   force_ = false;
@@ -216,7 +243,9 @@ void CloudSave::showQuestion() {
   const CloudSaveFormat::Summary here = localSummary();
   const bool further = furtherAlong(offered_->summary, here);
   std::string content =
-      further
+      !offered_checked_ ? "روی سرور پیشرفت دیگری برای حساب شما ذخیره شده است که شمارش آن خوانده "
+                          "نشد. پیشرفت سرور جای پیشرفت این دستگاه را بگیرد؟"
+      : further
           ? "روی سرور پیشرفتی جلوتر از این دستگاه برای حساب شما ذخیره شده است: " +
                 describe(offered_->summary) +
                 ". آن را به این دستگاه می‌آورید؟"

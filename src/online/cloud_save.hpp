@@ -80,6 +80,7 @@ class CloudSave {
   std::string last_result_ = "none";
   std::optional<CloudSaveFormat::Copy> offered_;
   bool question_shown_ = false;
+  bool offered_checked_ = false;  // the offered figures came from its checked profile
   bool force_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/settings.hpp"
+#include "player/currency_controller.hpp"
 #include "player/game_data_controller.hpp"
 
 namespace quillo {
@@ -96,6 +97,8 @@ bool CurrencyHandler::Alert() {
   game->coins.set(0);
   game->Save();
   SetCurrencyHandler(0);
+  // Every coin label on screen shows the cleared balance.
+  CurrencyController::onBalanceChanged.Raise();
   return false;
 }
 

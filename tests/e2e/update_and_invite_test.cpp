@@ -61,17 +61,22 @@ TEST(UpdateCheck, ANewerVersionIsOfferedOncePerStartAndItsButtonsWork) {
   std::filesystem::remove_all(server_dir);
 }
 
-TEST(UpdateCheck, TheSameVersionOffersNothing) {
-  auto server_dir = e2e::makeTempDir("update-same");
-  e2e::DevServerProcess server(server_dir);  // announces the build's own version
-  ASSERT_TRUE(server.up());
-  e2e::DriverSession game({"--server", server.url(), "--no-render"});
-  json s = game.waitForState(checked);
-  ASSERT_TRUE(checked(s)) << s.dump();
-  EXPECT_FALSE(s["update"]["offered"].get<bool>());
-  EXPECT_TRUE(dialogs(s).empty());
-  EXPECT_EQ(game.quit(), 0);
-  std::filesystem::remove_all(server_dir);
+// The build's own version, and a page text without a dot, which is no version.
+TEST(UpdateCheck, TheSameVersionOrNoVersionOffersNothing) {
+  const std::vector<std::vector<std::string>> pages = {{}, {"--latest-version", "2"}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.empty() ? "own version" : page[1]);
+    auto server_dir = e2e::makeTempDir("update-same");
+    e2e::DevServerProcess server(server_dir, page);
+    ASSERT_TRUE(server.up());
+    e2e::DriverSession game({"--server", server.url(), "--no-render"});
+    json s = game.waitForState(checked);
+    ASSERT_TRUE(checked(s)) << s.dump();
+    EXPECT_FALSE(s["update"]["offered"].get<bool>());
+    EXPECT_TRUE(dialogs(s).empty());
+    EXPECT_EQ(game.quit(), 0);
+    std::filesystem::remove_all(server_dir);
+  }
 }
 
 TEST(Invite, SharingWritesThePictureOfTheScreensTopAndReportsIt) {
