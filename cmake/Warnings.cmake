@@ -46,9 +46,14 @@ function(quillo_warnings target)
 endfunction()
 
 # quillo_add_test(name SOURCES... LIBS... [LABEL label]): one test executable
-# per subsystem; a label lets a run pick its tests (ctest -L).
+# per subsystem; a label lets a run pick its tests (ctest -L). Unlabelled
+# tests are the unit tests, labelled `fast` for the quick local loop
+# (ctest --preset dev -L fast); the journeys through the game are `e2e`.
 function(quillo_add_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL fast)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quillo_test_support GTest::gtest GTest::gmock)
   quillo_flags(${name})
@@ -62,11 +67,6 @@ function(quillo_add_test name)
   endif()
   # tests/support/test_main.cpp sets the SDL drivers; a list here would not
   # survive gtest_discover_tests' property expansion.
-  if(T_LABEL)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QUILLO_ASSET_DIR=${QUILLO_ASSET_DIR}" LABELS ${T_LABEL})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QUILLO_ASSET_DIR=${QUILLO_ASSET_DIR}")
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QUILLO_ASSET_DIR=${QUILLO_ASSET_DIR}" LABELS ${T_LABEL})
 endfunction()

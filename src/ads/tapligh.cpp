@@ -38,7 +38,7 @@ void TaplighInterface::subscribe() {
     }
     const std::string unit = std::exchange(loading_unit_, {});
     const LoadErrorStatus status = why == LoadError::NoInternet
-                                       ? LoadErrorStatus::NO_INTERNET_ACCSSES
+                                       ? LoadErrorStatus::NO_INTERNET_ACCESS
                                    : why == LoadError::NoFill ? LoadErrorStatus::NO_AD_READY
                                                               : LoadErrorStatus::INTERNAL_ERROR;
     if (on_error_) {

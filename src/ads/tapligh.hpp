@@ -10,7 +10,7 @@ namespace quillo::ads {
 
 // Tapligh's results, by the network's own numbers.
 enum class AdResult {
-  NO_INTERNET_ACSSES = 0,
+  NO_INTERNET_ACCESS = 0,
   BAD_TOKEN_USED = 1,
   NO_AD_READY = 2,
   INTERNAL_ERROR = 3,
@@ -23,7 +23,7 @@ enum class AdResult {
   LOAD_ERROR_STATUS = 10,
 };
 enum class LoadErrorStatus {
-  NO_INTERNET_ACCSSES = 0,
+  NO_INTERNET_ACCESS = 0,
   BAD_TOKEN_USED = 1,
   AD_UNIT_DISABLED = 2,
   AD_UNIT_NOT_FOUND = 3,

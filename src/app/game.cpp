@@ -91,7 +91,7 @@ void addOnlineStartUp(engine::Scene& scene) {
   node.addComponent<online::InvitationPrizeCheck>();
   // Each trusted server time that arrives re-runs the map's daily-reward check.
   // The same time refills the video allowance when its half day is over.
-  node.addComponent<online::ReferralCodeDemoComponent>().daily_reward_check = [] {
+  node.addComponent<online::StartupSignInComponent>().daily_reward_check = [] {
     ads::VideoAllowance::RefreshIfDue();
     LevelMapDialogController::RunDailyRewardCheck();
   };
@@ -214,7 +214,7 @@ int runGame(const AppOptions& options) {
     node.addComponent<ads::TestAdNetworkDriver>().network = test_network;
   }
   // Once per run: is a newer version out?
-  app.scenes().persistentRoot().addChild("UpdateCheck").addComponent<online::ExtraDialogsManager>();
+  app.scenes().persistentRoot().addChild("UpdateCheck").addComponent<online::UpdateCheck>();
   app.scenes().loadScene(0);
   app.scenes().processPendingLoads();
 

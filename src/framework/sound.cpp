@@ -26,7 +26,7 @@ constexpr std::array<const char*, Sound::kOthersCount> kOtherEnumNames = {
     "Star3",
     "vortex",
     "coinCollect",
-    "tunderLight",
+    "tunderLight",  // the shipped file keeps this spelling
     "TwiceExtra",
     "prizeCoin",
     "tashviq",

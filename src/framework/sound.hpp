@@ -31,7 +31,7 @@ class Sound : public engine::Component {
     Star3 = 11,
     vortex = 12,
     coinCollect = 13,
-    tunderLight = 14,
+    thunderLight = 14,
     TwiceExtra = 15,
     prizeCoin = 16,
     tashviq = 17,

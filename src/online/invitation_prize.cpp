@@ -8,7 +8,7 @@
 #include "framework/dialog_controller.hpp"
 #include "framework/sound.hpp"
 #include "online/playfab_client.hpp"
-#include "online/referral_code_demo.hpp"
+#include "online/startup_sign_in.hpp"
 #include "platform/settings.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
@@ -22,7 +22,7 @@ std::int32_t InvitationPrize::Settle(std::int32_t invited_friends) {
     return 0;
   }
   const std::int32_t multiplier =
-      ReferralCodeDemo::instance ? std::max(0, ReferralCodeDemo::instance->referralMultiplaier) : 1;
+      StartupSignIn::instance ? std::max(0, StartupSignIn::instance->referralMultiplier) : 1;
   const std::int64_t prize = static_cast<std::int64_t>(invited_friends - paid) *
                              std::max(0, CurrencyHandler::GetReferralPrizeMount()) * multiplier;
   const auto coins = static_cast<std::int32_t>(std::min<std::int64_t>(prize, 1'000'000));

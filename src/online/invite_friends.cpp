@@ -52,9 +52,9 @@ std::string statusFor(bool captured, const platform::ShareService::Result& r) {
 
 }  // namespace
 
-engine::FrameBand InviteBand(float hieght, float width) {
+engine::FrameBand InviteBand(float height, float width) {
   // Measured from the bottom edge upwards; the frame's rows count from the top.
-  return engine::FrameBand{1.f - hieght - width, width};
+  return engine::FrameBand{1.f - height - width, width};
 }
 
 InviteFriends::InviteFriends() = default;
@@ -131,7 +131,7 @@ void InviteFriends::OnInviteClick() {
       n->setActive(false);
     }
   }
-  app->requestFrameCapture(tmp, InviteBand(hieght, width),
+  app->requestFrameCapture(tmp, InviteBand(height, width),
                            [this, alive = alive_, tmp, file, switched_on](bool ok) {
                              if (*alive) {
                                finish(ok, tmp, file, switched_on);

@@ -17,10 +17,10 @@ class Text;
 
 namespace quillo::online {
 
-// The band of the screen an invitation carries: from `hieght` of the screen's
+// The band of the screen an invitation carries: from `height` of the screen's
 // height above its bottom edge, `width` of the height tall (both fractions),
 // turned into a band from the top. The engine clamps it to the frame.
-engine::FrameBand InviteBand(float hieght, float width);
+engine::FrameBand InviteBand(float height, float width);
 
 // The invitation dialog: the player's code and a share button that captures
 // the top of the screen and shares it with a message carrying the code.
@@ -29,7 +29,7 @@ class InviteFriends : public Dialog {
   static inline InviteFriends* instance = nullptr;
 
   // Scene data.
-  float hieght = 0.52f;
+  float height = 0.52f;
   float width = 0.48f;
   std::string subject = "کوئیلو، بازی واژه‌های فارسی";
   std::string message = "با من کوئیلو بازی کن! کد دعوت من:";

@@ -17,10 +17,10 @@ std::string activeSceneName() {
 
 }  // namespace
 
-ReferralCodeDemoComponent::ReferralCodeDemoComponent()
-    : logic_(std::make_unique<ReferralCodeDemo>(playFab())) {}
+StartupSignInComponent::StartupSignInComponent()
+    : logic_(std::make_unique<StartupSignIn>(playFab())) {}
 
-void ReferralCodeDemoComponent::start() {
+void StartupSignInComponent::start() {
   logic_->active_scene = activeSceneName;
   logic_->daily_reward_check = [this] {
     if (daily_reward_check) {

@@ -6,23 +6,23 @@
 
 #include "engine/component.hpp"
 #include "online/playfab_controller.hpp"
-#include "online/referral_code_demo.hpp"
+#include "online/startup_sign_in.hpp"
 
 namespace quillo::online {
 
-// The start-up sign-in as a scene component: runs ReferralCodeDemo's sequence
+// The start-up sign-in as a scene component: runs StartupSignIn's sequence
 // when the scene starts, over the game's backend client.
-class ReferralCodeDemoComponent final : public engine::Component {
+class StartupSignInComponent final : public engine::Component {
  public:
-  ReferralCodeDemoComponent();
+  StartupSignInComponent();
   void start() override;
 
-  ReferralCodeDemo& logic() { return *logic_; }
+  StartupSignIn& logic() { return *logic_; }
   // Set by the level map: its daily-reward check, run after each server time.
   std::function<void()> daily_reward_check;
 
  private:
-  std::unique_ptr<ReferralCodeDemo> logic_;
+  std::unique_ptr<StartupSignIn> logic_;
 };
 
 // The persistent account component: registers the one live PlayFabController,

@@ -12,13 +12,13 @@
 
 namespace quillo::online {
 
-ExtraDialogsManager::~ExtraDialogsManager() {
+UpdateCheck::~UpdateCheck() {
   if (waiting_) {
     platform::defaultHttp().cancel(request_);
   }
 }
 
-void ExtraDialogsManager::awake() {
+void UpdateCheck::awake() {
   if (!instance) {
     instance = this;
   }
@@ -29,13 +29,13 @@ void ExtraDialogsManager::awake() {
   });
 }
 
-void ExtraDialogsManager::onDestroy() {
+void UpdateCheck::onDestroy() {
   if (instance == this) {
     instance = nullptr;
   }
 }
 
-void ExtraDialogsManager::start() {
+void UpdateCheck::start() {
   const std::string base = updateUrlCheck.empty() ? settings().version_url : updateUrlCheck;
   if (base.empty()) {
     spdlog::info("update: no version page configured");
@@ -59,7 +59,7 @@ void ExtraDialogsManager::start() {
                                           [this](const platform::HttpResponse& r) { answered(r); });
 }
 
-void ExtraDialogsManager::answered(const platform::HttpResponse& response) {
+void UpdateCheck::answered(const platform::HttpResponse& response) {
   waiting_ = false;
   if (!response.transportOk()) {
     spdlog::info("update: the version page did not answer: {}", response.error);

@@ -13,16 +13,16 @@ namespace quillo::online {
 // version page and, when it names a later version than this build's, opens the
 // update dialog. Any failure (no network, an error page, a garbled or older
 // version) shows nothing. Lives on the persistent services, so it runs once.
-class ExtraDialogsManager : public engine::Component {
+class UpdateCheck : public engine::Component {
  public:
-  static inline ExtraDialogsManager* instance = nullptr;
+  static inline UpdateCheck* instance = nullptr;
 
   // Scene data: the version page's address (empty: the online settings' one)
   // and this build's version (empty: the build's own).
   std::string updateUrlCheck;
   std::string appVersion;
 
-  ~ExtraDialogsManager() override;
+  ~UpdateCheck() override;
 
   // What the check found: nothing yet, or the version the server named.
   const std::optional<std::string>& remoteVersion() const { return remote_; }

@@ -1,8 +1,10 @@
 #include "player/game_data.hpp"
 
 #include <limits>
+#include <type_traits>
 
 #include "platform/crypto.hpp"
+#include "player/record_fields.hpp"
 
 namespace quillo {
 namespace {
@@ -12,7 +14,7 @@ using Json = nlohmann::ordered_json;
 // More levels than this is a damaged file, not a game.
 constexpr std::size_t kMaxLevels = 100000;
 
-bool readInt32(const Json& json, const char* name, std::int32_t& out, std::string& why) {
+bool readRecordValue(const Json& json, const char* name, std::int32_t& out, std::string& why) {
   auto it = json.find(name);
   if (it == json.end() || !it->is_number_integer()) {
     why = std::string(name) + " is missing or not an integer";
@@ -28,7 +30,17 @@ bool readInt32(const Json& json, const char* name, std::int32_t& out, std::strin
   return true;
 }
 
-bool readBool(const Json& json, const char* name, bool& out, std::string& why) {
+bool readRecordValue(const Json& json, const char* name, std::int64_t& out, std::string& why) {
+  auto it = json.find(name);
+  if (it == json.end() || !it->is_number_integer()) {
+    why = std::string(name) + " is missing or not an integer";
+    return false;
+  }
+  out = it->get<std::int64_t>();
+  return true;
+}
+
+bool readRecordValue(const Json& json, const char* name, bool& out, std::string& why) {
   auto it = json.find(name);
   if (it == json.end() || !it->is_boolean()) {
     why = std::string(name) + " is missing or not a flag";
@@ -38,25 +50,52 @@ bool readBool(const Json& json, const char* name, bool& out, std::string& why) {
   return true;
 }
 
+bool readRecordValue(const Json& json, const char* name, float& out, std::string& why) {
+  auto it = json.find(name);
+  if (it == json.end() || !it->is_number()) {
+    why = std::string(name) + " is missing or not a number";
+    return false;
+  }
+  out = it->get<float>();
+  return true;
+}
+
+bool readRecordValue(const Json& json, const char* name, std::string& out, std::string& why) {
+  auto it = json.find(name);
+  if (it == json.end() || !it->is_string()) {
+    why = std::string(name) + " is missing or not text";
+    return false;
+  }
+  out = it->get<std::string>();
+  return true;
+}
+
+// The per-level arrays: one value per level, never more levels than a game has.
+template <class T>
+bool readRecordValue(const Json& json, const char* name, std::vector<T>& out, std::string& why) {
+  auto it = json.find(name);
+  if (it == json.end() || !it->is_array() || it->size() > kMaxLevels) {
+    why = std::string(name) + " is missing or too long";
+    return false;
+  }
+  out.clear();
+  for (const auto& v : *it) {
+    const bool fits = std::is_same_v<T, bool> ? v.is_boolean() : v.is_number();
+    if (!fits) {
+      why = std::string(name) + " holds a value that is not a " +
+            (std::is_same_v<T, bool> ? "flag" : "number");
+      return false;
+    }
+    out.push_back(v.get<T>());
+  }
+  return true;
+}
+
 }  // namespace
 
 Json GameData::ToJson() const {
   Json json;
-  json["isGameStartedFirstTime"] = isGameStartedFirstTime;
-  json["levelsNumber"] = levelsNumber;
-  json["coins"] = coins;
-  json["currentLevel"] = currentLevel;
-  json["playerIncurrentLevelScore"] = playerIncurrentLevelScore;
-  json["levelScore"] = levelScore;
-  json["levelLock"] = levelLock;
-  json["allowedVideoRewardNum"] = allowedVideoRewardNum;
-  json["findedNormalWordsNum"] = findedNormalWordsNum;
-  json["findedExtraWordsNum"] = findedExtraWordsNum;
-  json["curExtraWordProgress"] = curExtraWordProgress;
-  json["lastLevelCompletedNumber"] = lastLevelCompletedNumber;
-  json["lastClaimDailyRewardServerTime"] = lastClaimDailyRewardServerTime;
-  json["hasLevelUpReward"] = hasLevelUpReward;
-  json["curAppVersion"] = curAppVersion;
+  forEachRecordField([&](const auto& field) { json[field.name] = this->*field.saved; });
   return json;
 }
 
@@ -66,60 +105,16 @@ std::optional<GameData> GameData::FromJson(const Json& json, std::string& why) {
     return std::nullopt;
   }
   GameData d;
-  if (!readBool(json, "isGameStartedFirstTime", d.isGameStartedFirstTime, why) ||
-      !readInt32(json, "levelsNumber", d.levelsNumber, why) ||
-      !readInt32(json, "coins", d.coins, why) ||
-      !readInt32(json, "currentLevel", d.currentLevel, why) ||
-      !readInt32(json, "allowedVideoRewardNum", d.allowedVideoRewardNum, why) ||
-      !readInt32(json, "findedNormalWordsNum", d.findedNormalWordsNum, why) ||
-      !readInt32(json, "findedExtraWordsNum", d.findedExtraWordsNum, why) ||
-      !readInt32(json, "curExtraWordProgress", d.curExtraWordProgress, why) ||
-      !readInt32(json, "lastLevelCompletedNumber", d.lastLevelCompletedNumber, why) ||
-      !readBool(json, "hasLevelUpReward", d.hasLevelUpReward, why)) {
+  bool ok = true;
+  forEachRecordField([&](const auto& field) {
+    ok = ok && readRecordValue(json, field.name, d.*field.saved, why);
+  });
+  if (!ok) {
     return std::nullopt;
   }
   if (d.levelsNumber < 0 || static_cast<std::size_t>(d.levelsNumber) > kMaxLevels) {
     why = "levelsNumber is out of range";
     return std::nullopt;
-  }
-  auto score = json.find("playerIncurrentLevelScore");
-  if (score == json.end() || !score->is_number()) {
-    why = "playerIncurrentLevelScore is missing or not a number";
-    return std::nullopt;
-  }
-  d.playerIncurrentLevelScore = score->get<float>();
-  auto time = json.find("lastClaimDailyRewardServerTime");
-  if (time == json.end() || !time->is_number_integer()) {
-    why = "lastClaimDailyRewardServerTime is missing or not an integer";
-    return std::nullopt;
-  }
-  d.lastClaimDailyRewardServerTime = time->get<std::int64_t>();
-  auto version = json.find("curAppVersion");
-  if (version == json.end() || !version->is_string()) {
-    why = "curAppVersion is missing or not text";
-    return std::nullopt;
-  }
-  d.curAppVersion = version->get<std::string>();
-  auto scores = json.find("levelScore");
-  auto locks = json.find("levelLock");
-  if (scores == json.end() || !scores->is_array() || scores->size() > kMaxLevels ||
-      locks == json.end() || !locks->is_array() || locks->size() > kMaxLevels) {
-    why = "levelScore or levelLock is missing or too long";
-    return std::nullopt;
-  }
-  for (const auto& v : *scores) {
-    if (!v.is_number()) {
-      why = "levelScore holds a value that is not a number";
-      return std::nullopt;
-    }
-    d.levelScore.push_back(v.get<float>());
-  }
-  for (const auto& v : *locks) {
-    if (!v.is_boolean()) {
-      why = "levelLock holds a value that is not a flag";
-      return std::nullopt;
-    }
-    d.levelLock.push_back(v.get<bool>());
   }
   return d;
 }

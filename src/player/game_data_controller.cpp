@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 
 #include <spdlog/spdlog.h>
 
@@ -11,6 +12,7 @@
 #include "player/game_backup_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/prefs.hpp"
+#include "player/record_fields.hpp"
 
 namespace quillo {
 namespace {
@@ -151,7 +153,7 @@ void GameDataController::InitializeGameVariables() {
   if (isGameStartedFirstTime) {
     ApplyFirstRun();
   } else if (source_ == Source::SaveFile) {
-    CopyFromData();
+    CopyFromData("save file");
     if (lost_settings_ || stale_settings_) {
       RebuildSettingsFromRecord();
       Save();
@@ -194,24 +196,8 @@ void GameDataController::RaiseUnlockedLevel() {
 }
 
 void GameDataController::RestoreFromBackup() {
-  isGameStartedFirstTime = false;
-  coins.set(Backup::GetCoins());
-  levelsNumber = Backup::GetLevelsNumber();
-  const std::vector<float> scores = Backup::GetLevelScore();
-  const std::vector<bool> locks = Backup::GetLevelLock();
-  levelScore.assign(scores.begin(), scores.end());
-  levelLock.assign(locks.begin(), locks.end());
-  currentLevel = Backup::GetCurrentLevel();
-  playerIncurrentLevelScore = Backup::GetPlayerIncurrentLevelScore();
-  allowedVideoRewardNum = Backup::GetAllowedVideoRewardNum();
-  findedNormalWordsNum = Backup::GetFindedNormalWordsNum();
-  findedExtraWordsNum = Backup::GetFindedExtraWordsNum();
-  curExtraWordProgress = Backup::GetCurExtraWordProgress();
-  lastLevelCompletedNumber = Backup::GetLastLevelCompletedNumber();
-  hasLevelUpReward = Backup::GetHasLevelUpReward();
-  lastClaimDailyRewardServerTime = Backup::GetLastClaimDailyRewardServerTime();
-  curAppVersion = Backup::GetCurAppVersion();
-  NormaliseArrays("backup");
+  data = Backup::Read();
+  CopyFromData("backup");
   data = LiveToData();
   Save();
   FlushNow();
@@ -245,42 +231,32 @@ void GameDataController::ApplyFirstRun() {
   Load();
 }
 
-void GameDataController::CopyFromData() {
-  isGameStartedFirstTime = data.isGameStartedFirstTime;
-  levelsNumber = data.levelsNumber;
-  coins.set(data.coins);
-  currentLevel = data.currentLevel;
-  playerIncurrentLevelScore = data.playerIncurrentLevelScore;
-  levelScore.assign(data.levelScore.begin(), data.levelScore.end());
-  levelLock.assign(data.levelLock.begin(), data.levelLock.end());
-  allowedVideoRewardNum = data.allowedVideoRewardNum;
-  findedNormalWordsNum = data.findedNormalWordsNum;
-  findedExtraWordsNum = data.findedExtraWordsNum;
-  curExtraWordProgress = data.curExtraWordProgress;
-  lastLevelCompletedNumber = data.lastLevelCompletedNumber;
-  lastClaimDailyRewardServerTime = data.lastClaimDailyRewardServerTime;
-  hasLevelUpReward = data.hasLevelUpReward;
-  curAppVersion = data.curAppVersion;
-  NormaliseArrays("save file");
+void GameDataController::CopyFromData(const char* origin) {
+  forEachRecordField([this](const auto& field) {
+    auto& live = this->*field.live;
+    const auto& saved = data.*field.saved;
+    if constexpr (isRecordArray<typename std::decay_t<decltype(field)>::SavedType>) {
+      live.assign(saved.begin(), saved.end());
+    } else if constexpr (std::is_same_v<std::decay_t<decltype(live)>, CoinBalance>) {
+      live.set(saved);
+    } else {
+      live = saved;
+    }
+  });
+  NormaliseArrays(origin);
 }
 
 GameData GameDataController::LiveToData() const {
   GameData d;
-  d.isGameStartedFirstTime = isGameStartedFirstTime;
-  d.levelsNumber = levelsNumber;
-  d.coins = coins.get();
-  d.currentLevel = currentLevel;
-  d.playerIncurrentLevelScore = playerIncurrentLevelScore;
-  d.levelScore.assign(levelScore.begin(), levelScore.end());
-  d.levelLock.assign(levelLock.begin(), levelLock.end());
-  d.allowedVideoRewardNum = allowedVideoRewardNum;
-  d.findedNormalWordsNum = findedNormalWordsNum;
-  d.findedExtraWordsNum = findedExtraWordsNum;
-  d.curExtraWordProgress = curExtraWordProgress;
-  d.lastLevelCompletedNumber = lastLevelCompletedNumber;
-  d.lastClaimDailyRewardServerTime = lastClaimDailyRewardServerTime;
-  d.hasLevelUpReward = hasLevelUpReward;
-  d.curAppVersion = curAppVersion.get();
+  forEachRecordField([this, &d](const auto& field) {
+    const auto& live = this->*field.live;
+    auto& saved = d.*field.saved;
+    if constexpr (isRecordArray<typename std::decay_t<decltype(field)>::SavedType>) {
+      saved.assign(live.begin(), live.end());
+    } else {
+      saved = live.get();
+    }
+  });
   return d;
 }
 
@@ -317,24 +293,7 @@ void GameDataController::Save() {
 }
 
 void GameDataController::WriteBackup() {
-  if (!Backup::GetIsGameHaveBackUpData()) {
-    Backup::SetIsGameHaveBackUpData(true);
-  }
-  Backup::SetCoins(coins.get());
-  Backup::SetLevelsNumber(levelsNumber);
-  Backup::SetLevelScore(levelScore);
-  Backup::SetLevelLock(levelLock);
-  Backup::SetCurrentLevel(currentLevel);
-  Backup::SetPlayerIncurrentLevelScore(playerIncurrentLevelScore);
-  Backup::SetAllowedVideoRewardNum(allowedVideoRewardNum);
-  Backup::SetFindedNormalWordsNum(findedNormalWordsNum);
-  Backup::SetFindedExtraWordsNum(findedExtraWordsNum);
-  Backup::SetCurExtraWordProgress(curExtraWordProgress);
-  Backup::SetLastLevelCompletedNumber(lastLevelCompletedNumber);
-  Backup::SetHasLevelUpReward(hasLevelUpReward);
-  Backup::SetLastClaimDailyRewardServerTime(lastClaimDailyRewardServerTime);
-  Backup::SetCurAppVersion(curAppVersion.get());
-  Backup::SetSaveSequence(sequence_);
+  Backup::Write(data, sequence_);
 }
 
 bool GameDataController::writeAfterCommit() {
@@ -408,7 +367,7 @@ void GameDataController::ReloadAfterImport() {
     data = std::move(file->data);
     source_ = Source::SaveFile;
     isGameStartedFirstTime = data.isGameStartedFirstTime;
-    CopyFromData();
+    CopyFromData("save file");
   } else {
     spdlog::warn("player: the imported save file is not readable; using its backup");
     sequence_ = backup_sequence;

@@ -127,7 +127,7 @@ class GameDataController final : public platform::CommitWriter {
   void InitializeGameVariables();
   void ApplyFirstRun();
   void RestoreFromBackup();
-  void CopyFromData();
+  void CopyFromData(const char* origin);
   GameData LiveToData() const;
   void NormaliseArrays(const char* origin);
   void WriteBackup();

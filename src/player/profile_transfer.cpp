@@ -19,25 +19,6 @@ using Backup = GameBackUpDataController;
 constexpr const char* kExportFormat = "quillo-profile";
 constexpr int kExportVersion = 1;
 
-GameData readBackupRecord() {
-  GameData d;
-  d.coins = Backup::GetCoins();
-  d.levelsNumber = Backup::GetLevelsNumber();
-  d.levelScore = Backup::GetLevelScore();
-  d.levelLock = Backup::GetLevelLock();
-  d.currentLevel = Backup::GetCurrentLevel();
-  d.playerIncurrentLevelScore = Backup::GetPlayerIncurrentLevelScore();
-  d.allowedVideoRewardNum = Backup::GetAllowedVideoRewardNum();
-  d.findedNormalWordsNum = Backup::GetFindedNormalWordsNum();
-  d.findedExtraWordsNum = Backup::GetFindedExtraWordsNum();
-  d.curExtraWordProgress = Backup::GetCurExtraWordProgress();
-  d.lastLevelCompletedNumber = Backup::GetLastLevelCompletedNumber();
-  d.hasLevelUpReward = Backup::GetHasLevelUpReward();
-  d.lastClaimDailyRewardServerTime = Backup::GetLastClaimDailyRewardServerTime();
-  d.curAppVersion = Backup::GetCurAppVersion();
-  return d;
-}
-
 }  // namespace
 
 ProfileRecord readProfileRecord(const std::filesystem::path& dir) {
@@ -61,7 +42,7 @@ ProfileRecord readProfileRecord(const std::filesystem::path& dir) {
     p.source = "save file";
     p.sequence = file->sequence;
   } else if (backup) {
-    p.record = readBackupRecord();
+    p.record = Backup::Read();
     p.source = "backup";
     p.sequence = backup_sequence;
   } else {
@@ -259,24 +240,7 @@ std::optional<std::string> applyProfileImport(const ProfileImport& plan,
   }
   // The backup is rewritten from the record, in the same transaction.
   const GameData& r = plan.record;
-  Backup::SetIsGameHaveBackUpData(true);
-  Backup::SetCoins(r.coins);
-  Backup::SetLevelsNumber(r.levelsNumber);
-  const std::vector<platform::ObscuredFloat> scores(r.levelScore.begin(), r.levelScore.end());
-  const std::vector<platform::ObscuredBool> locks(r.levelLock.begin(), r.levelLock.end());
-  Backup::SetLevelScore(scores);
-  Backup::SetLevelLock(locks);
-  Backup::SetCurrentLevel(r.currentLevel);
-  Backup::SetPlayerIncurrentLevelScore(r.playerIncurrentLevelScore);
-  Backup::SetAllowedVideoRewardNum(r.allowedVideoRewardNum);
-  Backup::SetFindedNormalWordsNum(r.findedNormalWordsNum);
-  Backup::SetFindedExtraWordsNum(r.findedExtraWordsNum);
-  Backup::SetCurExtraWordProgress(r.curExtraWordProgress);
-  Backup::SetLastLevelCompletedNumber(r.lastLevelCompletedNumber);
-  Backup::SetHasLevelUpReward(r.hasLevelUpReward);
-  Backup::SetLastClaimDailyRewardServerTime(r.lastClaimDailyRewardServerTime);
-  Backup::SetCurAppVersion(r.curAppVersion);
-  Backup::SetSaveSequence(sequence);
+  Backup::Write(r, sequence);
   if (!settings.commitPending()) {
     return "cannot write the settings in " + dir.string();
   }

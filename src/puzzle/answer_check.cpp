@@ -63,7 +63,7 @@ void AnswerCheck::awake() {
     state["wrong_tries"] = userWrongTry;
     // The level the board shows (counted from 1); GameState moves on at completion.
     state["board_level"] = MainController::instance ? MainController::instance->level + 1 : 0;
-    state["alert"] = mininumLetterAlert && mininumLetterAlert->activeSelf();
+    state["alert"] = minimumLetterAlert && minimumLetterAlert->activeSelf();
   });
 }
 
@@ -74,11 +74,11 @@ void AnswerCheck::onDestroy() {
 }
 
 void AnswerCheck::start() {
-  if (mininumLetterAlert) {
-    mininumLetterAlert->setActive(false);
+  if (minimumLetterAlert) {
+    minimumLetterAlert->setActive(false);
   }
-  if (tunder) {
-    tunder->setActive(false);
+  if (lightning) {
+    lightning->setActive(false);
   }
   startRoutine(nextFrameChecks(*this));
   if (videoHintButton) {
@@ -186,13 +186,13 @@ void AnswerCheck::WrongTry() {
 
 void AnswerCheck::ShowMinimumLetterAlert() {
   Sound::Effect(Sound::Others::alert);
-  if (!mininumLetterAlert) {
+  if (!minimumLetterAlert) {
     return;
   }
-  mininumLetterAlert->setActive(true);
+  minimumLetterAlert->setActive(true);
   cancelInvoke("HideAlert");
   invoke(
-      "HideAlert", [this] { mininumLetterAlert->setActive(false); }, kAlertSec);
+      "HideAlert", [this] { minimumLetterAlert->setActive(false); }, kAlertSec);
 }
 
 LineWord* AnswerCheck::FirstUnfound() const {
@@ -297,16 +297,16 @@ void AnswerCheck::CompleteRestoredBoard() {
   }
 }
 
-void AnswerCheck::SetTargetPossition(engine::Vec2 canvas) {
-  Sound::Effect(Sound::Others::tunderLight);
-  if (!tunder) {
+void AnswerCheck::SetTargetPosition(engine::Vec2 canvas) {
+  Sound::Effect(Sound::Others::thunderLight);
+  if (!lightning) {
     return;
   }
-  tunder->setWorldPosition(canvas);
-  tunder->setActive(true);
+  lightning->setWorldPosition(canvas);
+  lightning->setActive(true);
   cancelInvoke("HideLightning");
   invoke(
-      "HideLightning", [this] { tunder->setActive(false); }, kLightningSec);
+      "HideLightning", [this] { lightning->setActive(false); }, kLightningSec);
 }
 
 void AnswerCheck::onPause(bool paused) {

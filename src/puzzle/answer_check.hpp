@@ -32,9 +32,9 @@ class AnswerCheck : public engine::Component {
 
   WordRegion* region = nullptr;
   TextPreview* textPreview = nullptr;
-  engine::Node* mininumLetterAlert = nullptr;
+  engine::Node* minimumLetterAlert = nullptr;
   // The hint lightning.
-  engine::Node* tunder = nullptr;
+  engine::Node* lightning = nullptr;
   // The video hint's offer, shown after three wrong words and when a hint
   // cannot be paid, while today's videos last.
   engine::Node* videoHintButton = nullptr;
@@ -54,7 +54,7 @@ class AnswerCheck : public engine::Component {
   // Completes the level when every row was restored found.
   void CompleteRestoredBoard();
   // Strikes the lightning at a canvas position.
-  void SetTargetPossition(engine::Vec2 canvas);
+  void SetTargetPosition(engine::Vec2 canvas);
 
   void awake() override;
   void start() override;

@@ -149,7 +149,7 @@ void Cell::ShowHint() {
   }
   ShowLetter();
   if (AnswerCheck::instance) {
-    AnswerCheck::instance->SetTargetPossition(node().worldPosition());
+    AnswerCheck::instance->SetTargetPosition(node().worldPosition());
   }
   SetLook(Look::Hinted);
   if (node().isLive()) {

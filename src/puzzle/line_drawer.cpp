@@ -30,7 +30,7 @@ void LineDrawer::start() {
 void LineDrawer::awake() {
   // The word being formed: only while the finger is down.
   token_ = engine::Inspector::shared().addStateProvider([this](nlohmann::json& state) {
-    state["preview"] = isDragging && textPreview ? textPreview->prewTxt : std::string();
+    state["preview"] = isDragging && textPreview ? textPreview->previewText : std::string();
   });
 }
 
@@ -71,7 +71,7 @@ void LineDrawer::Step(bool pressed, bool held, bool released, engine::Vec2 point
   }
   if (pressed) {
     if (textPreview) {
-      textPreview->prewTxt.clear();
+      textPreview->previewText.clear();
       textPreview->FadeIn();
     }
     onPointerUp = false;
@@ -119,7 +119,7 @@ void LineDrawer::Step(bool pressed, bool held, bool released, engine::Vec2 point
       controller->isDraggedStart = false;
       controller->activedImageLetters.clear();
     }
-    const std::string word = textPreview ? textPreview->prewTxt : std::string();
+    const std::string word = textPreview ? textPreview->previewText : std::string();
     if (wordRegion) {
       wordRegion->CheckAnswer(word);
     }

@@ -308,8 +308,8 @@ void BuildPuzzlePlay(engine::Scene& scene) {
   video_button.addListener([&check] { check.WatchVideoHint(); });
   check.region = region;
   check.textPreview = preview;
-  check.mininumLetterAlert = &alert;
-  check.tunder = &lightning;
+  check.minimumLetterAlert = &alert;
+  check.lightning = &lightning;
 
   buildIntro(*canvas, controller);
   auto& tutorials = canvas->addComponent<TutorialController>();

@@ -29,14 +29,14 @@ void TextPreview::onDestroy() {
 
 void TextPreview::SetIndexes(const std::vector<int>& slots) {
   const std::vector<std::string> letters = SplitCharacters(word);
-  prewTxt.clear();
+  previewText.clear();
   for (int p : slots) {
     if (p >= 0 && static_cast<std::size_t>(p) < letters.size()) {
-      prewTxt += letters[static_cast<std::size_t>(p)];
+      previewText += letters[static_cast<std::size_t>(p)];
     }
   }
   if (text) {
-    text->setText(text::persianDisplayFix(prewTxt), prewTxt);
+    text->setText(text::persianDisplayFix(previewText), previewText);
     if (background) {
       text->forceLayout();
       const float width = std::max(minWidth, text->preferredWidth() + padding);
@@ -60,7 +60,7 @@ void TextPreview::SetActive(bool on) {
     return;
   }
   const bool has_text = text && !text->text().empty();
-  content->setActive(on && has_text && !prewTxt.empty());
+  content->setActive(on && has_text && !previewText.empty());
 }
 
 void TextPreview::FadeIn() {
@@ -74,12 +74,12 @@ void TextPreview::FadeIn() {
 void TextPreview::FadeOut() {
   fade_.cancel();
   if (!group || !node().isLive()) {
-    prewTxt.clear();
+    previewText.clear();
     return;
   }
   fade_ = engine::Tweener::of(node())
               .value(1.f, 0.f, fadeOutSec, [this](float a) { group->alpha = a; })
-              .onComplete([this] { prewTxt.clear(); });
+              .onComplete([this] { previewText.clear(); });
 }
 
 void TextPreview::Tint(engine::Color back, engine::Color line, bool light_text) {
@@ -101,7 +101,7 @@ void TextPreview::SetValidColor() {
 
 void TextPreview::SetWrongColor() {
   Tint(wrongColor, lineWrongColor, true);
-  if (!prewTxt.empty()) {
+  if (!previewText.empty()) {
     Sound::Effect(Sound::Others::unComplete);
   }
 }

@@ -32,7 +32,7 @@ class TextPreview : public engine::Component {
 
   // The wheel's letters in slot order (set by the wheel) and the word so far.
   std::string word;
-  std::string prewTxt;
+  std::string previewText;
 
   engine::Color answerColor{88, 196, 112, 255};
   engine::Color validColor{88, 196, 112, 255};

@@ -120,13 +120,13 @@ void WordReportOffer::update() {
   }
   // A new selection on the wheel, or time, ends the offer.
   if (offered_ && (t - offered_at_ > offerSec ||
-                   (TextPreview::instance && !TextPreview::instance->prewTxt.empty() &&
-                    TextPreview::instance->prewTxt != word_))) {
+                   (TextPreview::instance && !TextPreview::instance->previewText.empty() &&
+                    TextPreview::instance->previewText != word_))) {
     Withdraw();
   }
   if (note && note->activeSelf() &&
-      (t > note_until_ || (TextPreview::instance && !TextPreview::instance->prewTxt.empty() &&
-                           TextPreview::instance->prewTxt != word_))) {
+      (t > note_until_ || (TextPreview::instance && !TextPreview::instance->previewText.empty() &&
+                           TextPreview::instance->previewText != word_))) {
     note->setActive(false);
   }
 }

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
 #include "text/text_fixer.hpp"
@@ -37,9 +36,7 @@ void TextFixer::StartFix() {
 }
 
 void TextFixer::onEnable() {
-  engine::App* app = engine::App::instance();
-  const engine::Scene* scene = app ? app->scenes().activeScene() : nullptr;
-  if (scene && scene->name() == "Lexora") {
+  if (fixOnEnable) {
     StartFix();
   }
 }

@@ -14,11 +14,12 @@ namespace quillo::text {
 
 // Shows a multi-line Persian text in the Text element of its node: each source
 // line of `EnterText` is shaped and wrapped in reading order (fixWrappedText).
-// Set `EnterText` and call StartFix(); in the word-stack scene ("Lexora") the
-// fix also runs by itself whenever the component is enabled.
+// Set `EnterText` and call StartFix(); with `fixOnEnable` the fix also runs
+// whenever the component is enabled (for a panel filled before it shows).
 class TextFixer final : public engine::Component {
  public:
   std::string EnterText;
+  bool fixOnEnable = false;
 
   // Shapes and wraps EnterText into the element now.
   void StartFix();

@@ -18,7 +18,7 @@ int balance() {
 
 }  // namespace
 
-void CurrencyBallance_WordStack::start() {
+void WordStackCoinBalance::start() {
   handle_ = CurrencyController::onBalanceChanged.Add([this] {
     const int now = balance();
     if (now > shown_ && shown_ >= 0) {
@@ -34,13 +34,13 @@ void CurrencyBallance_WordStack::start() {
   show(balance());
 }
 
-void CurrencyBallance_WordStack::onDestroy() {
+void WordStackCoinBalance::onDestroy() {
   if (subscribed_) {
     CurrencyController::onBalanceChanged.Remove(handle_);
   }
 }
 
-void CurrencyBallance_WordStack::update() {
+void WordStackCoinBalance::update() {
   if (t_ >= 1.f) {
     return;
   }
@@ -49,7 +49,7 @@ void CurrencyBallance_WordStack::update() {
   show(from_ + static_cast<int>(static_cast<float>(target_ - from_) * t_));
 }
 
-void CurrencyBallance_WordStack::show(int value) {
+void WordStackCoinBalance::show(int value) {
   if (value == shown_ || !label) {
     shown_ = value;
     return;

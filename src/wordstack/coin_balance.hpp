@@ -13,7 +13,7 @@ namespace quillo::wordstack {
 
 // The mode's coin label: the shared balance, counting up to a credit that has
 // already been made (never ahead of it).
-class CurrencyBallance_WordStack : public engine::Component {
+class WordStackCoinBalance : public engine::Component {
  public:
   engine::Text* label = nullptr;
   float countSec = 0.6f;

@@ -94,7 +94,7 @@ void buildTopBar(Paint& paint, Node& canvas, GameController_& controller, HomeSc
   look::addPicture(coins, "Coin", look::artPath("coin"), {-80.f, 48.f}, {72.f, 72.f});
   auto& amount =
       paintedText(paint, coins, "Amount", "", {30.f, 48.f}, {150.f, 90.f}, 46, &P::heading, true);
-  coins.addComponent<CurrencyBallance_WordStack>().label = &amount;
+  coins.addComponent<WordStackCoinBalance>().label = &amount;
 }
 
 Node& buildHome(Paint& paint, Node& canvas, GameManager_& manager, GameController_& controller) {

@@ -389,4 +389,27 @@ TEST(CloudSave, TheRestoreQuestionReadsWholeWithTheCopysCheckedFigures) {
   std::filesystem::remove_all(played);
 }
 
+// Uploads keep a minute apart however quickly levels are completed, so a
+// player racing through levels costs the server one call a minute.
+TEST(CloudSave, UploadsKeepAMinuteApart) {
+  auto server_dir = e2e::makeTempDir("cloud-gap-server");
+  e2e::DevServerProcess server(server_dir);
+  ASSERT_TRUE(server.up());
+  Device device(server.url(), e2e::makeTempDir("cloud-gap-device"));
+  device.signIn();
+  json s = device.waitFor([](const json& st) { return st["cloud"]["uploads"] == 1; });
+  ASSERT_EQ(s["cloud"]["uploads"], 1) << s["cloud"].dump();
+  for (int level = 1; level <= 2; ++level) {
+    SCOPED_TRACE("after level " + std::to_string(level));
+    device.play(level);
+    device.wait(20.0);
+    s = device.state();
+    EXPECT_EQ(s["cloud"]["uploads"], level) << "inside the minute nothing more goes up";
+    EXPECT_TRUE(s["cloud"]["pending"].get<bool>()) << s["cloud"].dump();
+    s = device.uploaded();
+    EXPECT_EQ(s["cloud"]["uploads"], level + 1) << s["cloud"].dump();
+  }
+  EXPECT_EQ(device.quit(), 0);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/animator.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine_fixture.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -253,11 +255,22 @@ TEST_F(AnimatorTest, ListenersThatBounceBetweenStatesDoNotHang) {
   AnimatorController c;
   c.state("Ping").state("Pong").transition("", "Pong", "go").transition("", "Ping", "back");
   auto& anim = addAnimator(std::move(c));
-  anim.addStateEnteredListener(
-      [&](const std::string& s) { anim.setTrigger(s == "Ping" ? "go" : "back"); });
+  int entered = 0;
+  anim.addStateEnteredListener([&](const std::string& s) {
+    ++entered;
+    anim.setTrigger(s == "Ping" ? "go" : "back");
+  });
+  testsupport::LogCapture log;
   anim.setTrigger("go");
   steps(2);
-  SUCCEED() << "bounded by the per-step change limit";
+  // Sixteen changes at most for the trigger and for each of the two steps.
+  EXPECT_GT(entered, 2) << "the listeners did bounce";
+  EXPECT_LE(entered, 3 * 16) << "the per-step change limit holds";
+  EXPECT_TRUE(anim.isInState("Ping") || anim.isInState("Pong"));
+  const auto lines = log.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("state changes loop") != std::string::npos;
+  })) << "the loop is logged";
 }
 
 }  // namespace

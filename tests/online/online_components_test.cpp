@@ -20,7 +20,7 @@ class OnlineComponentsTest : public ::testing::Test {
     config.video = false;
     app = std::make_unique<engine::App>(config);
     app->scenes().registerScene(1, "LevelMap", [this](engine::Scene& s) {
-      auto& startup = s.root().addChild("Startup").addComponent<ReferralCodeDemoComponent>();
+      auto& startup = s.root().addChild("Startup").addComponent<StartupSignInComponent>();
       startup.daily_reward_check = [this] { ++daily_checks; };
       s.root().addChild("Account").addComponent<PlayFabControllerComponent>();
     });

@@ -2,7 +2,7 @@
 // line, the process-wide client and transport polled once per frame, the start-up
 // sign-in, then an online screen's device login with the avatar step.
 #include "online/device_login.hpp"
-#include "online/referral_code_demo.hpp"
+#include "online/startup_sign_in.hpp"
 #include "online_test_env.hpp"
 #include "player/currency_handler.hpp"
 
@@ -17,7 +17,7 @@ TEST(StartupFlowTest, SignsInStoresServerTimeAndTheBackendHoldsNameAndAvatar) {
   platform::DataPaths::setDataDir(server.dir());
   configureFromCommandLine(server.dir(), std::nullopt, server.url());
 
-  ReferralCodeDemo startup(playFab());
+  StartupSignIn startup(playFab());
   startup.active_scene = [] { return std::string("LevelMap"); };
   int daily_checks = 0;
   startup.daily_reward_check = [&] { ++daily_checks; };

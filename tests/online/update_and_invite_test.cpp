@@ -87,7 +87,7 @@ TEST_F(OnlineScreens, TheUpdateDialogOpensOnlyForALaterVersionOnASuccessfulPage)
       return r;
     };
     auto& node = app_->scenes().activeScene()->root().addChild("UpdateCheck");
-    auto& check = node.addComponent<ExtraDialogsManager>();
+    auto& check = node.addComponent<UpdateCheck>();
     check.appVersion = "1.0.9";
     frames(3);
     ASSERT_FALSE(http_->sent.empty());
@@ -134,7 +134,7 @@ TEST_F(OnlineScreens, AFailedCaptureBringsTheScreenBackAsItWas) {
 TEST(InviteBand, TheTopOfTheScreenAndClampedToIt) {
   struct Case {
     const char* what;
-    float hieght, width;
+    float height, width;
     int first, count;  // rows of a 1920-row frame; count 0: nothing
   } cases[] = {
       {"the default top 48 %", 0.52f, 0.48f, 0, 922},
@@ -146,7 +146,7 @@ TEST(InviteBand, TheTopOfTheScreenAndClampedToIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto rows = engine::bandRows(InviteBand(c.hieght, c.width), 1920);
+    auto rows = engine::bandRows(InviteBand(c.height, c.width), 1920);
     if (c.count == 0) {
       EXPECT_FALSE(rows.has_value());
       continue;

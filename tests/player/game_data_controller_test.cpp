@@ -248,7 +248,7 @@ TEST_F(GameDataControllerTest, LostSettingsKeepTheSavedGame) {
   EXPECT_EQ(game->coins, 345);
   EXPECT_EQ(CurrencyHandler::GetHintCoin(), 50);
   EXPECT_TRUE(GameBackUpDataController::GetIsGameHaveBackUpData());
-  EXPECT_EQ(GameBackUpDataController::GetCoins(), 345);
+  EXPECT_EQ(GameBackUpDataController::Read().coins, 345);
 }
 
 TEST_F(GameDataControllerTest, SaveFileOlderThanItsBackupGivesWayToTheBackup) {
@@ -273,7 +273,7 @@ TEST_F(GameDataControllerTest, ShortBackupArraysAreFilledInNotLeftShort) {
   playABit();
   stop();
   std::filesystem::remove(saveFile());
-  dir.settings().plain().setString(GameBackUpDataController::kLevelLockKey, "damaged");
+  dir.settings().plain().setString("levelLock_DataBackUp", "damaged");
   dir.reopen();
   start();
   ASSERT_EQ(game->levelLock.size(), 420u);
@@ -351,7 +351,7 @@ TEST_F(GameDataControllerTest, SavesFollowTheStoresInUse) {
   game->findedNormalWordsNum = 7;
   game->Save();
   endFrame();
-  EXPECT_EQ(GameBackUpDataController::GetFindedNormalWordsNum(), 7);
+  EXPECT_EQ(GameBackUpDataController::Read().findedNormalWordsNum, 7);
   restart();
   EXPECT_EQ(game->loadedFrom(), Source::SaveFile);
   EXPECT_EQ(game->findedNormalWordsNum, 7);

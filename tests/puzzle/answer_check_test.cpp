@@ -172,7 +172,7 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    check().mininumLetterAlert->setActive(false);
+    check().minimumLetterAlert->setActive(false);
     EXPECT_EQ(check().CheckAnswer(c.word), c.result);
     frames(1);
     EXPECT_EQ(score(), c.score);
@@ -180,7 +180,7 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
     EXPECT_EQ(foundRows(), c.found_rows);
     EXPECT_EQ(player().curExtraWordProgress.get(), c.bar);
     EXPECT_EQ(check().userWrongTry, c.wrong_tries);
-    EXPECT_EQ(check().mininumLetterAlert->activeSelf(), c.alert);
+    EXPECT_EQ(check().minimumLetterAlert->activeSelf(), c.alert);
     EXPECT_EQ(player().coins.get(), 300) << "no release costs or pays coins";
     EXPECT_EQ(Prefs::levelProgress(), c.progress);
   }
@@ -212,6 +212,42 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
   char key[32];
   std::snprintf(key, sizeof key, "Level.%03d.StarsCount", kLevel + 1);
   EXPECT_EQ(platform::Settings::current().plain().getInt(key), stars);
+}
+
+// The alert asking for three letters or more makes sense only where the wheel
+// has more than three: on a three-letter wheel two letters are just wrong.
+class MinimumLetterAlertTest : public PlayTest {};
+
+TEST_F(MinimumLetterAlertTest, TwoLettersAlertOnlyOnWheelsOfMoreThanThreeLetters) {
+  struct Case {
+    const char* what;
+    std::size_t wheel;
+    bool alert;
+  };
+  const Case cases[] = {
+      {"a three-letter wheel", 3, false},
+      {"a four-letter wheel", 4, true},
+      {"a five-letter wheel", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int index = -1;
+    for (int i = 0; i < 420 && index < 0; ++i) {
+      const auto l = Utils::Load(0, 0, i);
+      if (l && l->WheelLetters().size() == c.wheel) {
+        index = i;
+      }
+    }
+    ASSERT_GE(index, 0) << "no level with a wheel of " << c.wheel << " letters";
+    unlockTo(index);
+    open(index);
+    const auto l = Utils::Load(0, 0, index);
+    const std::string two = l->WheelLetters()[0] + l->WheelLetters()[1];
+    check().minimumLetterAlert->setActive(false);
+    EXPECT_EQ(check().CheckAnswer(two), Result::Wrong);
+    frames(1);
+    EXPECT_EQ(check().minimumLetterAlert->activeSelf(), c.alert) << "level " << index + 1;
+  }
 }
 
 TEST_F(AnswerCheckTest, AnExtraWordFoundInOneLevelIsAlreadyFoundInAnotherOfTheSubWorld) {

@@ -70,5 +70,27 @@ TEST_F(ProgressRestore, ProgressOfAnotherLevelIsDiscarded) {
   EXPECT_TRUE(Prefs::levelProgress().empty()) << "cleared, not applied";
 }
 
+// Back from the background the board is drawn again from what is stored, so a
+// reveal the pause cut short is not left half drawn.
+TEST_F(ProgressRestore, ResumingRedrawsTheBoardFromTheStoredProgress) {
+  unlockTo(kRestoreLevel);
+  open(kRestoreLevel);
+  ASSERT_EQ(foundRows(), 0);
+  std::vector<std::string> stored;
+  for (const LineWord* line : WordRegion::instance->lines) {
+    stored.emplace_back(line->cells.size(), '0');
+  }
+  stored[0].assign(stored[0].size(), '1');
+  ASSERT_TRUE(Prefs::setLevelProgress(stored));
+  frames(60);
+  ASSERT_EQ(foundRows(), 0) << "a running board is not redrawn from the store";
+  app_->setPaused(true);
+  frames(5);
+  app_->setPaused(false);
+  frames(60);
+  EXPECT_EQ(foundRows(), 1) << "the stored first row is shown after the resume";
+  EXPECT_EQ(WordRegion::instance->lines[0]->ProgressText(), stored[0]);
+}
+
 }  // namespace
 }  // namespace quillo::playtest

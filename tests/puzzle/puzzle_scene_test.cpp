@@ -200,7 +200,7 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   frames(1);
   app_->input().pointerMove(path[2]);
   frames(1);
-  EXPECT_EQ(TextPreview::instance->prewTxt, "دار");
+  EXPECT_EQ(TextPreview::instance->previewText, "دار");
   EXPECT_EQ(state()["preview"], "دار");
   EXPECT_EQ(TextPreview::instance->text->text(), text::persianDisplayFix("دار"))
       << "the preview shows the word joined";
@@ -226,7 +226,7 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   drag({path[0], path[1], path[2], path[1]});
   EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دا") << "moving back took the last off";
   frames(200);
-  EXPECT_EQ(TextPreview::instance->prewTxt, "") << "the preview faded out";
+  EXPECT_EQ(TextPreview::instance->previewText, "") << "the preview faded out";
 }
 
 TEST_F(PuzzleScene, EveryReleaseIsHandedOnAndConnectClipsCountLetters) {

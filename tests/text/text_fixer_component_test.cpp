@@ -24,16 +24,15 @@ class TextFixerComponentTest : public ::testing::Test {
     app_ = std::make_unique<engine::App>(cfg);
     app_->resources().setAssetDir(std::getenv("QUILLO_ASSET_DIR"));
   }
-  // Builds the scene under the given name with one 420-wide text element.
-  void open(const std::string& scene_name, bool enter_before_enable) {
-    app_->scenes().registerScene(3, scene_name, [this, enter_before_enable](engine::Scene& s) {
+  // Builds a scene with one 420-wide text element.
+  void open(bool fix_on_enable) {
+    app_->scenes().registerScene(3, "Scene", [this, fix_on_enable](engine::Scene& s) {
       auto& n = s.root().addChild("Label");
       n.rect.sizeDelta = {420.f, 600.f};
       text_ = &n.addComponent<engine::Text>("", 44);
       fixer_ = &n.addComponent<TextFixer>();
-      if (enter_before_enable) {
-        fixer_->EnterText = kThreeLines;
-      }
+      fixer_->EnterText = kThreeLines;
+      fixer_->fixOnEnable = fix_on_enable;
     });
     app_->scenes().loadScene(3);
     app_->scenes().processPendingLoads();
@@ -43,8 +42,8 @@ class TextFixerComponentTest : public ::testing::Test {
   TextFixer* fixer_ = nullptr;
 };
 
-TEST_F(TextFixerComponentTest, FixesByItselfInTheWordStackScene) {
-  open("Lexora", true);
+TEST_F(TextFixerComponentTest, FixesByItselfWhenEnabledIfAskedTo) {
+  open(true);
   auto lines = splitLines(text_->text());
   ASSERT_GE(lines.size(), 4u) << "the long middle line wraps";
   EXPECT_EQ(lines.front(), persianDisplayFix("سلام"));
@@ -58,8 +57,8 @@ TEST_F(TextFixerComponentTest, FixesByItselfInTheWordStackScene) {
   EXPECT_EQ(first_wrapped.substr(first_wrapped.size() - amruz.size()), amruz);
 }
 
-TEST_F(TextFixerComponentTest, WaitsForStartFixElsewhere) {
-  open("LevelMap", true);
+TEST_F(TextFixerComponentTest, WaitsForStartFixOtherwise) {
+  open(false);
   EXPECT_TRUE(text_->text().empty());
   fixer_->StartFix();
   EXPECT_GE(splitLines(text_->text()).size(), 4u);

@@ -1,4 +1,4 @@
-#include "online/referral_code_demo.hpp"
+#include "online/startup_sign_in.hpp"
 
 #include <spdlog/spdlog.h>
 
@@ -9,21 +9,21 @@
 
 namespace quillo::online {
 
-ReferralCodeDemo* ReferralCodeDemo::instance = nullptr;
+StartupSignIn* StartupSignIn::instance = nullptr;
 
-ReferralCodeDemo::ReferralCodeDemo(PlayFabClient& client) : client_(client) {
+StartupSignIn::StartupSignIn(PlayFabClient& client) : client_(client) {
   if (instance == nullptr) {
     instance = this;
   }
 }
 
-ReferralCodeDemo::~ReferralCodeDemo() {
+StartupSignIn::~StartupSignIn() {
   if (instance == this) {
     instance = nullptr;
   }
 }
 
-void ReferralCodeDemo::start() {
+void StartupSignIn::start() {
   // An empty scene setting must not wipe the configured title id.
   if (!playFabTitleId.empty()) {
     settings().title_id = playFabTitleId;
@@ -45,7 +45,7 @@ void ReferralCodeDemo::start() {
   DeviceLogin::run(client_, std::move(options));
 }
 
-void ReferralCodeDemo::ClientGetTitleData() {
+void StartupSignIn::ClientGetTitleData() {
   std::weak_ptr<int> alive = alive_;
   // The reply is not used here; the time is asked for whatever it says.
   client_.GetTitleData(
@@ -63,7 +63,7 @@ void ReferralCodeDemo::ClientGetTitleData() {
       });
 }
 
-void ReferralCodeDemo::ClientGetServerTime() {
+void StartupSignIn::ClientGetServerTime() {
   std::weak_ptr<int> alive = alive_;
   client_.GetTime(
       GetTimeRequest{},

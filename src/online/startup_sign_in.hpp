@@ -14,22 +14,22 @@ namespace quillo::online {
 // then reads the title data and the trusted server time, stores it under
 // "CurServerTime_" and, outside the intro scene, runs the daily-reward check.
 // Failures are silent.
-class ReferralCodeDemo {
+class StartupSignIn {
  public:
-  explicit ReferralCodeDemo(PlayFabClient& client);
-  ~ReferralCodeDemo();
-  ReferralCodeDemo(const ReferralCodeDemo&) = delete;
-  ReferralCodeDemo& operator=(const ReferralCodeDemo&) = delete;
+  explicit StartupSignIn(PlayFabClient& client);
+  ~StartupSignIn();
+  StartupSignIn(const StartupSignIn&) = delete;
+  StartupSignIn& operator=(const StartupSignIn&) = delete;
 
   // Runs the start-up sequence.
   void start();
   void ClientGetTitleData();
   void ClientGetServerTime();
 
-  static ReferralCodeDemo* instance;
+  static StartupSignIn* instance;
 
   // Scene data.
-  std::int32_t referralMultiplaier = 1;
+  std::int32_t referralMultiplier = 1;
   std::string playFabTitleId;  // empty: keep the configured title id
   // The active scene's name, and the level map's daily-reward check.
   std::function<std::string()> active_scene;

@@ -1,4 +1,4 @@
-#include "online/referral_code_demo.hpp"
+#include "online/startup_sign_in.hpp"
 
 #include "online/device_login.hpp"
 #include "online_test_env.hpp"
@@ -9,9 +9,9 @@ namespace {
 using namespace quillo::online;
 
 // The dev server's clock fixed at 2020-01-01 00:00:00.999 UTC.
-class ReferralCodeDemoTest : public onlinetest::OnlineTest {
+class StartupSignInTest : public onlinetest::OnlineTest {
  protected:
-  ReferralCodeDemoTest() {
+  StartupSignInTest() {
     // Replace the fixture's server with one whose clock is fixed.
     fixed = std::make_unique<testsupport::DevServerInstance>(
         [](quillo::devserver::DevServerOptions& o) {
@@ -19,7 +19,7 @@ class ReferralCodeDemoTest : public onlinetest::OnlineTest {
         });
     settings.useServer(fixed->url());
   }
-  ~ReferralCodeDemoTest() override { http.closeIdleConnections(); }
+  ~StartupSignInTest() override { http.closeIdleConnections(); }
   void runStartUp(const std::string& scene) {
     demo.device_id = "startup-device";
     demo.active_scene = [scene] { return scene; };
@@ -30,11 +30,11 @@ class ReferralCodeDemoTest : public onlinetest::OnlineTest {
   std::unique_ptr<testsupport::DevServerInstance> fixed;
   testsupport::RecordingTransport recorder{http};
   PlayFabClient recorded{recorder, &settings};
-  ReferralCodeDemo demo{recorded};
+  StartupSignIn demo{recorded};
   int checks = 0;
 };
 
-TEST_F(ReferralCodeDemoTest, SignsInKeepsTheCodeAndStoresServerTime) {
+TEST_F(StartupSignInTest, SignsInKeepsTheCodeAndStoresServerTime) {
   runStartUp("LevelMap");
   EXPECT_EQ(stores.obscured().getString(DeviceLogin::kPlayerReferralId), recorded.playFabId());
   EXPECT_EQ(stores.obscured().getLong("CurServerTime_"), 13222310400LL);
@@ -48,13 +48,13 @@ TEST_F(ReferralCodeDemoTest, SignsInKeepsTheCodeAndStoresServerTime) {
   EXPECT_EQ(recorder.count("UpdateAvatarUrl"), 1u);
 }
 
-TEST_F(ReferralCodeDemoTest, IntroSceneStoresTheTimeWithoutTheDailyCheck) {
+TEST_F(StartupSignInTest, IntroSceneStoresTheTimeWithoutTheDailyCheck) {
   runStartUp("Loading Intro");
   EXPECT_EQ(stores.obscured().getLong("CurServerTime_"), 13222310400LL);
   EXPECT_EQ(checks, 0);
 }
 
-TEST_F(ReferralCodeDemoTest, EmptyTitleSettingKeepsTheConfiguredTitle) {
+TEST_F(StartupSignInTest, EmptyTitleSettingKeepsTheConfiguredTitle) {
   quillo::online::settings().title_id = "QD01";
   demo.playFabTitleId = "";
   runStartUp("LevelMap");
@@ -64,7 +64,7 @@ TEST_F(ReferralCodeDemoTest, EmptyTitleSettingKeepsTheConfiguredTitle) {
   EXPECT_EQ(quillo::online::settings().title_id, "BEEF");
 }
 
-TEST_F(ReferralCodeDemoTest, FailuresAreSilentAndStoreNothing) {
+TEST_F(StartupSignInTest, FailuresAreSilentAndStoreNothing) {
   settings.useServer("http://127.0.0.1:1");
   runStartUp("LevelMap");
   EXPECT_EQ(stores.obscured().getLong("CurServerTime_"), 0);
