@@ -50,6 +50,7 @@ QUILLO_INT_KEY(Level1StarsCount, "Level1StarsCount")
 QUILLO_INT_KEY(AllowedVideoRewardNum, "AllowedVideoRewardNum")
 QUILLO_INT_KEY(LastLevelCompletedWordStack, "LastLevelCompletedWordStack")
 QUILLO_INT_KEY(UserWordStackScore, "UserWordStackScore")
+QUILLO_INT_KEY(ExamsTaken, "ExamsTaken")
 
 #undef QUILLO_INT_KEY
 

@@ -81,6 +81,15 @@ std::string textAt(DriverSession& game, const std::string& path) {
   return n.is_object() ? n.value("text", "") : "";
 }
 
+std::string persianNumber(long long n) {
+  static const char* kDigits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
+  std::string out = n < 0 ? "-" : "";
+  for (char c : std::to_string(n < 0 ? -n : n)) {
+    out += kDigits[c - '0'];
+  }
+  return out;
+}
+
 void keepScreenshot(DriverSession& game, const std::string& name) {
   const char* folder = std::getenv("QUILLO_E2E_SHOTS");
   if (folder == nullptr || *folder == '\0') {

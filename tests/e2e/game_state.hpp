@@ -30,6 +30,9 @@ std::string textAt(DriverSession& game, const std::string& path);
 // it names one (to look at what a journey showed); nothing otherwise.
 void keepScreenshot(DriverSession& game, const std::string& name);
 
+// A number written in Persian digits, as the game shows it.
+std::string persianNumber(long long n);
+
 // The non-empty pieces of text between separators.
 std::vector<std::string> split(const std::string& text, char sep);
 // The letters of UTF-8 text in order, as a bag, and how many there are.
