@@ -8,6 +8,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "title_day.hpp"
+
 namespace quillo::devserver {
 
 using nlohmann::json;
@@ -198,6 +200,28 @@ void checkDisplayName(const std::string& name) {
   }
 }
 
+// PostgreSQL cuts a text at a NUL where SQLite keeps it, and no field of the
+// game's means to hold one: refused in every text and key of a request.
+void refuseNul(const json& value, const std::string& field) {
+  if (value.is_string()) {
+    if (value.get_ref<const std::string&>().find('\0') != std::string::npos) {
+      failParams(field, "The field " + field + " must not contain a NUL character.");
+    }
+  } else if (value.is_object()) {
+    for (const auto& [key, item] : value.items()) {
+      if (key.find('\0') != std::string::npos) {
+        failParams(field.empty() ? "Request" : field,
+                   "Field names must not contain a NUL character.");
+      }
+      refuseNul(item, field.empty() ? key : field);
+    }
+  } else if (value.is_array()) {
+    for (const auto& item : value) {
+      refuseNul(item, field);
+    }
+  }
+}
+
 std::string statisticNameOf(const json& req) {
   std::string name = reqString(req, "StatisticName");
   if (name.size() > 128) {
@@ -242,7 +266,7 @@ Backend::Backend(Store& store, BackendOptions options)
     : store_(store),
       options_(std::move(options)),
       hasher_(options_.password_iterations),
-      login_throttle_(options_.failed_login_limit, options_.failed_login_window_sec),
+      login_throttle_(store_, options_.failed_login_limit, options_.failed_login_window_sec),
       tickets_(ticketKeyFor(store_, options_.ticket_key)) {
   // name -> (needs a ticket, handler)
   handlers_ = {
@@ -263,12 +287,50 @@ Backend::Backend(Store& store, BackendOptions options)
       {"GetTime", {true, &Backend::getTime}},
       {"ExecuteCloudScript", {true, &Backend::executeCloudScript}},
   };
-  // Each redemption adds one to the inviter's count, whatever else writes it.
+  // Each credited friend adds one to the inviter's count; levels only rise.
   store_.defineStatistic(kInvitedFriendsStat, Aggregation::Sum);
+  store_.defineStatistic(kLevelsPlayedStat, Aggregation::Max);
   if (!options_.title_data.empty()) {
-    setTitleData(std::move(options_.title_data));
+    if (options_.title_data_overwrite) {
+      spdlog::warn("devserver: title data in the database replaced by the file, as asked");
+      setTitleData(std::move(options_.title_data));
+    } else {
+      switch (store_.seedTitleData(options_.title_data)) {
+        case Store::SeedResult::Seeded:
+          spdlog::info("devserver: title data stored from the file (the database had none)");
+          break;
+        case Store::SeedResult::Kept:
+          spdlog::info(
+              "devserver: the database's title data kept; the file only seeds an empty "
+              "database (--title-data-overwrite replaces it)");
+          break;
+        case Store::SeedResult::Failed:
+          spdlog::error("devserver: title data from the file not stored");
+          break;
+      }
+    }
     options_.title_data.clear();
   }
+}
+
+int Backend::zoneOffsetMinutes() {
+  auto data = store_.titleData();
+  if (data) {
+    if (auto it = data->find(kTimeZoneKey); it != data->end()) {
+      if (auto offset = devserver::zoneOffsetMinutes(it->second)) {
+        return *offset;
+      }
+      spdlog::warn(
+          "devserver: title data TimeZone \"{}\" is not a zone this server knows; "
+          "using {}",
+          it->second, zoneText(kDefaultZoneMinutes));
+    }
+  }
+  return kDefaultZoneMinutes;
+}
+
+std::string Backend::timePage() {
+  return utcTimePageText(nowUtcSec(), zoneOffsetMinutes());
 }
 
 void Backend::setTitleData(std::map<std::string, std::string> data) {
@@ -323,6 +385,7 @@ ApiReply Backend::handle(std::string_view call, std::string_view body,
     if (req.is_discarded() || !req.is_object()) {
       fail("InvalidRequest", 1071, "The request body is not a JSON object.");
     }
+    refuseNul(req, "");
     json data = (this->*(handler->second.second))(req, session ? &*session : nullptr);
     json envelope = {{"code", 200}, {"status", "OK"}, {"data", std::move(data)}};
     return ApiReply{200, dumpSafe(envelope)};
@@ -364,9 +427,9 @@ void Backend::checkTitle(const json& req) const {
 }
 
 json Backend::loginResult(const PlayerRow& player, bool newly_created) {
-  store_.touchLogin(player.row);
+  const auto previous = store_.touchLogin(player.row);
   std::string ticket = issueTicket(player);
-  return json{
+  json result{
       {"PlayFabId", player.playfab_id},
       {"SessionTicket", ticket},
       {"NewlyCreated", newly_created},
@@ -376,6 +439,10 @@ json Backend::loginResult(const PlayerRow& player, bool newly_created) {
        {{"EntityToken", randomHex(16)},
         {"TokenExpiration", isoUtc(nowUtcSec() + options_.ticket_lifetime_sec)},
         {"Entity", {{"Id", player.playfab_id}, {"Type", "title_player_account"}}}}}};
+  if (previous) {
+    result["LastLoginTime"] = isoUtc(static_cast<double>(*previous));
+  }
+  return result;
 }
 
 json Backend::loginWithAndroidDeviceId(const json& req, const Session*) {
@@ -444,6 +511,19 @@ json Backend::loginWithEmailAddress(const json& req, const Session*) {
     fail("InvalidEmailOrPassword", 1142, "Invalid email address or password");
   }
   login_throttle_.succeeded(email);
+  // A record from a cheaper time is made again at today's cost, now that the
+  // password is at hand; a failure keeps the old record, which still works.
+  if (hasher_.needsRehash(player->password_record)) {
+    try {
+      if (store_.replacePasswordRecord(player->row, player->password_record,
+                                       hasher_.hash(password))) {
+        spdlog::info("devserver: a password record was rehashed at {} iterations",
+                     options_.password_iterations);
+      }
+    } catch (const std::exception& e) {
+      spdlog::warn("devserver: a password record was not rehashed: {}", e.what());
+    }
+  }
   return loginResult(*player, false);
 }
 
@@ -590,11 +670,23 @@ json Backend::updatePlayerStatistics(const json& req, const Session* s) {
     }
     writes.push_back(std::move(w));
   }
+  // Counts that pay coins or open doors are the server's to write.
+  for (const StatWrite& w : writes) {
+    if (!options_.client_writable_statistics.contains(w.name)) {
+      fail("APINotEnabledForGameClientAccess", 1082,
+           "The title does not allow clients to post the statistic " + w.name);
+    }
+  }
   return writeStatistics(*s, writes);
 }
 
 json Backend::getPlayerStatistics(const json& req, const Session* s) {
   auto names = optStringList(req, "StatisticNames");
+  // Friends who qualified on a day the inviter's limit was full are counted
+  // when the inviter next looks.
+  if (names.empty() || std::find(names.begin(), names.end(), kInvitedFriendsStat) != names.end()) {
+    creditInvitations(s->row);
+  }
   json list = json::array();
   for (const auto& v : store_.statistics(s->row, names)) {
     list.push_back({{"StatisticName", v.name}, {"Value", v.value}, {"Version", v.version}});
@@ -688,6 +780,18 @@ json Backend::getTitleData(const json& req, const Session*) {
   if (!stored) {
     fail("InternalServerError", 1110, "Could not read the title data", 500);
   }
+  // Unless the title data names an exam, the day's exam is the exam folder's
+  // for today in the title's zone, so the exam moves on by itself each day.
+  if (!stored->contains("ExamUrl") && !options_.exam_dir.empty()) {
+    int offset = kDefaultZoneMinutes;
+    if (auto zone = stored->find(kTimeZoneKey); zone != stored->end()) {
+      offset = devserver::zoneOffsetMinutes(zone->second).value_or(kDefaultZoneMinutes);
+    }
+    if (auto exam = examOfDay(options_.exam_dir, localDayNumber(nowUtcSec(), offset))) {
+      (*stored)["ExamNumber"] = std::to_string(exam->number);
+      (*stored)["ExamUrl"] = "{server}/exam/" + exam->name + ".json";
+    }
+  }
   json data = json::object();
   for (auto& [k, v] : *stored) {
     if (keys.empty() || std::find(keys.begin(), keys.end(), k) != keys.end()) {
@@ -720,7 +824,7 @@ json Backend::updateUserData(const json& req, const Session* s) {
       } else if (!value.is_string()) {
         failParams("Data", "The value of " + key + " must be a string.");
       } else if (value.get_ref<const std::string&>().size() > options_.user_data_value_bytes) {
-        fail("DataLengthExceedsLimit", 1214,
+        fail("DataLengthExceeded", 1146,
              "The value of " + key + " is longer than " +
                  std::to_string(options_.user_data_value_bytes) + " bytes");
       } else {
@@ -729,19 +833,26 @@ json Backend::updateUserData(const json& req, const Session* s) {
     }
   }
   if (set.size() + remove.size() > options_.user_data_keys_per_call) {
-    failParams("Data", "At most " + std::to_string(options_.user_data_keys_per_call) +
-                           " keys may be written in one call.");
+    fail("TooManyKeys", 1147,
+         "At most " + std::to_string(options_.user_data_keys_per_call) +
+             " keys may be written in one call.");
   }
   std::string permission = optString(req, "Permission").value_or("Private");
   if (permission != "Private" && permission != "Public") {
     failParams("Permission", "Permission must be Private or Public.");
   }
-  auto version = store_.updateUserData(s->row, set, remove, permission,
-                                       static_cast<std::int64_t>(nowUtcSec()));
-  if (!version) {
+  auto written =
+      store_.updateUserData(s->row, set, remove, permission, static_cast<std::int64_t>(nowUtcSec()),
+                            options_.user_data_total_bytes);
+  if (written.status == Store::UserDataWrite::Status::TooLarge) {
+    fail("DataLengthExceeded", 1146,
+         "A player's data may hold at most " + std::to_string(options_.user_data_total_bytes) +
+             " bytes in all");
+  }
+  if (written.status != Store::UserDataWrite::Status::Ok) {
     fail("InternalServerError", 1110, "Could not store the player data", 500);
   }
-  return json{{"DataVersion", *version}};
+  return json{{"DataVersion", written.version}};
 }
 
 json Backend::getUserData(const json& req, const Session* s) {
@@ -786,12 +897,18 @@ json Backend::getTime(const json&, const Session*) {
 
 json Backend::executeCloudScript(const json& req, const Session* s) {
   std::string function = reqString(req, "FunctionName");
-  if (function == "RedeemInvitation" || function == "ReportWord") {
+  if (function == "RedeemInvitation" || function == "ReportWord" ||
+      function == "ReportLevelsPlayed") {
     json envelope = {{"FunctionName", function}, {"Revision", 1},
                      {"Logs", json::array()},    {"ExecutionTimeSeconds", 0.0},
                      {"APIRequestsIssued", 1},   {"HttpRequestsIssued", 0}};
-    return function == "ReportWord" ? reportWord(req, *s, std::move(envelope))
-                                    : redeemInvitation(req, *s, std::move(envelope));
+    if (function == "ReportWord") {
+      return reportWord(req, *s, std::move(envelope));
+    }
+    if (function == "ReportLevelsPlayed") {
+      return reportLevelsPlayed(req, *s, std::move(envelope));
+    }
+    return redeemInvitation(req, *s, std::move(envelope));
   }
   static const std::map<std::string, std::string, std::less<>> kFunctions = {
       {"UpdatePlayerStats", "PlayerHighScore"},

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,9 @@ namespace quillo::devserver {
 // whether a player has redeemed a friend's code (1) — statistics of the players.
 inline constexpr const char* kInvitedFriendsStat = "InvitedFriends";
 inline constexpr const char* kInvitationRedeemedStat = "InvitationRedeemed";
+// The most levels a player reported having played (server function
+// "ReportLevelsPlayed"); an invitation pays once the friend reached the bar.
+inline constexpr const char* kLevelsPlayedStat = "LevelsPlayed";
 
 // Bounds of a reported word ("ReportWord") and its level.
 inline constexpr int kMinReportLetters = 2;
@@ -33,10 +37,21 @@ struct BackendOptions {
   std::string title_id;
   // Models the title setting "allow client to post player statistics".
   bool client_statistics = true;
-  int password_iterations = 100000;
-  // Title data: text keys to text values. When set, it replaces the title data
-  // stored in the database; empty keeps what is stored.
+  // The statistics a client may write itself (UpdatePlayerStatistics); every
+  // other one is written only by the server's own functions.
+  std::set<std::string, std::less<>> client_writable_statistics = {
+      "PlayerLevel", "GameLevel", "PlayerHealth", "PlayerDamage", "PlayerHighScore"};
+  // PBKDF2-HMAC-SHA256 cost of new passwords; a record made with fewer is
+  // rehashed at its next successful sign-in.
+  int password_iterations = 600000;
+  // Title data from a file: stored when the database has none (a first start),
+  // or over what is stored when `title_data_overwrite`; the database is the
+  // source of truth, so a restart never undoes live edits.
   std::map<std::string, std::string> title_data;
+  bool title_data_overwrite = false;
+  // The exam folder the day's exam is chosen from when the title data names
+  // none ("ExamUrl"); empty: no exam of the day.
+  std::string exam_dir;
   // Replaces "{server}" in title data values: this server's address as
   // players reach it.
   std::string server_url;
@@ -53,6 +68,12 @@ struct BackendOptions {
   // bytes per value.
   std::size_t user_data_keys_per_call = 10;
   std::size_t user_data_value_bytes = 10000;
+  // All of a player's keys and values together.
+  std::size_t user_data_total_bytes = 1024 * 1024;
+  // An invitation pays once the friend played this many levels; at most
+  // `invitation_daily_limit` friends are counted for one inviter per day.
+  int invitation_levels = 5;
+  int invitation_daily_limit = 5;
   // New word reports a player may make within the window (repeats are free).
   int word_report_limit = 30;
   double word_report_window_sec = 3600.0;
@@ -86,6 +107,10 @@ class Backend {
   Store& store() { return store_; }
   // Replaces the title data of every instance on the database.
   void setTitleData(std::map<std::string, std::string> data);
+  // The title's zone (title data "TimeZone"), in minutes from UTC.
+  int zoneOffsetMinutes();
+  // The time page's text: UTC and the title's zone.
+  std::string timePage();
 
  private:
   struct Session {
@@ -123,6 +148,12 @@ class Backend {
   // The server function "ReportWord": a player holds a refused word of a level
   // for a real one; kept once per player, word and level, and rate-limited.
   nlohmann::json reportWord(const nlohmann::json& req, const Session& s, nlohmann::json result);
+  // The server function "ReportLevelsPlayed": how many levels the player has
+  // played; their inviter is credited once they reach the bar.
+  nlohmann::json reportLevelsPlayed(const nlohmann::json& req, const Session& s,
+                                    nlohmann::json result);
+  // Counts the inviter's friends who qualified, within today's limit.
+  void creditInvitations(std::int64_t inviter_row);
 
   nlohmann::json writeStatistics(const Session& s, const std::vector<StatWrite>& writes);
   nlohmann::json leaderboardJson(const std::vector<LeaderRow>& rows, const nlohmann::json& req,

@@ -48,6 +48,13 @@ void socketAddress(int sock, bool peer, std::string& ip, int& port) {
 // A socket stream whose reads share one deadline per request and whose writes
 // share one per answer. Reads go through a buffer: the request parser reads
 // its lines a byte at a time.
+// Outside the stream: clang cannot default-construct a nested type with member
+// initialisers inside std::optional before the enclosing class is complete.
+struct PeerAddress {
+  std::string ip;
+  int port = 0;
+};
+
 class DeadlineStream final : public httplib::Stream {
  public:
   DeadlineStream(int sock, const std::atomic<socket_t>& listener, Clock::duration request_limit,
@@ -234,11 +241,6 @@ class DeadlineStream final : public httplib::Stream {
                  std::chrono::duration_cast<std::chrono::milliseconds>(request_limit_).count());
   }
 
-  struct Address {
-    std::string ip;
-    int port = 0;
-  };
-
   int sock_;
   const std::atomic<socket_t>& listener_;
   Clock::duration request_limit_;
@@ -247,7 +249,7 @@ class DeadlineStream final : public httplib::Stream {
   std::optional<Clock::time_point> write_deadline_;
   bool wrote_ = false;
   bool cut_ = false;
-  mutable std::optional<Address> remote_;
+  mutable std::optional<PeerAddress> remote_;
   std::array<char, 4096> buffer_{};
   std::size_t off_ = 0;
   std::size_t len_ = 0;

@@ -16,6 +16,7 @@
 #include "bounded_http_server.hpp"
 #include "exam_files.hpp"
 #include "seed_players.hpp"
+#include "title_day.hpp"
 
 namespace quillo::devserver {
 
@@ -24,13 +25,6 @@ namespace {
 double nowUtc() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-int hostZoneOffsetSec(double utc_sec) {
-  auto t = static_cast<std::time_t>(utc_sec);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return static_cast<int>(local.tm_gmtoff);
 }
 
 }  // namespace
@@ -145,6 +139,10 @@ bool DevServer::bind() {
   if (listen_fd >= 0) {
     ::listen(listen_fd, 1024);
   }
+  if (options_.exam_dir.empty()) {
+    options_.exam_dir = defaultExamDir();
+  }
+  options_.backend.exam_dir = options_.exam_dir;
   // Title data may name files on this server, whose port is only known now.
   if (options_.backend.server_url.empty()) {
     options_.backend.server_url = baseUrl();
@@ -183,16 +181,19 @@ void DevServer::routes() {
     res.set_content("<html><body>" + options_.probe_marker + "</body></html>", "text/html");
   });
   http.Get("/time", [this](const httplib::Request&, httplib::Response& res) {
-    double now = options_.backend.now_utc_sec ? options_.backend.now_utc_sec() : nowUtc();
-    int zone =
-        options_.time_page_zone_min ? *options_.time_page_zone_min * 60 : hostZoneOffsetSec(now);
-    res.set_content(timePageText(now, zone), "text/plain");
+    // UTC and the title's zone, whatever the host's clock is set to.
+    res.set_content(
+        options_.time_page_zone_min
+            ? utcTimePageText(
+                  options_.backend.now_utc_sec ? options_.backend.now_utc_sec() : nowUtc(),
+                  *options_.time_page_zone_min)
+            : backend_->timePage(),
+        "text/plain");
   });
   http.Get("/version.txt", [this](const httplib::Request&, httplib::Response& res) {
     res.set_content(options_.latest_version, "text/plain");
   });
-  addExamRoutes(http, options_.exam_dir.empty() ? QUILLO_DEVSERVER_EXAM_DIR : options_.exam_dir,
-                [this] { return baseUrl(); });
+  addExamRoutes(http, options_.exam_dir, [this] { return baseUrl(); });
   if (!options_.static_dir.empty() && !http.set_mount_point("/files", options_.static_dir)) {
     spdlog::warn("devserver: static folder {} not found; /files is not served",
                  options_.static_dir);

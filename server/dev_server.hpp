@@ -32,10 +32,10 @@ struct DevServerOptions {
   std::string ticket_key_file;
   std::string title_data_path;  // JSON object file; empty: no title data
   std::string static_dir;       // served under /files/
-  std::string exam_dir;         // exam files served under /exam/; empty: the source tree's
+  std::string exam_dir;         // exam files served under /exam/; empty: defaultExamDir()
   std::string probe_marker = "quillo-online-ok";
   std::string latest_version = "0.1.0";
-  // The time page's zone offset from UTC in minutes; nullopt: the host's zone.
+  // The zone the time page states, in minutes from UTC; nullopt: the title's.
   std::optional<int> time_page_zone_min;
   // Each kept-alive connection holds a worker: enough for the load test's 200
   // players with room to spare (idle workers cost no more than their stacks).

@@ -39,7 +39,8 @@ void servePicture(const std::string& dir, const std::string& sub, const std::str
 void addExamRoutes(httplib::Server& http, std::string exam_dir,
                    std::function<std::string()> base_url) {
   if (exam_dir.empty() || !std::filesystem::is_directory(exam_dir)) {
-    spdlog::warn("devserver: exam folder {} not found; /exam is not served", exam_dir);
+    spdlog::warn("devserver: exam folder {} not found; /exam is not served (--exam-dir names it)",
+                 exam_dir.empty() ? std::string("beside the program") : exam_dir);
     return;
   }
   const std::string dir = exam_dir;
@@ -75,6 +76,21 @@ void addExamRoutes(httplib::Server& http, std::string exam_dir,
              res.status = std::stoi(req.matches[1].str());
              res.set_content("<html><body>error</body></html>", "text/html");
            });
+}
+
+std::string defaultExamDir() {
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    return {};
+  }
+  const auto dir = program.parent_path();
+  for (const auto& candidate : {dir / "exam", dir / ".." / "share" / "quillo-devserver" / "exam"}) {
+    if (std::filesystem::is_directory(candidate, ec)) {
+      return std::filesystem::weakly_canonical(candidate, ec).string();
+    }
+  }
+  return {};
 }
 
 }  // namespace quillo::devserver

@@ -20,4 +20,8 @@ namespace quillo::devserver {
 void addExamRoutes(httplib::Server& http, std::string exam_dir,
                    std::function<std::string()> base_url);
 
+// The exam folder of an installed server: "exam" beside the program, or
+// "../share/quillo-devserver/exam" from it; empty when neither is there.
+std::string defaultExamDir();
+
 }  // namespace quillo::devserver

@@ -36,13 +36,17 @@ int main(int argc, char** argv) {
                  "Key that signs session tickets (default: one kept in the database)");
   app.add_option("--public-url", options.backend.server_url,
                  "Address players reach this server at, for {server} in title data");
-  app.add_option("--title-data", options.title_data_path, "Title data JSON file");
+  app.add_option("--title-data", options.title_data_path,
+                 "Title data JSON file, stored when the database has none");
+  app.add_flag("--title-data-overwrite", options.backend.title_data_overwrite,
+               "Replace the database's title data with --title-data's (undoes live edits)");
   app.add_option("--title-id", options.backend.title_id, "Only accept this title id");
   app.add_option("--static-dir", options.static_dir, "Folder served under /files/");
   app.add_option("--exam-dir", options.exam_dir, "Folder of the exam files served under /exam/");
   app.add_option("--probe-marker", options.probe_marker, "Marker text of the probe page");
   app.add_option("--latest-version", options.latest_version, "Text of /version.txt");
-  auto* zone = app.add_option("--time-zone-minutes", zone_min, "Zone of the time page");
+  auto* zone = app.add_option("--time-zone-minutes", zone_min,
+                              "Zone the time page states (default: the title data's TimeZone)");
   app.add_option("--threads", options.threads, "Worker threads");
   app.add_option("--request-time-limit", options.request_time_limit_sec,
                  "Seconds a client has to send a whole request, from its first byte")
@@ -50,10 +54,17 @@ int main(int argc, char** argv) {
   app.add_option("--answer-delay-ms", options.answer_delay_ms,
                  "Hold every answer this long (tests of a slow network)");
   app.add_option("--password-iterations", options.backend.password_iterations,
-                 "PBKDF2 iterations for new passwords");
+                 "PBKDF2 iterations for new passwords (older records are rehashed at sign-in)");
+  app.add_option("--invitation-levels", options.backend.invitation_levels,
+                 "Levels a friend must play before their invitation pays");
+  app.add_option("--invitation-daily-limit", options.backend.invitation_daily_limit,
+                 "Invited friends counted for one player per day");
   app.add_option("--admin-token", options.admin_token,
                  "Token of the loopback-only admin routes (/admin/...); none: they are off");
   app.add_option("--seed-players", options.seed_players, "Add this many made-up players at start");
+  std::vector<std::string> client_stats;
+  app.add_option("--client-statistic", client_stats,
+                 "Another statistic clients may write themselves (repeatable)");
   app.add_flag("--no-client-statistics", no_client_stats,
                "Refuse UpdatePlayerStatistics from clients");
   app.add_flag("--report-words", report_words,
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
     options.time_page_zone_min = zone_min;
   }
   options.backend.client_statistics = !no_client_stats;
+  options.backend.client_writable_statistics.insert(client_stats.begin(), client_stats.end());
 
   quillo::devserver::DevServer server(std::move(options));
   if (!server.bind()) {

@@ -269,6 +269,32 @@ UPDATE word_reports
   WHERE word <> replace(replace(replace(replace(word, 'ي', 'ی'), 'ى', 'ی'), 'ك', 'ک'), 'ـ', '');
 )sql";
 
+// Failed e-mail logins per folded address, shared by every instance. An
+// invitation row per player who redeemed a code: the key makes a second
+// redeem fail however many calls race; `credited_day` is the inviter's day on
+// which the friend was counted (NULL: not yet). Players who redeemed before
+// (their "InvitationRedeemed" statistic) keep their one redeem, inviter
+// unknown. The week's first exam, pinned by the title data file of earlier
+// servers, is dropped so the server chooses each day's exam.
+constexpr const char* kLoginsAndInvitations = R"sql(
+CREATE TABLE login_failures(
+  address TEXT PRIMARY KEY,
+  failures INTEGER NOT NULL,
+  first_failure BIGINT NOT NULL);
+CREATE TABLE invitations(
+  friend BIGINT PRIMARY KEY REFERENCES players,
+  inviter BIGINT REFERENCES players,
+  created BIGINT NOT NULL,
+  credited_day BIGINT);
+CREATE INDEX invitations_inviter ON invitations(inviter, credited_day);
+INSERT INTO invitations(friend, inviter, created, credited_day)
+  SELECT DISTINCT player, CAST(NULL AS BIGINT), 0, 0 FROM statistics
+  WHERE name = 'InvitationRedeemed' AND value > 0;
+DELETE FROM title_data WHERE key IN ('ExamUrl', 'ExamNumber')
+  AND EXISTS (SELECT 1 FROM title_data WHERE key = 'ExamUrl' AND value = '{server}/exam/day1.json')
+  AND NOT EXISTS (SELECT 1 FROM title_data WHERE key = 'ExamNumber' AND value <> '1');
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -279,6 +305,7 @@ const std::vector<Migration>& migrations() {
       {4, "player data", kUserDataSqlite, kUserDataPostgres},
       {5, "reported words", kWordReportsSqlite, kWordReportsPostgres},
       {6, "reported words in one spelling", kFoldReportedWords, kFoldReportedWords},
+      {7, "login failures and invitations", kLoginsAndInvitations, kLoginsAndInvitations},
   };
   return kAll;
 }

@@ -1,5 +1,6 @@
 #include "password.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <vector>
@@ -67,6 +68,23 @@ std::string PasswordHasher::hash(std::string_view password) const {
   }
   return "pbkdf2-sha256$" + std::to_string(iterations_) + "$" + toHex(salt, sizeof salt) + "$" +
          toHex(digest, sizeof digest);
+}
+
+int PasswordHasher::iterationsOf(std::string_view record) {
+  constexpr std::string_view kPrefix = "pbkdf2-sha256$";
+  if (!record.starts_with(kPrefix)) {
+    return 0;
+  }
+  record.remove_prefix(kPrefix.size());
+  const auto end = record.find('$');
+  int iterations = 0;
+  auto [ptr, ec] =
+      std::from_chars(record.data(), record.data() + std::min(end, record.size()), iterations);
+  return ec == std::errc() ? iterations : 0;
+}
+
+bool PasswordHasher::needsRehash(std::string_view record) const {
+  return iterationsOf(record) < iterations_;
 }
 
 bool PasswordHasher::verify(std::string_view password, std::string_view record) {

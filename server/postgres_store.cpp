@@ -57,7 +57,14 @@ class PostgresStore::Result {
   Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;
-  Result& operator=(Result&&) = delete;
+  Result& operator=(Result&& o) noexcept {
+    if (this != &o) {
+      PQclear(r_);
+      r_ = o.r_;
+      o.r_ = nullptr;
+    }
+    return *this;
+  }
 
   bool ok() const {
     auto s = PQresultStatus(r_);
@@ -105,8 +112,44 @@ class PostgresStore::Connection {
   bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
   PGconn* raw() { return conn_; }
 
-  // Runs a statement with bound text values, prepared on first use.
+  // Runs a statement with bound text values, prepared on first use. A
+  // connection the server dropped while it sat in the pool (a restart, an
+  // idle timeout) is opened again and the statement tried once more, as long
+  // as nothing of this call ran on it yet.
   Result run(const char* sql, const Params& params = {}) {
+    Result r = runOnce(sql, params);
+    if (reconnectForRetry(r)) {
+      r = runOnce(sql, params);
+    }
+    return noteOutcome(std::move(r));
+  }
+  // Runs SQL text without values (may hold several statements).
+  Result script(const char* sql) {
+    Result r(PQexec(conn_, sql));
+    if (reconnectForRetry(r)) {
+      r = Result(PQexec(conn_, sql));
+    }
+    return noteOutcome(std::move(r));
+  }
+  // A new call begins: it may be retried until one of its statements ran.
+  void beginCall() { retry_allowed_ = true; }
+
+ private:
+  bool reconnectForRetry(const Result& r) {
+    if (r.ok() || !retry_allowed_ || PQstatus(conn_) != CONNECTION_BAD) {
+      return false;
+    }
+    retry_allowed_ = false;
+    spdlog::warn("devserver: a database connection was lost ({}); connecting again", r.message());
+    PQreset(conn_);
+    prepared_.clear();  // statements were prepared on the old session
+    return PQstatus(conn_) == CONNECTION_OK;
+  }
+  Result noteOutcome(Result r) {
+    retry_allowed_ = false;
+    return r;
+  }
+  Result runOnce(const char* sql, const Params& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params) {
@@ -124,11 +167,9 @@ class PostgresStore::Connection {
     return Result(PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(values.size()),
                                  values.data(), nullptr, nullptr, 0));
   }
-  // Runs SQL text without values (may hold several statements).
-  Result script(const char* sql) { return Result(PQexec(conn_, sql)); }
 
- private:
   PGconn* conn_;
+  bool retry_allowed_ = false;
   std::map<const char*, std::string> prepared_;
 };
 
@@ -136,7 +177,9 @@ class PostgresStore::Connection {
 // the server hung up on it, so the next call opens a fresh one.
 class PostgresStore::Lease {
  public:
-  Lease(PostgresStore& pool, std::unique_ptr<Connection> c) : pool_(pool), c_(std::move(c)) {}
+  Lease(PostgresStore& pool, std::unique_ptr<Connection> c) : pool_(pool), c_(std::move(c)) {
+    c_->beginCall();
+  }
   ~Lease() { pool_.release(std::move(c_)); }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
@@ -479,11 +522,27 @@ void PostgresStore::setAvatarUrl(std::int64_t row, std::string_view url) {
           "avatar update");
 }
 
-void PostgresStore::touchLogin(std::int64_t row) {
+std::optional<std::int64_t> PostgresStore::touchLogin(std::int64_t row) {
   auto c = acquire();
-  checked(c->run("UPDATE players SET last_login = extract(epoch FROM now())::bigint WHERE id = $1",
-                 {num(row)}),
-          "login time update");
+  auto r = checked(c->run("UPDATE players p SET last_login = extract(epoch FROM now())::bigint "
+                          "FROM (SELECT id, last_login FROM players WHERE id = $1 FOR UPDATE) old "
+                          "WHERE p.id = old.id RETURNING old.last_login",
+                          {num(row)}),
+                   "login time update");
+  if (r.rows() == 0 || r.isNull(0, 0)) {
+    return std::nullopt;
+  }
+  return r.integer(0, 0);
+}
+
+bool PostgresStore::replacePasswordRecord(std::int64_t row, std::string_view old_record,
+                                          std::string_view new_record) {
+  auto c = acquire();
+  auto r = checked(c->run("UPDATE players SET password = $2 WHERE id = $1 AND password = $3 "
+                          "RETURNING id",
+                          {num(row), std::string(new_record), std::string(old_record)}),
+                   "password update");
+  return r.rows() == 1;
 }
 
 Store::StatResult PostgresStore::updateStatistics(std::int64_t row,
@@ -725,6 +784,41 @@ bool PostgresStore::replaceTitleData(const std::map<std::string, std::string>& d
   return true;
 }
 
+Store::SeedResult PostgresStore::seedTitleData(const std::map<std::string, std::string>& data) {
+  auto c = acquire();
+  auto fail = [&](const Result& r) {
+    spdlog::error("devserver: cannot store title data: {}", r.message());
+    c->script("ROLLBACK");
+    return SeedResult::Failed;
+  };
+  if (auto r = c->script("BEGIN"); !r.ok()) {
+    return fail(r);
+  }
+  // Instances starting together on an empty database: one seeds, the others
+  // wait here and then find it done.
+  if (auto r = c->script("LOCK TABLE title_data IN SHARE ROW EXCLUSIVE MODE"); !r.ok()) {
+    return fail(r);
+  }
+  auto any = c->run("SELECT 1 FROM title_data LIMIT 1");
+  if (!any.ok()) {
+    return fail(any);
+  }
+  if (any.rows() > 0) {
+    c->script("ROLLBACK");
+    return SeedResult::Kept;
+  }
+  for (const auto& [key, value] : data) {
+    if (auto r = c->run("INSERT INTO title_data(key, value) VALUES($1, $2)", {key, value});
+        !r.ok()) {
+      return fail(r);
+    }
+  }
+  if (auto r = c->script("COMMIT"); !r.ok()) {
+    return fail(r);
+  }
+  return SeedResult::Seeded;
+}
+
 std::optional<UserData> PostgresStore::userData(std::int64_t row) {
   auto c = acquire();
   const std::string id = std::to_string(row);
@@ -750,14 +844,17 @@ std::optional<UserData> PostgresStore::userData(std::int64_t row) {
   return data;
 }
 
-std::optional<std::uint32_t> PostgresStore::updateUserData(
-    std::int64_t row, const std::map<std::string, std::string>& set,
-    const std::vector<std::string>& remove, std::string_view permission, std::int64_t now_sec) {
+Store::UserDataWrite PostgresStore::updateUserData(std::int64_t row,
+                                                   const std::map<std::string, std::string>& set,
+                                                   const std::vector<std::string>& remove,
+                                                   std::string_view permission,
+                                                   std::int64_t now_sec,
+                                                   std::size_t max_total_bytes) {
   auto c = acquire();
-  auto fail = [&](const Result& r) -> std::optional<std::uint32_t> {
+  auto fail = [&](const Result& r) -> UserDataWrite {
     spdlog::error("devserver: cannot store player data: {}", r.message());
     c->script("ROLLBACK");
-    return std::nullopt;
+    return {};
   };
   const std::string id = std::to_string(row);
   if (auto r = c->script("BEGIN"); !r.ok()) {
@@ -789,10 +886,21 @@ std::optional<std::uint32_t> PostgresStore::updateUserData(
       return fail(r);
     }
   }
+  auto size = c->run(
+      "SELECT COALESCE(sum(octet_length(key) + octet_length(value)), 0) FROM user_data "
+      "WHERE player = $1",
+      {id});
+  if (!size.ok()) {
+    return fail(size);
+  }
+  if (static_cast<std::uint64_t>(size.integer(0, 0)) > max_total_bytes) {
+    c->script("ROLLBACK");
+    return {UserDataWrite::Status::TooLarge, 0};
+  }
   if (auto r = c->script("COMMIT"); !r.ok()) {
     return fail(r);
   }
-  return static_cast<std::uint32_t>(version.integer(0, 0));
+  return {UserDataWrite::Status::Ok, static_cast<std::uint32_t>(version.integer(0, 0))};
 }
 
 std::string PostgresStore::ticketKey() {
@@ -807,6 +915,111 @@ std::string PostgresStore::ticketKey() {
     return {};
   }
   return r.text(0, 0);
+}
+
+bool PostgresStore::loginLocked(std::string_view key, std::int64_t now_sec, std::int64_t window_sec,
+                                int limit) {
+  auto c = acquire();
+  auto r = checked(c->run("SELECT failures >= $3 FROM login_failures WHERE address = $1 "
+                          "AND first_failure > $2",
+                          {std::string(key), num(now_sec - window_sec), num(limit)}),
+                   "login lock read");
+  return r.rows() == 1 && r.text(0, 0) == "t";
+}
+
+void PostgresStore::loginRefused(std::string_view key, std::int64_t now_sec,
+                                 std::int64_t window_sec) {
+  auto c = acquire();
+  // One statement, so refusals racing on several instances all count.
+  checked(c->run("INSERT INTO login_failures(address, failures, first_failure) VALUES($1, 1, $2) "
+                 "ON CONFLICT(address) DO UPDATE SET "
+                 "failures = CASE WHEN login_failures.first_failure <= $2 - $3 THEN 1 "
+                 "ELSE login_failures.failures + 1 END, "
+                 "first_failure = CASE WHEN login_failures.first_failure <= $2 - $3 THEN $2 "
+                 "ELSE login_failures.first_failure END",
+                 {std::string(key), num(now_sec), num(window_sec)}),
+          "failed login count");
+  checked(
+      c->run("DELETE FROM login_failures WHERE first_failure <= $1", {num(now_sec - window_sec)}),
+      "failed login sweep");
+}
+
+void PostgresStore::loginSucceeded(std::string_view key) {
+  auto c = acquire();
+  checked(c->run("DELETE FROM login_failures WHERE address = $1", {std::string(key)}),
+          "failed login reset");
+}
+
+Store::RedeemResult PostgresStore::redeemInvitation(std::int64_t friend_row,
+                                                    std::int64_t inviter_row,
+                                                    std::int64_t now_sec) {
+  auto c = acquire();
+  auto r = c->run(
+      "INSERT INTO invitations(friend, inviter, created) VALUES($1, $2, $3) "
+      "ON CONFLICT(friend) DO NOTHING RETURNING friend",
+      {num(friend_row), num(inviter_row), num(now_sec)});
+  if (!r.ok()) {
+    spdlog::error("devserver: database invitation failed: {}", r.message());
+    return RedeemResult::Failed;
+  }
+  return r.rows() == 1 ? RedeemResult::Redeemed : RedeemResult::AlreadyRedeemed;
+}
+
+std::optional<int> PostgresStore::creditInvitations(std::int64_t inviter_row,
+                                                    std::string_view levels_stat, int min_levels,
+                                                    std::int64_t day, int daily_limit,
+                                                    std::string_view credit_stat) {
+  auto c = acquire();
+  auto fail = [&](const Result& r) -> std::optional<int> {
+    spdlog::error("devserver: database invitation credit failed: {}", r.message());
+    c->script("ROLLBACK");
+    return std::nullopt;
+  };
+  if (auto r = c->script("BEGIN"); !r.ok()) {
+    return fail(r);
+  }
+  // The inviter's row makes credits of one inviter take turns, on every
+  // instance, so the day's limit holds.
+  if (auto r = c->run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", {num(inviter_row)});
+      !r.ok()) {
+    return fail(r);
+  }
+  auto marked = c->run(
+      "UPDATE invitations SET credited_day = $2 WHERE friend IN ("
+      "SELECT i.friend FROM invitations i JOIN statistics s ON s.player = i.friend "
+      "AND s.name = $3 AND s.version = COALESCE((SELECT version FROM statistic_definitions "
+      "WHERE name = $3), 0) WHERE i.inviter = $1 AND i.credited_day IS NULL AND s.value >= $4 "
+      "ORDER BY i.created, i.friend LIMIT GREATEST(0, $5 - (SELECT count(*) FROM invitations "
+      "WHERE inviter = $1 AND credited_day = $2))) RETURNING friend",
+      {num(inviter_row), num(day), std::string(levels_stat), num(min_levels), num(daily_limit)});
+  if (!marked.ok()) {
+    return fail(marked);
+  }
+  const int credited = marked.rows();
+  if (credited > 0) {
+    auto r = c->run("SELECT quillo_update_statistics($1, $2::text[], $3::bigint[], $4::bigint[])",
+                    {num(inviter_row), arrayLiteral({std::string(credit_stat)}),
+                     arrayLiteral({num(credited)}), arrayLiteral({std::nullopt})});
+    if (!r.ok()) {
+      return fail(r);
+    }
+  }
+  if (auto r = c->script("COMMIT"); !r.ok()) {
+    return fail(r);
+  }
+  return credited;
+}
+
+std::optional<std::int64_t> PostgresStore::inviterOf(std::int64_t friend_row) {
+  auto c = acquire();
+  auto r = checked(c->run("SELECT inviter FROM invitations WHERE friend = $1 "
+                          "AND inviter IS NOT NULL",
+                          {num(friend_row)}),
+                   "invitation read");
+  if (r.rows() == 0) {
+    return std::nullopt;
+  }
+  return r.integer(0, 0);
 }
 
 int PostgresStore::schemaVersion() {

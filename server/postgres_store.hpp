@@ -45,7 +45,9 @@ class PostgresStore final : public Store {
                                   std::string_view password_record) override;
   bool setDisplayName(std::int64_t row, std::string_view name) override;
   void setAvatarUrl(std::int64_t row, std::string_view url) override;
-  void touchLogin(std::int64_t row) override;
+  std::optional<std::int64_t> touchLogin(std::int64_t row) override;
+  bool replacePasswordRecord(std::int64_t row, std::string_view old_record,
+                             std::string_view new_record) override;
   StatResult updateStatistics(std::int64_t row, const std::vector<StatWrite>& writes) override;
   std::vector<StatValue> statistics(std::int64_t row,
                                     const std::vector<std::string>& names) override;
@@ -60,17 +62,26 @@ class PostgresStore final : public Store {
   std::int32_t boardSize(std::string_view name) override;
   std::optional<std::map<std::string, std::string>> titleData() override;
   bool replaceTitleData(const std::map<std::string, std::string>& data) override;
+  SeedResult seedTitleData(const std::map<std::string, std::string>& data) override;
   std::optional<UserData> userData(std::int64_t row) override;
-  std::optional<std::uint32_t> updateUserData(std::int64_t row,
-                                              const std::map<std::string, std::string>& set,
-                                              const std::vector<std::string>& remove,
-                                              std::string_view permission,
-                                              std::int64_t now_sec) override;
+  UserDataWrite updateUserData(std::int64_t row, const std::map<std::string, std::string>& set,
+                               const std::vector<std::string>& remove, std::string_view permission,
+                               std::int64_t now_sec, std::size_t max_total_bytes) override;
   std::string ticketKey() override;
   ReportResult addWordReport(std::int64_t row, std::string_view word, std::int32_t level,
                              std::int64_t now_sec, std::int64_t since_sec, int limit) override;
   std::vector<WordReportCount> wordReports(std::int32_t count) override;
   int schemaVersion() override;
+  bool loginLocked(std::string_view key, std::int64_t now_sec, std::int64_t window_sec,
+                   int limit) override;
+  void loginRefused(std::string_view key, std::int64_t now_sec, std::int64_t window_sec) override;
+  void loginSucceeded(std::string_view key) override;
+  RedeemResult redeemInvitation(std::int64_t friend_row, std::int64_t inviter_row,
+                                std::int64_t now_sec) override;
+  std::optional<int> creditInvitations(std::int64_t inviter_row, std::string_view levels_stat,
+                                       int min_levels, std::int64_t day, int daily_limit,
+                                       std::string_view credit_stat) override;
+  std::optional<std::int64_t> inviterOf(std::int64_t friend_row) override;
 
   class Connection;
   class Result;

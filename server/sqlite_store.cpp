@@ -364,9 +364,23 @@ void SqliteStore::setAvatarUrl(std::int64_t row, std::string_view url) {
   prepare("UPDATE players SET avatar_url = ? WHERE row = ?").bind(1, url).bind(2, row).step();
 }
 
-void SqliteStore::touchLogin(std::int64_t row) {
+std::optional<std::int64_t> SqliteStore::touchLogin(std::int64_t row) {
   Guard lock(*this);
+  std::optional<std::int64_t> previous;
+  Stmt& q = prepare("SELECT last_login FROM players WHERE row = ? AND last_login IS NOT NULL");
+  if (q.bind(1, row).step() == SQLITE_ROW) {
+    previous = q.integer(0);
+  }
   prepare("UPDATE players SET last_login = strftime('%s','now') WHERE row = ?").bind(1, row).step();
+  return previous;
+}
+
+bool SqliteStore::replacePasswordRecord(std::int64_t row, std::string_view old_record,
+                                        std::string_view new_record) {
+  Guard lock(*this);
+  Stmt& q = prepare("UPDATE players SET password = ? WHERE row = ? AND password = ?");
+  q.bind(1, new_record).bind(2, row).bind(3, old_record);
+  return q.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
 // Definitions are read where they are used, never cached: another connection
@@ -389,10 +403,22 @@ Store::StatResult SqliteStore::updateStatistics(std::int64_t row,
   if (!exec("BEGIN IMMEDIATE")) {
     return StatResult::Failed;
   }
-  auto fail = [&](StatResult r) {
+  StatResult result = updateStatisticsLocked(row, writes);
+  if (result != StatResult::Ok) {
     exec("ROLLBACK");
-    return r;
-  };
+    return result;
+  }
+  if (!exec("COMMIT")) {
+    exec("ROLLBACK");
+    return StatResult::Failed;
+  }
+  return StatResult::Ok;
+}
+
+// Inside a write transaction the caller holds; the caller rolls back on failure.
+Store::StatResult SqliteStore::updateStatisticsLocked(std::int64_t row,
+                                                      const std::vector<StatWrite>& writes) {
+  auto fail = [](StatResult r) { return r; };
   // Another connection to the file (another process) may have written since
   // this one last did: take the arrival counter on from the file then, so
   // equal values stay in arrival order. Holding the write lock, nobody moves it.
@@ -451,9 +477,6 @@ Store::StatResult SqliteStore::updateStatistics(std::int64_t row,
     if (put.step() != SQLITE_DONE || !moveCountLocked(w.name, current, row, previous, value)) {
       return fail(StatResult::Failed);
     }
-  }
-  if (!exec("COMMIT")) {
-    return fail(StatResult::Failed);
   }
   return StatResult::Ok;
 }
@@ -692,6 +715,32 @@ bool SqliteStore::replaceTitleData(const std::map<std::string, std::string>& dat
   return true;
 }
 
+Store::SeedResult SqliteStore::seedTitleData(const std::map<std::string, std::string>& data) {
+  Guard lock(*this);
+  if (!exec("BEGIN IMMEDIATE")) {
+    return SeedResult::Failed;
+  }
+  Stmt& any = prepare("SELECT 1 FROM title_data LIMIT 1");
+  const int rc = any.step();
+  if (rc == SQLITE_ROW) {
+    exec("ROLLBACK");
+    return SeedResult::Kept;
+  }
+  bool ok = rc == SQLITE_DONE;
+  for (const auto& [key, value] : data) {
+    ok = ok && prepare("INSERT INTO title_data(key, value) VALUES(?, ?)")
+                       .bind(1, key)
+                       .bind(2, value)
+                       .step() == SQLITE_DONE;
+  }
+  if (!ok || !exec("COMMIT")) {
+    spdlog::error("devserver: cannot store title data: {}", sqlite3_errmsg(db_));
+    exec("ROLLBACK");
+    return SeedResult::Failed;
+  }
+  return SeedResult::Seeded;
+}
+
 std::optional<UserData> SqliteStore::userData(std::int64_t row) {
   Guard lock(*this);
   UserData data;
@@ -717,12 +766,14 @@ std::optional<UserData> SqliteStore::userData(std::int64_t row) {
   return data;
 }
 
-std::optional<std::uint32_t> SqliteStore::updateUserData(
-    std::int64_t row, const std::map<std::string, std::string>& set,
-    const std::vector<std::string>& remove, std::string_view permission, std::int64_t now_sec) {
+Store::UserDataWrite SqliteStore::updateUserData(std::int64_t row,
+                                                 const std::map<std::string, std::string>& set,
+                                                 const std::vector<std::string>& remove,
+                                                 std::string_view permission, std::int64_t now_sec,
+                                                 std::size_t max_total_bytes) {
   Guard lock(*this);
   if (!exec("BEGIN IMMEDIATE")) {
-    return std::nullopt;
+    return {};
   }
   bool ok = true;
   for (const auto& key : remove) {
@@ -749,6 +800,18 @@ std::optional<std::uint32_t> SqliteStore::updateUserData(
                  "ON CONFLICT(player) DO UPDATE SET version = version + 1")
                      .bind(1, row)
                      .step() == SQLITE_DONE;
+  if (ok) {
+    // Bytes, not characters: the cap is about what the disk holds.
+    Stmt& size = prepare(
+        "SELECT COALESCE(SUM(length(CAST(key AS BLOB)) + length(CAST(value AS BLOB))), 0) "
+        "FROM user_data WHERE player = ?");
+    if (size.bind(1, row).step() != SQLITE_ROW) {
+      ok = false;
+    } else if (static_cast<std::uint64_t>(size.integer(0)) > max_total_bytes) {
+      exec("ROLLBACK");
+      return {UserDataWrite::Status::TooLarge, 0};
+    }
+  }
   std::optional<std::uint32_t> version;
   if (ok) {
     Stmt& q = prepare("SELECT version FROM user_data_versions WHERE player = ?");
@@ -760,9 +823,9 @@ std::optional<std::uint32_t> SqliteStore::updateUserData(
   if (!version || !exec("COMMIT")) {
     spdlog::error("devserver: cannot store player data: {}", sqlite3_errmsg(db_));
     exec("ROLLBACK");
-    return std::nullopt;
+    return {};
   }
-  return version;
+  return {UserDataWrite::Status::Ok, *version};
 }
 
 std::string SqliteStore::ticketKey() {
@@ -773,6 +836,107 @@ std::string SqliteStore::ticketKey() {
       .step();
   Stmt& q = prepare("SELECT value FROM server_secrets WHERE name = 'ticket_key'");
   return q.step() == SQLITE_ROW ? q.text(0) : std::string();
+}
+
+bool SqliteStore::loginLocked(std::string_view key, std::int64_t now_sec, std::int64_t window_sec,
+                              int limit) {
+  Guard lock(*this);
+  Stmt& q =
+      prepare("SELECT failures >= ? FROM login_failures WHERE address = ? AND first_failure > ?");
+  q.bind(1, std::int64_t{limit}).bind(2, key).bind(3, now_sec - window_sec);
+  return q.step() == SQLITE_ROW && q.integer(0) != 0;
+}
+
+void SqliteStore::loginRefused(std::string_view key, std::int64_t now_sec,
+                               std::int64_t window_sec) {
+  Guard lock(*this);
+  // A count whose window is over starts again from this refusal.
+  Stmt& q = prepare(
+      "INSERT INTO login_failures(address, failures, first_failure) VALUES(?1, 1, ?2) "
+      "ON CONFLICT(address) DO UPDATE SET "
+      "failures = CASE WHEN first_failure <= ?2 - ?3 THEN 1 ELSE failures + 1 END, "
+      "first_failure = CASE WHEN first_failure <= ?2 - ?3 THEN ?2 ELSE first_failure END");
+  q.bind(1, key).bind(2, now_sec).bind(3, window_sec);
+  if (q.step() != SQLITE_DONE) {
+    spdlog::error("devserver: cannot count a failed login: {}", sqlite3_errmsg(db_));
+  }
+  // Old counts go, so the table holds only addresses tried lately.
+  prepare("DELETE FROM login_failures WHERE first_failure <= ?")
+      .bind(1, now_sec - window_sec)
+      .step();
+}
+
+void SqliteStore::loginSucceeded(std::string_view key) {
+  Guard lock(*this);
+  prepare("DELETE FROM login_failures WHERE address = ?").bind(1, key).step();
+}
+
+Store::RedeemResult SqliteStore::redeemInvitation(std::int64_t friend_row, std::int64_t inviter_row,
+                                                  std::int64_t now_sec) {
+  Guard lock(*this);
+  Stmt& q = prepare("INSERT INTO invitations(friend, inviter, created) VALUES(?, ?, ?)");
+  q.bind(1, friend_row).bind(2, inviter_row).bind(3, now_sec);
+  const int rc = q.step();
+  if (rc == SQLITE_DONE) {
+    return RedeemResult::Redeemed;
+  }
+  if (rc == SQLITE_CONSTRAINT) {
+    return RedeemResult::AlreadyRedeemed;
+  }
+  spdlog::error("devserver: cannot store an invitation: {}", sqlite3_errmsg(db_));
+  return RedeemResult::Failed;
+}
+
+std::optional<int> SqliteStore::creditInvitations(std::int64_t inviter_row,
+                                                  std::string_view levels_stat, int min_levels,
+                                                  std::int64_t day, int daily_limit,
+                                                  std::string_view credit_stat) {
+  Guard lock(*this);
+  if (!exec("BEGIN IMMEDIATE")) {
+    return std::nullopt;
+  }
+  auto fail = [this]() -> std::optional<int> {
+    spdlog::error("devserver: cannot credit invitations: {}", sqlite3_errmsg(db_));
+    exec("ROLLBACK");
+    return std::nullopt;
+  };
+  Stmt& today = prepare("SELECT COUNT(*) FROM invitations WHERE inviter = ? AND credited_day = ?");
+  if (today.bind(1, inviter_row).bind(2, day).step() != SQLITE_ROW) {
+    return fail();
+  }
+  const std::int64_t room = std::max<std::int64_t>(0, daily_limit - today.integer(0));
+  int credited = 0;
+  if (room > 0) {
+    Stmt& mark = prepare(
+        "UPDATE invitations SET credited_day = ?1 WHERE friend IN ("
+        "SELECT i.friend FROM invitations i JOIN statistics s ON s.player = i.friend "
+        "AND s.name = ?2 AND s.version = COALESCE((SELECT version FROM statistic_definitions "
+        "WHERE name = ?2), 0) WHERE i.inviter = ?3 AND i.credited_day IS NULL AND s.value >= ?4 "
+        "ORDER BY i.created, i.friend LIMIT ?5)");
+    mark.bind(1, day).bind(2, levels_stat).bind(3, inviter_row);
+    mark.bind(4, std::int64_t{min_levels}).bind(5, room);
+    if (mark.step() != SQLITE_DONE) {
+      return fail();
+    }
+    credited = sqlite3_changes(db_);
+  }
+  if (credited > 0 && updateStatisticsLocked(inviter_row, {{std::string(credit_stat), credited,
+                                                            std::nullopt}}) != StatResult::Ok) {
+    return fail();
+  }
+  if (!exec("COMMIT")) {
+    return fail();
+  }
+  return credited;
+}
+
+std::optional<std::int64_t> SqliteStore::inviterOf(std::int64_t friend_row) {
+  Guard lock(*this);
+  Stmt& q = prepare("SELECT inviter FROM invitations WHERE friend = ? AND inviter IS NOT NULL");
+  if (q.bind(1, friend_row).step() == SQLITE_ROW) {
+    return q.integer(0);
+  }
+  return std::nullopt;
 }
 
 int SqliteStore::schemaVersion() {

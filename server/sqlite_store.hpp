@@ -30,7 +30,9 @@ class SqliteStore final : public Store {
                                   std::string_view password_record) override;
   bool setDisplayName(std::int64_t row, std::string_view name) override;
   void setAvatarUrl(std::int64_t row, std::string_view url) override;
-  void touchLogin(std::int64_t row) override;
+  std::optional<std::int64_t> touchLogin(std::int64_t row) override;
+  bool replacePasswordRecord(std::int64_t row, std::string_view old_record,
+                             std::string_view new_record) override;
   StatResult updateStatistics(std::int64_t row, const std::vector<StatWrite>& writes) override;
   std::vector<StatValue> statistics(std::int64_t row,
                                     const std::vector<std::string>& names) override;
@@ -45,17 +47,26 @@ class SqliteStore final : public Store {
   std::int32_t boardSize(std::string_view name) override;
   std::optional<std::map<std::string, std::string>> titleData() override;
   bool replaceTitleData(const std::map<std::string, std::string>& data) override;
+  SeedResult seedTitleData(const std::map<std::string, std::string>& data) override;
   std::optional<UserData> userData(std::int64_t row) override;
-  std::optional<std::uint32_t> updateUserData(std::int64_t row,
-                                              const std::map<std::string, std::string>& set,
-                                              const std::vector<std::string>& remove,
-                                              std::string_view permission,
-                                              std::int64_t now_sec) override;
+  UserDataWrite updateUserData(std::int64_t row, const std::map<std::string, std::string>& set,
+                               const std::vector<std::string>& remove, std::string_view permission,
+                               std::int64_t now_sec, std::size_t max_total_bytes) override;
   std::string ticketKey() override;
   ReportResult addWordReport(std::int64_t row, std::string_view word, std::int32_t level,
                              std::int64_t now_sec, std::int64_t since_sec, int limit) override;
   std::vector<WordReportCount> wordReports(std::int32_t count) override;
   int schemaVersion() override;
+  bool loginLocked(std::string_view key, std::int64_t now_sec, std::int64_t window_sec,
+                   int limit) override;
+  void loginRefused(std::string_view key, std::int64_t now_sec, std::int64_t window_sec) override;
+  void loginSucceeded(std::string_view key) override;
+  RedeemResult redeemInvitation(std::int64_t friend_row, std::int64_t inviter_row,
+                                std::int64_t now_sec) override;
+  std::optional<int> creditInvitations(std::int64_t inviter_row, std::string_view levels_stat,
+                                       int min_levels, std::int64_t day, int daily_limit,
+                                       std::string_view credit_stat) override;
+  std::optional<std::int64_t> inviterOf(std::int64_t friend_row) override;
 
  private:
   class Stmt;
@@ -65,6 +76,7 @@ class SqliteStore final : public Store {
   bool exec(const char* sql);
   bool migrate(std::string& error);
   std::optional<PlayerRow> readPlayer(Stmt& stmt);
+  StatResult updateStatisticsLocked(std::int64_t row, const std::vector<StatWrite>& writes);
   std::uint32_t versionLocked(std::string_view name);
   Aggregation aggregationLocked(std::string_view name);
   // Keeps the per-range player counts in step with one changed value.

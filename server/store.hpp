@@ -107,7 +107,12 @@ class Store {
   // Returns false when another player already holds the name (case-insensitive).
   virtual bool setDisplayName(std::int64_t row, std::string_view name) = 0;
   virtual void setAvatarUrl(std::int64_t row, std::string_view url) = 0;
-  virtual void touchLogin(std::int64_t row) = 0;
+  // Notes this login; the previous login's UTC seconds, nullopt when there was none.
+  virtual std::optional<std::int64_t> touchLogin(std::int64_t row) = 0;
+  // Replaces the password record while it is still `old_record` (a newer
+  // record written meanwhile wins); false when nothing changed.
+  virtual bool replacePasswordRecord(std::int64_t row, std::string_view old_record,
+                                     std::string_view new_record) = 0;
 
   enum class StatResult { Ok, VersionClosed, VersionInvalid, Overflow, Failed };
   virtual StatResult updateStatistics(std::int64_t row, const std::vector<StatWrite>& writes) = 0;
@@ -131,16 +136,25 @@ class Store {
   virtual std::optional<std::map<std::string, std::string>> titleData() = 0;
   // Replaces all title data at once; false when it could not be stored.
   virtual bool replaceTitleData(const std::map<std::string, std::string>& data) = 0;
+  enum class SeedResult { Seeded, Kept, Failed };
+  // Stores `data` only while the database holds no title data at all, so a
+  // restart never undoes what was edited live.
+  virtual SeedResult seedTitleData(const std::map<std::string, std::string>& data) = 0;
   // The player's data; nullopt when the database cannot be read.
   virtual std::optional<UserData> userData(std::int64_t row) = 0;
+  struct UserDataWrite {
+    enum class Status { Ok, TooLarge, Failed } status = Status::Failed;
+    std::uint32_t version = 0;
+  };
   // Sets and removes keys of the player's data in one transaction, so a
-  // reader sees all of an update or none of it. The new version; nullopt when
-  // nothing was stored.
-  virtual std::optional<std::uint32_t> updateUserData(std::int64_t row,
-                                                      const std::map<std::string, std::string>& set,
-                                                      const std::vector<std::string>& remove,
-                                                      std::string_view permission,
-                                                      std::int64_t now_sec) = 0;
+  // reader sees all of an update or none of it. TooLarge (and nothing
+  // stored) when the player's keys and values would then hold more than
+  // `max_total_bytes`.
+  virtual UserDataWrite updateUserData(std::int64_t row,
+                                       const std::map<std::string, std::string>& set,
+                                       const std::vector<std::string>& remove,
+                                       std::string_view permission, std::int64_t now_sec,
+                                       std::size_t max_total_bytes) = 0;
   // The key that signs session tickets, made once per database and then shared
   // by every instance on it; empty when it cannot be read or made.
   virtual std::string ticketKey() = 0;
@@ -153,6 +167,31 @@ class Store {
                                      std::int64_t now_sec, std::int64_t since_sec, int limit) = 0;
   // The reported words, most-reported first; at most `count` of them.
   virtual std::vector<WordReportCount> wordReports(std::int32_t count) = 0;
+  // Failed e-mail logins, kept in the database so every instance and every
+  // restart sees the same count. `key` is the folded address.
+  // True while `key` has had `limit` refusals within the window.
+  virtual bool loginLocked(std::string_view key, std::int64_t now_sec, std::int64_t window_sec,
+                           int limit) = 0;
+  virtual void loginRefused(std::string_view key, std::int64_t now_sec,
+                            std::int64_t window_sec) = 0;
+  virtual void loginSucceeded(std::string_view key) = 0;
+
+  enum class RedeemResult { Redeemed, AlreadyRedeemed, Failed };
+  // Records that `friend_row` was invited by `inviter_row`; a player redeems
+  // once (a unique key, so racing calls on any instance give one winner).
+  virtual RedeemResult redeemInvitation(std::int64_t friend_row, std::int64_t inviter_row,
+                                        std::int64_t now_sec) = 0;
+  // Credits the inviter's invitations whose friends have played at least
+  // `min_levels` levels (statistic `levels_stat`), at most `daily_limit` on the
+  // inviter's day `day`, adding each to the inviter's `credit_stat`, in one
+  // transaction. Returns how many were credited now; nullopt on failure.
+  virtual std::optional<int> creditInvitations(std::int64_t inviter_row,
+                                               std::string_view levels_stat, int min_levels,
+                                               std::int64_t day, int daily_limit,
+                                               std::string_view credit_stat) = 0;
+  // The inviter of a player who redeemed a code; nullopt when none.
+  virtual std::optional<std::int64_t> inviterOf(std::int64_t friend_row) = 0;
+
   // The schema version the database is at.
   virtual int schemaVersion() = 0;
 };

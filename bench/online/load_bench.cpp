@@ -396,6 +396,7 @@ void BM_DevServerLoad(benchmark::State& state) {
       // The server's own default thread count unless asked otherwise: the run
       // shows whether the default serves this many players.
       options.threads = envInt("QUILLO_LOAD_SERVER_THREADS", options.threads);
+      options.backend.client_writable_statistics.insert({"LoadScore", "LoadCount"});
       servers.push_back(std::make_unique<quillo::devserver::DevServer>(options));
       if (!servers.back()->start()) {
         state.SkipWithError("dev server did not start");

@@ -43,14 +43,13 @@ std::string typeName(const engine::Component& c) {
   return out;
 }
 
-bool number(const nlohmann::json& cmd, const char* key, double& out) {
-  auto it = cmd.find(key);
-  if (it == cmd.end() || !it->is_number()) {
-    return false;
-  }
-  out = it->get<double>();
-  return true;
-}
+// The most game time one command may run: an hour, 216000 frames.
+constexpr double kMaxDrivenSec = 3600.0;
+constexpr std::int64_t kMaxDrivenFrames = 216000;
+// Pointer positions far off the canvas still read; past this they are nonsense.
+constexpr double kMaxCoordinate = 100000.0;
+// The device clock moves at most ten years at a time.
+constexpr double kMaxClockStepSec = 10.0 * 366 * 24 * 3600;
 
 // True when a tap at the node's centre would reach it (nothing drawn over it).
 bool reachable(engine::App& app, const engine::Node& node) {
@@ -140,10 +139,15 @@ nlohmann::json HeadlessDriver::drag(const nlohmann::json& points) {
   }
   std::vector<engine::Vec2> pts;
   for (const auto& p : points) {
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+    if (!p.is_array() || p.size() != 2) {
       return error("each point must be [x, y]");
     }
-    pts.push_back({p[0].get<float>(), p[1].get<float>()});
+    const auto x = engine::boundedNumber(p[0], -kMaxCoordinate, kMaxCoordinate);
+    const auto y = engine::boundedNumber(p[1], -kMaxCoordinate, kMaxCoordinate);
+    if (!x || !y) {
+      return error("each point must be [x, y], each within 100000 of the canvas");
+    }
+    pts.push_back({static_cast<float>(*x), static_cast<float>(*y)});
   }
   // One pointer event a frame, as a finger would report them.
   app_.input().pointerDown(pts.front());
@@ -269,27 +273,29 @@ nlohmann::json HeadlessDriver::snapshot() {
 
 nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
   const std::string name = cmd["cmd"].get<std::string>();
-  double v = 0.0;
   if (name == "frames") {
-    if (!number(cmd, "n", v) || v < 0) {
-      return error("frames needs a non-negative \"n\"");
+    const auto n = engine::commandInt(cmd, "n", 0, kMaxDrivenFrames);
+    if (!n) {
+      return error("frames needs a whole \"n\" from 0 to " + std::to_string(kMaxDrivenFrames));
     }
-    frames(static_cast<int>(v));
+    frames(static_cast<int>(*n));
     return {{"ok", true}, {"frame", app_.time().frameCount}};
   }
   if (name == "wait") {
-    if (!number(cmd, "seconds", v) || v < 0) {
-      return error("wait needs non-negative \"seconds\"");
+    const auto seconds = engine::commandNumber(cmd, "seconds", 0.0, kMaxDrivenSec);
+    if (!seconds) {
+      return error("wait needs \"seconds\" from 0 to 3600");
     }
-    frames(static_cast<int>(std::ceil(v / kFrameSec - 1e-9)));
+    frames(static_cast<int>(std::ceil(*seconds / kFrameSec - 1e-9)));
     return {{"ok", true}, {"time", app_.time().time}};
   }
   if (name == "tap") {
-    double x = 0, y = 0;
-    if (!number(cmd, "x", x) || !number(cmd, "y", y)) {
-      return error("tap needs \"x\" and \"y\"");
+    const auto x = engine::commandNumber(cmd, "x", -kMaxCoordinate, kMaxCoordinate);
+    const auto y = engine::commandNumber(cmd, "y", -kMaxCoordinate, kMaxCoordinate);
+    if (!x || !y) {
+      return error("tap needs \"x\" and \"y\", each within 100000 of the canvas");
     }
-    tap(static_cast<float>(x), static_cast<float>(y));
+    tap(static_cast<float>(*x), static_cast<float>(*y));
     return {{"ok", true}};
   }
   if (name == "drag") {
@@ -312,12 +318,13 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     if (!node || !node->activeInHierarchy() || node->isDestroyed()) {
       return error("no active node at " + path);
     }
-    if (!number(cmd, "seconds", v) || v < 0 || v > 10) {
+    const auto seconds = engine::commandNumber(cmd, "seconds", 0.0, 10.0);
+    if (!seconds) {
       return error("hold needs \"seconds\" from 0 to 10");
     }
     engine::Vec2 c = node->worldRect().center();
     app_.input().pointerDown({c.x, c.y});
-    frames(std::max(1, static_cast<int>(std::ceil(v / kFrameSec - 1e-9))));
+    frames(std::max(1, static_cast<int>(std::ceil(*seconds / kFrameSec - 1e-9))));
     app_.input().pointerUp({c.x, c.y});
     frames(1);
     return {{"ok", true}};
@@ -340,8 +347,12 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     if (key == kKeys.end()) {
       return error("key needs a \"key\": \"backspace\" or \"enter\"");
     }
-    int times = cmd.value("times", 1);
-    for (int i = 0; i < std::clamp(times, 1, 1000); ++i) {
+    const auto times = cmd.contains("times") ? engine::commandInt(cmd, "times", 1, 1000)
+                                             : std::optional<std::int64_t>(1);
+    if (!times) {
+      return error("key needs whole \"times\" from 1 to 1000");
+    }
+    for (std::int64_t i = 0; i < *times; ++i) {
       app_.input().key(key->second);
       frames(1);
     }
@@ -391,10 +402,11 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     return {{"ok", true}, {"file", file}};
   }
   if (name == "clock") {
-    if (!number(cmd, "seconds", v)) {
-      return error("clock needs \"seconds\"");
+    const auto seconds = engine::commandNumber(cmd, "seconds", -kMaxClockStepSec, kMaxClockStepSec);
+    if (!seconds) {
+      return error("clock needs \"seconds\", at most ten years either way");
     }
-    platform::DeviceClock::advance(v);
+    platform::DeviceClock::advance(*seconds);
     return {{"ok", true}, {"offset", platform::DeviceClock::offsetSec()}};
   }
   if (name == "quit") {

@@ -1,6 +1,7 @@
 #include "engine/inspector.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -76,6 +77,55 @@ std::vector<std::string> Inspector::takeNotes(const std::string& channel) {
 void Inspector::remove(std::uint64_t id) {
   std::erase_if(providers_, [&](const Provider& p) { return p.id == id; });
   std::erase_if(commands_, [&](const NamedCommand& c) { return c.id == id; });
+}
+
+std::optional<std::int64_t> boundedInt(const nlohmann::json& value, std::int64_t lo,
+                                       std::int64_t hi) {
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    if (hi < 0 || u > static_cast<std::uint64_t>(hi) ||
+        (lo > 0 && u < static_cast<std::uint64_t>(lo))) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(u);
+  }
+  if (value.is_number_integer()) {
+    const auto i = value.get<std::int64_t>();
+    return i < lo || i > hi ? std::nullopt : std::optional<std::int64_t>(i);
+  }
+  if (value.is_number_float()) {
+    // 3.0 is three; 2.5 or 1e300 is no whole number this command can use.
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < static_cast<double>(lo) ||
+        d > static_cast<double>(hi)) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(d);
+  }
+  return std::nullopt;
+}
+
+std::optional<double> boundedNumber(const nlohmann::json& value, double lo, double hi) {
+  if (!value.is_number()) {
+    return std::nullopt;
+  }
+  const double d = value.get<double>();
+  if (!std::isfinite(d) || d < lo || d > hi) {
+    return std::nullopt;
+  }
+  return d;
+}
+
+std::optional<std::int64_t> commandInt(const nlohmann::json& request, const char* key,
+                                       std::int64_t lo, std::int64_t hi) {
+  auto it = request.find(key);
+  return it == request.end() ? std::nullopt : boundedInt(*it, lo, hi);
+}
+
+std::optional<double> commandNumber(const nlohmann::json& request, const char* key, double lo,
+                                    double hi) {
+  auto it = request.find(key);
+  return it == request.end() ? std::nullopt : boundedNumber(*it, lo, hi);
 }
 
 }  // namespace engine

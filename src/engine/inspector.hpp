@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,5 +72,17 @@ class Inspector {
   std::map<std::string, std::vector<std::string>> notes_;
   std::uint64_t next_id_ = 1;
 };
+
+// Numbers a command brings, checked before use: a cast of one past its type's
+// range is undefined, so what is absent, not finite, not whole (for a whole
+// number) or outside [lo, hi] gives nothing and the command is refused.
+std::optional<std::int64_t> commandInt(const nlohmann::json& request, const char* key,
+                                       std::int64_t lo, std::int64_t hi);
+std::optional<double> commandNumber(const nlohmann::json& request, const char* key, double lo,
+                                    double hi);
+// The same for a value already found (a list's item).
+std::optional<std::int64_t> boundedInt(const nlohmann::json& value, std::int64_t lo,
+                                       std::int64_t hi);
+std::optional<double> boundedNumber(const nlohmann::json& value, double lo, double hi);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/app.hpp"
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -170,8 +171,8 @@ void RegisterExamDriverCommands() {
             return error("\"value\" answers a true-or-false question only");
           }
           index = v->get<bool>() ? 0 : 1;
-        } else if (auto i = request.find("index"); i != request.end() && i->is_number_integer()) {
-          index = i->get<int>();
+        } else if (const auto i = engine::commandInt(request, "index", -1000, 1000)) {
+          index = static_cast<int>(*i);
         } else {
           return error("answer needs \"index\" (or \"value\" for true or false)");
         }
@@ -198,13 +199,12 @@ void RegisterExamDriverCommands() {
           return error("no player record");
         }
         auto url = request.find("url");
-        auto number = request.find("number");
-        if (url == request.end() || !url->is_string() || number == request.end() ||
-            !number->is_number_integer()) {
-          return error("exam_open needs \"url\" and \"number\"");
+        const auto number = engine::commandInt(request, "number", INT32_MIN, INT32_MAX);
+        if (url == request.end() || !url->is_string() || !number) {
+          return error("exam_open needs \"url\" and a whole \"number\"");
         }
         data->examUrl = url->get<std::string>();
-        data->lastUserExamNumber = number->get<std::int32_t>();
+        data->lastUserExamNumber = static_cast<std::int32_t>(*number);
         data->Save();
         CUtils::LoadScene(kExamScene, false);
         return {{"ok", true}};

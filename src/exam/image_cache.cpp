@@ -29,7 +29,8 @@ std::optional<std::string> ImageCache::Store(std::string_view url, std::string_v
   if (!platform::DataPaths::ensureDir(folder_)) {
     return "cannot make the folder " + folder_.string();
   }
-  return platform::AtomicFile::write(PathFor(url), bytes);
+  // What this player looked at is theirs alone, like every other player file.
+  return platform::AtomicFile::write(PathFor(url), bytes, platform::AtomicFile::Mode::PlayerData);
 }
 
 void ImageCache::Remove(std::string_view url) const {

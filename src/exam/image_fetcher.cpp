@@ -1,10 +1,9 @@
 #include "exam/image_fetcher.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include <spdlog/spdlog.h>
-
-#include "engine/render/picture_file.hpp"
 
 namespace quillo::exam {
 
@@ -29,6 +28,9 @@ void ImageFetcher::Start(const std::vector<std::string>& links) {
 
 void ImageFetcher::Stop() {
   ++generation_;
+  // A decode under way is bounded by the size limits; its answer is dropped.
+  check_ = {};
+  checked_body_.clear();
   if (in_flight_ != 0) {
     http_.cancel(in_flight_);
     in_flight_ = 0;
@@ -42,6 +44,10 @@ bool ImageFetcher::IsFaulty(const std::string& url) const {
 }
 
 void ImageFetcher::Update(double dt_sec) {
+  if (check_.valid() && check_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    Checked(check_.get());
+    check_ = {};
+  }
   if (wait_sec_ < 0.0) {
     return;
   }
@@ -93,19 +99,58 @@ void ImageFetcher::Answered(std::uint64_t generation, const platform::HttpRespon
     FailAttempt("HTTP " + std::to_string(response.status));
     return;
   }
-  const auto size = engine::decodePictureSize(response.body);
-  if (!size || (size->width_px == 8 && size->height_px == 8)) {
-    // The 8x8 picture is what an image server sends for one it could not make.
-    cache_.Remove(links_.front());
-    FailAttempt(size ? "the 8x8 error picture" : "not a picture");
+  const engine::PictureLimits limits{settings_.max_width_px, settings_.max_height_px,
+                                     settings_.max_bytes};
+  const engine::PictureHeader header = engine::readPictureHeader(response.body, limits);
+  if (!header.ok()) {
+    Refuse(header.refused);
     return;
   }
-  if (auto error = cache_.Store(links_.front(), response.body)) {
+  if (header.size.width_px == 8 && header.size.height_px == 8) {
+    // The 8x8 picture is what an image server sends for one it could not make.
+    cache_.Remove(links_.front());
+    FailAttempt("the 8x8 error picture");
+    return;
+  }
+  // The whole decode (a damaged picture is found only so) runs off the game thread.
+  checked_body_ = response.body;
+  check_ = std::async(std::launch::async, [body = std::string_view(checked_body_), limits] {
+    return engine::decodePictureSize(body, limits);
+  });
+}
+
+void ImageFetcher::Checked(std::optional<engine::PictureSize> size) {
+  const std::string body = std::move(checked_body_);
+  checked_body_.clear();
+  if (links_.empty()) {
+    return;
+  }
+  if (!size) {
+    cache_.Remove(links_.front());
+    FailAttempt("not a picture");
+    return;
+  }
+  if (auto error = cache_.Store(links_.front(), body)) {
     spdlog::error("exam: cannot keep the picture {}: {}", links_.front(), *error);
     faulty_.push_back(links_.front());
   }
   links_.pop_front();
   Next();
+}
+
+void ImageFetcher::Refuse(const std::string& why) {
+  // Never decoded: the header alone would make the decoder take gigabytes.
+  spdlog::warn("exam: picture {} refused: {}", links_.front(), why);
+  cache_.Remove(links_.front());
+  FailAttempt("refused: " + why);
+}
+
+bool ImageFetcher::WaitForCheck(std::chrono::milliseconds limit) {
+  if (check_.valid() && check_.wait_for(limit) != std::future_status::ready) {
+    return false;
+  }
+  Update(0.0);
+  return true;
 }
 
 void ImageFetcher::FailAttempt(const std::string& why) {

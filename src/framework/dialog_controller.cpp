@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "framework/back_key.hpp"
 #include "framework/dialog_look.hpp"
@@ -36,8 +37,10 @@ nlohmann::json DialogController::showFromDriver(const nlohmann::json& cmd) {
   std::optional<DialogType> type;
   if (auto it = cmd.find("type"); it != cmd.end() && it->is_string()) {
     type = dialogTypeFromName(it->get<std::string>());
-  } else if (it != cmd.end() && it->is_number_integer()) {
-    type = dialogTypeFromValue(it->get<int>());
+  } else if (it != cmd.end()) {
+    if (const auto value = engine::boundedInt(*it, 0, 1000)) {
+      type = dialogTypeFromValue(static_cast<int>(*value));
+    }
   }
   if (!type) {
     return fail("show_dialog needs a \"type\": a dialog type's name or value");

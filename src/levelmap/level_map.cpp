@@ -10,6 +10,7 @@
 #include "ads/interstitials.hpp"
 #include "engine/app.hpp"
 #include "engine/display_options.hpp"
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/path.hpp"
 #include "engine/random.hpp"
@@ -453,12 +454,11 @@ bool LevelsMap::OpenGameScene(int number) {
 }
 
 nlohmann::json LevelsMap::driverPlay(const nlohmann::json& request) {
-  auto it = request.find("level");
-  if (it == request.end() || !it->is_number_integer() || it->get<int>() < 1 ||
-      it->get<int>() > Count) {
+  const auto asked = engine::commandInt(request, "level", 1, Count);
+  if (!asked) {
     return {{"ok", false}, {"error", "play needs \"level\" from 1 to " + std::to_string(Count)}};
   }
-  const int level = it->get<int>();
+  const int level = static_cast<int>(*asked);
   if (IsLevelLocked(level) || level - 1 > Prefs::unlockedLevel()) {
     return {{"ok", false}, {"error", "level " + std::to_string(level) + " is locked"}};
   }

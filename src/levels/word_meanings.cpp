@@ -17,18 +17,25 @@ namespace {
 using Meanings = std::unordered_map<std::string, std::string>;
 
 Meanings readMeanings(const std::filesystem::path& file) {
-  Meanings out;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     spdlog::warn("puzzle: no word meanings at {}; found rows show none", file.string());
-    return out;
+    return {};
   }
   std::ostringstream text;
   text << in.rdbuf();
-  const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+  return ParseWordMeanings(text.str(), file.string());
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::string> ParseWordMeanings(std::string_view text,
+                                                               std::string_view where) {
+  Meanings out;
+  const auto doc = nlohmann::json::parse(text, nullptr, false);
   if (!doc.is_object()) {
     spdlog::warn("puzzle: the word meanings at {} are not a JSON object; found rows show none",
-                 file.string());
+                 where);
     return out;
   }
   std::size_t skipped = 0;
@@ -41,12 +48,10 @@ Meanings readMeanings(const std::filesystem::path& file) {
   }
   if (skipped > 0) {
     spdlog::warn("puzzle: {} word meanings at {} are not text; those words show none", skipped,
-                 file.string());
+                 where);
   }
   return out;
 }
-
-}  // namespace
 
 std::optional<std::string> WordMeaningFrom(const std::filesystem::path& asset_dir,
                                            std::string_view word) {

@@ -142,8 +142,14 @@ void CloudSave::update(double now_sec) {
         startCheck(true);
       }
       break;
+    case Phase::Refused:
+      if (!question_shown_) {
+        showReplaceQuestion();
+      }
+      break;
     case Phase::Checking:
     case Phase::Uploading:
+    case Phase::Held:
       break;
   }
 }
@@ -182,27 +188,33 @@ void CloudSave::onServerData(const GetUserDataResult& result, bool then_upload) 
   const std::uint64_t synced = syncedNumber();
   const std::uint64_t server = CloudSaveFormat::numberOf(result.Data);
   server_number_ = server;
-  if (server > synced) {
+  const auto header = result.Data.find(CloudSaveFormat::kHeaderKey);
+  std::string header_text = header == result.Data.end() ? std::string() : header->second.Value;
+  const bool agreed = !replace_agreed_.empty() && header_text == replace_agreed_;
+  auto decoded = CloudSaveFormat::decode(result.Data);
+  if (const auto* why = std::get_if<std::string>(&decoded); why != nullptr && !agreed) {
+    // Whatever its number says, a copy this device cannot read is not ours to replace.
+    refuseServerCopy(server, *why, std::move(header_text));
+    return;
+  }
+  auto* copy = std::get_if<CloudSaveFormat::Copy>(&decoded);
+  if (server > synced && copy != nullptr && !agreed) {
     // Another device saved since this one last did.
-    auto decoded = CloudSaveFormat::decode(result.Data);
-    if (auto* copy = std::get_if<CloudSaveFormat::Copy>(&decoded)) {
-      if (copy->summary == localSummary() && synced == 0 &&
-          store().plain().getInt(kPendingKey) == 0) {
-        markSynced(server, false);
-        phase_ = Phase::Ready;
-        return;
-      }
-      offerRestore(std::move(*copy));
+    std::string why;
+    if (!checkProfileImport(copy->profile, why)) {
+      refuseServerCopy(copy->number, why, std::move(header_text));
       return;
     }
-    // Nothing readable to take; this device's progress replaces it.
-    const auto* why = std::get_if<std::string>(&decoded);
-    spdlog::warn(
-        "cloud: the saved progress on the server is unreadable ({}); this device's "
-        "progress replaces it",
-        why ? *why : std::string("no header"));
-    markSynced(server, true);
-  } else if (store().plain().getString(kAccountKey) != account_) {
+    if (copy->summary == localSummary() && synced == 0 &&
+        store().plain().getInt(kPendingKey) == 0) {
+      markSynced(server, false);
+      phase_ = Phase::Ready;
+      return;
+    }
+    offerRestore(std::move(*copy));
+    return;
+  }
+  if (store().plain().getString(kAccountKey) != account_) {
     // First sign-in of this account here and nothing newer on the server.
     markSynced(synced, true);
   }
@@ -210,6 +222,72 @@ void CloudSave::onServerData(const GetUserDataResult& result, bool then_upload) 
   if (then_upload || force_) {
     upload();
   }
+}
+
+void CloudSave::refuseServerCopy(std::uint64_t number, const std::string& why, std::string header) {
+  spdlog::error(
+      "cloud: the saved progress on the server (save {}) is refused: {}; it stays on the "
+      "server, and this device's progress goes up only if the player agrees",
+      number, why);
+  refused_number_ = number;
+  refused_why_ = why;
+  refused_header_ = std::move(header);
+  offered_.reset();
+  force_ = false;
+  last_result_ = "server copy refused";
+  phase_ = Phase::Refused;
+  question_shown_ = false;
+  showReplaceQuestion();
+}
+
+void CloudSave::showReplaceQuestion() {
+  DialogController* dialogs = DialogController::instance;
+  if (phase_ != Phase::Refused || dialogs == nullptr || DialogController::AnyDialogShowing()) {
+    return;  // asked once the scene can show it
+  }
+  const std::string content =
+      "پیشرفتی که برای حساب شما روی سرور ذخیره شده، در این نسخه‌ی بازی خوانده نمی‌شود؛ "
+      "شاید "
+      "نسخه‌ی تازه‌تری از بازی آن را ساخته باشد. اگر بازی را به‌روز کنید، می‌توانید آن "
+      "را "
+      "بیاورید. پیشرفت این دستگاه جای آن را بگیرد؟";
+  std::weak_ptr<int> alive = alive_;
+  YesNoDialog* d = dialogs->ShowYesNoDialog(
+      "پیشرفت روی سرور", content,
+      [this, alive] {
+        if (!alive.expired()) {
+          answerReplace(true);
+        }
+      },
+      [this, alive] {
+        if (!alive.expired()) {
+          answerReplace(false);
+        }
+      },
+      DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
+  question_shown_ = d != nullptr;
+}
+
+void CloudSave::answerReplace(bool replace) {
+  if (phase_ != Phase::Refused) {
+    return;
+  }
+  question_shown_ = false;
+  if (!replace) {
+    spdlog::info("cloud: the player keeps the server's save {}; nothing goes up in this run",
+                 refused_number_);
+    last_result_ = "server copy kept";
+    phase_ = Phase::Held;
+    return;
+  }
+  spdlog::warn("cloud: the player lets this device's progress replace the refused server save {}",
+               refused_number_);
+  last_result_ = "replacing refused copy";
+  replace_agreed_ = refused_header_.empty() ? std::string("-") : refused_header_;
+  markSynced(refused_number_, true);
+  ++changes_;
+  phase_ = Phase::Ready;
+  next_upload_at_ = now_;
 }
 
 void CloudSave::offerRestore(CloudSaveFormat::Copy copy) {
@@ -297,9 +375,7 @@ void CloudSave::restore(const CloudSaveFormat::Copy& copy) {
   std::string why;
   const auto plan = checkProfileImport(copy.profile, why);
   if (!plan) {
-    spdlog::error("cloud: the saved progress on the server is refused ({}); nothing changed", why);
-    last_result_ = "restore refused";
-    markSynced(copy.number, true);
+    refuseServerCopy(copy.number, why, std::string());
     return;
   }
   // What this device staged goes down first, so the import's save number is above it.
@@ -308,9 +384,14 @@ void CloudSave::restore(const CloudSaveFormat::Copy& copy) {
   }
   store().commitPending();
   if (auto error = applyProfileImport(*plan, data_dir_)) {
-    spdlog::error("cloud: cannot restore the saved progress: {}; this device's progress stays",
-                  *error);
+    spdlog::error(
+        "cloud: cannot restore the saved progress: {}; this device's progress stays, and the "
+        "server's copy is offered again in a minute",
+        *error);
     last_result_ = "restore failed";
+    // Not synced: an upload now would replace the copy the player asked for.
+    phase_ = Phase::SignedOut;
+    next_check_at_ = now_ + kMinUploadGapSec;
     return;
   }
   if (GameDataController::instance != nullptr) {
@@ -405,7 +486,7 @@ void CloudSave::leave(const std::function<bool()>& pump) {
 
 nlohmann::json CloudSave::state() const {
   static constexpr const char* kPhases[] = {"signed_out", "checking", "asking", "ready",
-                                            "uploading"};
+                                            "uploading",  "refused",  "held"};
   nlohmann::json s = {
       {"phase", kPhases[static_cast<int>(phase_)]},
       {"account", account_},
@@ -418,6 +499,9 @@ nlohmann::json CloudSave::state() const {
       {"uploads", uploads_},
       {"restores", restores_},
       {"restore_offered", phase_ == Phase::Asking},
+      {"refused", phase_ == Phase::Refused || phase_ == Phase::Held
+                      ? nlohmann::json{{"number", refused_number_}, {"why", refused_why_}}
+                      : nlohmann::json()},
       {"local",
        {{"levels", localSummary().levels},
         {"coins", localSummary().coins},

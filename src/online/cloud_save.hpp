@@ -24,6 +24,9 @@ namespace quillo::online {
 // seen, the player is asked (in a Yes/No dialog) whether to take it; nothing
 // is replaced without that answer, and an upload never goes over a newer save.
 // A restore goes through the profile import, as `quillo data import` does.
+// A copy this device cannot take (unreadable, a damaged digest, a newer
+// format, values out of range) is never replaced without the player's yes:
+// nothing goes up until they agree, and the log says what was refused.
 class CloudSave {
  public:
   static constexpr double kMinUploadGapSec = 60.0;
@@ -45,18 +48,27 @@ class CloudSave {
   void leave(const std::function<bool()>& pump);
   // The player's answer to the restore question.
   void answerRestore(bool restore);
+  // The player's answer to whether this device's progress replaces a copy
+  // this device refused.
+  void answerReplace(bool replace);
   // What the headless driver reports as state["cloud"].
   nlohmann::json state() const;
   bool busy() const { return phase_ == Phase::Checking || phase_ == Phase::Uploading; }
+  // True while nothing goes up because the server's copy was refused.
+  bool holding() const { return phase_ == Phase::Refused || phase_ == Phase::Held; }
 
  private:
-  enum class Phase { SignedOut, Checking, Asking, Ready, Uploading };
+  // Refused: asking whether to replace a copy this device cannot take; Held:
+  // the player said no, so nothing goes up for this account in this run.
+  enum class Phase { SignedOut, Checking, Asking, Ready, Uploading, Refused, Held };
 
   std::string signedInAccount() const;
   void startCheck(bool then_upload);
   void onServerData(const GetUserDataResult& result, bool then_upload);
   void offerRestore(CloudSaveFormat::Copy copy);
   void showQuestion();
+  void refuseServerCopy(std::uint64_t number, const std::string& why, std::string header);
+  void showReplaceQuestion();
   void restore(const CloudSaveFormat::Copy& copy);
   void upload();
   void markSynced(std::uint64_t number, bool pending);
@@ -79,6 +91,10 @@ class CloudSave {
   std::uint64_t changes_ = 0;  // pending marks; an upload clears only the ones it carried
   std::string last_result_ = "none";
   std::optional<CloudSaveFormat::Copy> offered_;
+  std::uint64_t refused_number_ = 0;
+  std::string refused_why_;
+  std::string refused_header_;  // the refused copy's header as the server holds it
+  std::string replace_agreed_;  // the header of the copy the player let this device replace
   bool question_shown_ = false;
   bool offered_checked_ = false;  // the offered figures came from its checked profile
   bool force_ = false;

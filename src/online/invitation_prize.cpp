@@ -12,8 +12,15 @@
 #include "platform/settings.hpp"
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
+#include "player/game_data_controller.hpp"
 
 namespace quillo::online {
+
+std::int32_t InvitationPrize::LevelsPlayed() {
+  return GameDataController::instance
+             ? std::max(0, GameDataController::instance->lastLevelCompletedNumber.get())
+             : 0;
+}
 
 std::int32_t InvitationPrize::Settle(std::int32_t invited_friends) {
   auto& store = platform::Settings::current().obscured();
@@ -45,8 +52,10 @@ std::int32_t InvitationPrize::Settle(std::int32_t invited_friends) {
 
 void InvitationPrizeCheck::awake() {
   token_ = engine::Inspector::shared().addStateProvider([st = state_](nlohmann::json& state) {
-    state["invite_prize"] = {
-        {"checked", st->answered}, {"friends", st->friends}, {"paid", st->paid}};
+    state["invite_prize"] = {{"checked", st->answered},
+                             {"friends", st->friends},
+                             {"paid", st->paid},
+                             {"levels_reported", st->levels_reported}};
   });
 }
 
@@ -55,11 +64,36 @@ void InvitationPrizeCheck::update() {
     return;
   }
   state_->asked = true;
+  const std::int32_t levels = InvitationPrize::LevelsPlayed();
+  if (levels <= 0) {
+    askFriends(state_);
+    return;
+  }
+  ExecuteCloudScriptRequest report;
+  report.FunctionName = "ReportLevelsPlayed";
+  report.FunctionParameter = {{"levels", levels}};
+  playFab().ExecuteCloudScript(
+      report,
+      [st = state_, levels](const ExecuteCloudScriptResult& r) {
+        if (r.FunctionResult.is_object() && r.FunctionResult.value("stored", false)) {
+          st->levels_reported = levels;
+        } else {
+          spdlog::info("invite: levels played not stored: {}", r.FunctionResult.dump());
+        }
+        askFriends(st);
+      },
+      [st = state_](const PlayFabError& e) {
+        spdlog::info("invite: levels played not sent: {}", e.GenerateErrorReport());
+        askFriends(st);
+      });
+}
+
+void InvitationPrizeCheck::askFriends(const std::shared_ptr<Shared>& st_in) {
   GetPlayerStatisticsRequest request;
   request.StatisticNames = {InvitationPrize::kInvitedFriendsStat};
   playFab().GetPlayerStatistics(
       request,
-      [st = state_](const GetPlayerStatisticsResult& r) {
+      [st = st_in](const GetPlayerStatisticsResult& r) {
         std::int32_t friends = 0;
         for (const StatisticValue& v : r.Statistics) {
           if (v.StatisticName == InvitationPrize::kInvitedFriendsStat) {
@@ -74,7 +108,7 @@ void InvitationPrizeCheck::update() {
           DialogController::instance->ShowDialog(DialogType::inviteFriendsPrize, DialogShow::STACK);
         }
       },
-      [st = state_](const PlayFabError& e) {
+      [st = st_in](const PlayFabError& e) {
         st->answered = true;
         spdlog::info("invite: invited friends not read: {}", e.GenerateErrorReport());
       });

@@ -22,10 +22,14 @@ struct InvitationPrize {
   static std::int32_t Settle(std::int32_t invited_friends);
   // The coins of the last settlement that paid, for its dialog.
   static inline std::int32_t lastPrize = 0;
+  // Levels this player has completed: an invitation pays the inviter only
+  // once the invited friend has played a few.
+  static std::int32_t LevelsPlayed();
 };
 
-// Asks the backend, once the player is signed in, how many friends redeemed
-// the player's code, settles the prize and shows it.
+// Once the player is signed in, tells the backend how many levels they have
+// played (which may count them for the friend who invited them), then asks how
+// many invited friends count for this player, settles the prize and shows it.
 class InvitationPrizeCheck : public engine::Component {
  public:
   ~InvitationPrizeCheck() override { state_->alive = false; }
@@ -37,9 +41,11 @@ class InvitationPrizeCheck : public engine::Component {
     bool alive = true;
     bool asked = false;
     bool answered = false;
+    std::int32_t levels_reported = -1;
     std::int32_t friends = 0;
     std::int32_t paid = 0;
   };
+  static void askFriends(const std::shared_ptr<Shared>& st);
   std::shared_ptr<Shared> state_ = std::make_shared<Shared>();
   engine::Inspector::Token token_;
 };

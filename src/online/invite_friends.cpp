@@ -20,6 +20,7 @@
 #include "platform/data_paths.hpp"
 #include "platform/share_service.hpp"
 #include "player/currency_handler.hpp"
+#include "text/digits.hpp"
 
 namespace quillo::online {
 namespace {
@@ -165,7 +166,8 @@ void InviteFriends::OnRedeemClick() {
   tell("در حال ثبت کد…");
   ExecuteCloudScriptRequest request;
   request.FunctionName = "RedeemInvitation";
-  request.FunctionParameter = {{"code", code}};
+  // The levels played so far: a friend who already played enough pays at once.
+  request.FunctionParameter = {{"code", code}, {"levels", InvitationPrize::LevelsPlayed()}};
   playFab().ExecuteCloudScript(
       request,
       [this, alive = alive_](const ExecuteCloudScriptResult& r) {
@@ -182,9 +184,17 @@ void InviteFriends::OnRedeemClick() {
                      redeemed ? "was redeemed" : "was refused: " + reason);
         redeem_result_ = redeemed ? "redeemed" : reason;
         if (redeemed) {
-          tell(
-              "کد دوستتان ثبت شد. دوستتان جایزه‌ی دعوت را "
-              "می‌گیرد.");
+          const int needed = f.value("levelsNeeded", 0);
+          if (needed > InvitationPrize::LevelsPlayed()) {
+            // The prize waits for real play, so say what it waits for.
+            tell("کد دوستتان ثبت شد. وقتی " + text::displayNumber(needed) +
+                 " مرحله بازی کنید، دوستتان جایزه‌ی دعوت را "
+                 "می‌گیرد.");
+          } else {
+            tell(
+                "کد دوستتان ثبت شد. دوستتان جایزه‌ی دعوت را "
+                "می‌گیرد.");
+          }
         } else if (reason == "own_code") {
           tell("این کد خودتان است؛ کد دوستتان را بنویسید.");
         } else if (reason == "already_redeemed") {

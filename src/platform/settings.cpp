@@ -1,7 +1,9 @@
 #include "platform/settings.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
@@ -166,20 +168,58 @@ bool stepDone(sqlite3* db, sqlite3_stmt* stmt) {
   return true;
 }
 
+// Moves what stands at path to a name no earlier one took, so nothing kept
+// aside before is overwritten.
+bool keepAside(const std::filesystem::path& path, std::filesystem::path& aside) {
+  for (int n = 0; n < 1000; ++n) {
+    aside = path;
+    aside += n == 0 ? ".damaged" : ".damaged." + std::to_string(n);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(aside, ec).type() !=
+        std::filesystem::file_type::not_found) {
+      continue;
+    }
+    std::filesystem::rename(path, aside, ec);
+    return !ec;
+  }
+  return false;
+}
+
 std::optional<Bytes> loadOrCreateInstallKey(const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / Settings::kKeyFile;
   auto loaded = AtomicFile::load(path);
+  // A key that cannot be read now may be readable in a moment (a restore or a
+  // sync tool at work, a busy disk): the values it protects are worth a wait.
+  int tries = 1;
+  for (auto wait = std::chrono::milliseconds(50); tries < 6; wait *= 2, ++tries) {
+    const auto* error = std::get_if<AtomicFile::ReadError>(&loaded);
+    if (error == nullptr || error->missing) {
+      break;
+    }
+    std::this_thread::sleep_for(wait);
+    loaded = AtomicFile::load(path);
+  }
   if (const auto* error = std::get_if<AtomicFile::ReadError>(&loaded); error && !error->missing) {
-    // Something unreadable stands where the key belongs: keep it aside and
-    // start a new key, as for a damaged one.
     std::error_code ec;
-    std::filesystem::path aside = path;
-    aside += ".damaged";
-    std::filesystem::rename(path, aside, ec);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {
+      // The key is there but will not read: replacing it would lose what it
+      // protects for good, so it is left alone and the stores are not opened.
+      spdlog::error(
+          "settings: the integrity key {} cannot be read after {} tries ({}); it is left in "
+          "place and the stores are not opened",
+          path.string(), tries, error->text);
+      return std::nullopt;
+    }
+    // Something that is no file stands where the key belongs: kept aside, a new key made.
+    std::filesystem::path aside;
+    if (!keepAside(path, aside)) {
+      spdlog::error("settings: the integrity key cannot be read ({}) nor moved aside", error->text);
+      return std::nullopt;
+    }
     spdlog::error(
-        "settings: the integrity key cannot be read ({}); a new key is made and protected "
-        "values written with the old one will read as absent",
-        error->text);
+        "settings: the integrity key cannot be read ({}); it is kept as {}, a new key is made "
+        "and protected values written with the old one will read as absent",
+        error->text, aside.string());
   }
   if (auto* text = std::get_if<std::string>(&loaded)) {
     Bytes key;
@@ -191,14 +231,16 @@ std::optional<Bytes> loadOrCreateInstallKey(const std::filesystem::path& dir) {
       return key;
     }
     // Keep the damaged key for a maintainer; values tagged with it will read as absent.
-    std::error_code ec;
-    std::filesystem::path aside = path;
-    aside += ".damaged";
-    std::filesystem::rename(path, aside, ec);
+    std::filesystem::path aside;
+    if (!keepAside(path, aside)) {
+      spdlog::error("settings: the integrity key {} is damaged and cannot be moved aside",
+                    path.string());
+      return std::nullopt;
+    }
     spdlog::error(
-        "settings: the integrity key {} is damaged; a new key is made and protected values "
-        "written with the old one will read as absent",
-        path.string());
+        "settings: the integrity key {} is damaged; it is kept as {}, a new key is made and "
+        "protected values written with the old one will read as absent",
+        path.string(), aside.string());
   }
   Bytes key(32);
   if (!Crypto::randomBytes(key)) {

@@ -10,9 +10,10 @@
 
 namespace quillo {
 
-// Reads the maker's plain-text time page ("date/hh:mm:ss") that the daily quiz
-// window is judged by. One per scene: a second one that wakes while another is
-// live removes itself. The page address is a setting.
+// Reads the maker's plain-text time page that the daily quiz window is judged
+// by: "date/hh:mm:ss", or UTC with the title's zone, "YYYY-MM-DD/hh:mm:ss/+03:30",
+// which is turned into that zone's date and time. One per scene: a second one that wakes while
+// another is live removes itself. The page address is a setting.
 class TimeManager {
  public:
   explicit TimeManager(platform::HttpTransport& http, std::string url = {});
@@ -38,7 +39,8 @@ class TimeManager {
 
   static TimeManager* sharedInstance;
 
-  // Splits page text into its date and time-of-day parts; nullopt without "/".
+  // Splits page text into its date and time-of-day parts (in the stated zone,
+  // when there is one); nullopt without "/".
   static std::optional<std::pair<std::string, std::string>> split(std::string_view text);
 
  private:

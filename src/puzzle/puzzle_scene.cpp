@@ -268,10 +268,9 @@ void BuildPuzzleScene(engine::Scene& scene) {
 void RegisterPuzzleDriverCommands() {
   static engine::Inspector::Token token = engine::Inspector::shared().addCommand(
       "open_level", [](const nlohmann::json& request) -> nlohmann::json {
-        auto it = request.find("level");
         const int count = Utils::GetNumLevels(0, 0);
-        if (it == request.end() || !it->is_number_integer() || it->get<int>() < 1 ||
-            it->get<int>() > count) {
+        const auto level = engine::commandInt(request, "level", 1, count);
+        if (!level) {
           return {{"ok", false},
                   {"error", "open_level needs \"level\" from 1 to " + std::to_string(count)}};
         }
@@ -281,13 +280,13 @@ void RegisterPuzzleDriverCommands() {
         }
         GameState::currentWorld = 0;
         GameState::currentSubWorld = 0;
-        GameState::currentLevel = it->get<int>() - 1;
+        GameState::currentLevel = static_cast<int>(*level) - 1;
         app->scenes().loadScene(2);
         // One frame loads the scene, the next starts it.
         for (int i = 0; i < 2; ++i) {
           app->tick(1.0 / 60.0);
         }
-        return {{"ok", true}, {"level", it->get<int>()}};
+        return {{"ok", true}, {"level", *level}};
       });
 }
 

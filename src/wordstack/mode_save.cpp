@@ -59,23 +59,26 @@ struct Reader {
     return true;
   }
 
+  // Keeps every {key, value} entry that reads; says so when one does not.
   bool pairList(const json& obj, const char* key, std::map<std::string, int>& out,
                 const std::string& where) {
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_array()) {
-      problems.push_back(where + "." + key + " is not a list");
+      problems.push_back(where + "." + key + " is not a list; reset");
       return false;
     }
+    bool all = true;
     for (const auto& p : *it) {
       if (!p.is_object() || !p.contains("key") || !p["key"].is_string() || !p.contains("value") ||
           !p["value"].is_number_integer() || p["value"].get<std::int64_t>() < 0 ||
           p["value"].get<std::int64_t>() > 1'000'000) {
-        problems.push_back(where + "." + key + " holds an entry that is not {key, value}");
-        return false;
+        problems.push_back(where + "." + key + " holds an entry that is not {key, value}; dropped");
+        all = false;
+        continue;
       }
       out[p["key"].get<std::string>()] = p["value"].get<int>();
     }
-    return true;
+    return all;
   }
 
   bool wordList(const json& obj, const char* key, std::set<std::string>& out,
@@ -202,30 +205,49 @@ ModeSaveLoad parseModeSave(std::string_view text, const LevelWordsLookup& lookup
   const json& gm = root[kSaveId];
   ModeSave save;
   const std::string where = kSaveId;
+  // Each field stands alone: a bad one is reset (and said), the rest are kept.
+  auto reset = [&](const char* key) { result.problems.push_back(where + "." + key + " is reset"); };
+  if (!read.intField(gm, "num_coins", save.numCoins, where)) {
+    save.numCoins = 0;
+    reset("num_coins");
+  }
+  if (!read.intField(gm, "extra_letters", save.extraWordsCounter, where)) {
+    save.extraWordsCounter = 0;
+    reset("extra_letters");
+  }
+  if (!read.intField(gm, "last_level_completed", save.lastLevelCompleted, where)) {
+    save.lastLevelCompleted = 0;
+    reset("last_level_completed");
+  }
+  // Bought hints are kept entry by entry.
+  read.pairList(gm, "hint_amounts", save.hintAmounts, where);
   auto levels_it = gm.find("level_save_data");
-  if (!read.intField(gm, "num_coins", save.numCoins, where) ||
-      !read.intField(gm, "extra_letters", save.extraWordsCounter, where) ||
-      !read.intField(gm, "last_level_completed", save.lastLevelCompleted, where) ||
-      !read.pairList(gm, "hint_amounts", save.hintAmounts, where)) {
-    return result;
-  }
   if (levels_it == gm.end() || !levels_it->is_array()) {
-    result.problems.push_back(where + ".level_save_data is not a list");
+    result.problems.push_back(where + ".level_save_data is not a list; no level is kept");
+    result.save = std::move(save);
     return result;
   }
+  std::size_t index = 0;
   for (const json& e : *levels_it) {
-    const std::string at = where + ".level_save_data[" + std::to_string(save.levels.size()) + "]";
+    const std::string at = where + ".level_save_data[" + std::to_string(index++) + "]";
     LevelSaveData l;
-    if (!e.is_object() || !read.intField(e, "level_number", l.levelNumber, at) ||
-        !read.wordList(e, "found_words", l.foundLevelWords, at) ||
-        !read.wordList(e, "found_extra_words", l.foundExtraWords, at) ||
-        !read.pairList(e, "letter_hints", l.letterHints, at) ||
-        !read.pairList(e, "tile_hints", l.tileHints, at)) {
-      if (!e.is_object()) {
-        result.problems.push_back(at + " is not an object");
-      }
-      return result;
+    if (!e.is_object()) {
+      result.problems.push_back(at + " is not an object; dropped");
+      continue;
     }
+    if (!read.intField(e, "level_number", l.levelNumber, at)) {
+      result.problems.push_back(at + " has no level number; dropped");
+      continue;
+    }
+    // A level's found words or hints that do not read are reset, the rest kept.
+    if (!read.wordList(e, "found_words", l.foundLevelWords, at)) {
+      l.foundLevelWords.clear();
+    }
+    if (!read.wordList(e, "found_extra_words", l.foundExtraWords, at)) {
+      l.foundExtraWords.clear();
+    }
+    read.pairList(e, "letter_hints", l.letterHints, at);
+    read.pairList(e, "tile_hints", l.tileHints, at);
     const std::vector<std::string>* words = lookup ? lookup(l.levelNumber) : nullptr;
     if (words == nullptr) {
       result.problems.push_back("level " + std::to_string(l.levelNumber) +

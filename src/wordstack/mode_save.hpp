@@ -54,8 +54,10 @@ struct ModeSaveLoad {
 
 // Reads a saved text and checks every field: types, level numbers, words
 // against their level, and each board against its level (size, one letter a
-// cell, exactly the letters of the words still to find). A broken structure
-// gives no save; a bad level part is dropped (a bad board is made again).
+// cell, exactly the letters of the words still to find). Only a text that is
+// not the mode's object gives no save; a field that does not read is reset on
+// its own (a bad hint entry or level entry dropped, a bad board made again)
+// and every problem is listed.
 ModeSaveLoad parseModeSave(std::string_view text, const LevelWordsLookup& lookup);
 
 }  // namespace quillo::wordstack

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/app.hpp"
+#include "engine/inspector.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
 #include "player/game_data_controller.hpp"
@@ -146,11 +147,16 @@ json publish() {
 
 bool cellArg(const json& request, const char* key, CellPos& out) {
   auto it = request.find(key);
-  if (it == request.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() ||
-      !(*it)[1].is_number_integer()) {
+  if (it == request.end() || !it->is_array() || it->size() != 2) {
     return false;
   }
-  out = {(*it)[0].get<int>(), (*it)[1].get<int>()};
+  // No board is a thousand cells across; past that a cast could wrap.
+  const auto a = engine::boundedInt((*it)[0], -1000, 1000);
+  const auto b = engine::boundedInt((*it)[1], -1000, 1000);
+  if (!a || !b) {
+    return false;
+  }
+  out = {static_cast<int>(*a), static_cast<int>(*b)};
   return true;
 }
 
@@ -217,18 +223,19 @@ void RegisterWordStackDriverCommands() {
       });
   static engine::Inspector::Token level =
       engine::Inspector::shared().addCommand("ws_level", [](const json& request) -> json {
-        auto it = request.find("level");
         GameManager_* m = GameManager_::instance;
         if (!m) {
           return error("the word-stack mode is not on screen");
         }
-        if (it == request.end() || !it->is_number_integer() || !m->Level(it->get<int>())) {
+        const auto number = engine::commandInt(request, "level", 1, m->NumLevels());
+        if (!number || !m->Level(static_cast<int>(*number))) {
           return error("ws_level needs \"level\" from 1 to " + std::to_string(m->NumLevels()));
         }
-        if (!m->StartLevel(it->get<int>())) {
-          return error("level " + std::to_string(it->get<int>()) + " is locked");
+        const int level_number = static_cast<int>(*number);
+        if (!m->StartLevel(level_number)) {
+          return error("level " + std::to_string(level_number) + " is locked");
         }
-        return {{"ok", true}, {"level", it->get<int>()}};
+        return {{"ok", true}, {"level", level_number}};
       });
 }
 

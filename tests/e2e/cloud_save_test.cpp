@@ -7,8 +7,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -21,6 +23,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kEmail = "nika@quillo.test";
@@ -116,6 +119,25 @@ class Device {
   e2e::DriverSession game_;
   e2e::Autoplay bot_;
 };
+
+// A call to the server as another client of the account would make it.
+json accountCall(const std::string& url, const std::string& path, const json& body) {
+  httplib::Client http(url);
+  auto login =
+      http.Post("/Client/LoginWithEmailAddress",
+                json{{"TitleId", "QD01"}, {"Email", kEmail}, {"Password", kPassword}}.dump(),
+                "application/json");
+  if (!login) {
+    return nullptr;
+  }
+  const json l = json::parse(login->body, nullptr, false);
+  if (!l.is_object() || !l["data"].contains("SessionTicket")) {
+    return nullptr;
+  }
+  httplib::Headers headers{{"X-Authorization", l["data"]["SessionTicket"].get<std::string>()}};
+  auto got = http.Post(path, headers, body.dump(), "application/json");
+  return got ? json::parse(got->body, nullptr, false) : json();
+}
 
 // The saved copy's header as the server holds it, read as another client would.
 json serverHeader(const std::string& url) {
@@ -387,6 +409,102 @@ TEST(CloudSave, TheRestoreQuestionReadsWholeWithTheCopysCheckedFigures) {
     std::filesystem::remove_all(server_dir);
   }
   std::filesystem::remove_all(played);
+}
+
+// A copy this game cannot take, put on the server as a newer game or a
+// damaged upload would: a fresh device signing in neither restores it nor
+// sends its own level-1 progress over it until the player says so.
+TEST(CloudSave, ACopyThisDeviceRefusesIsNeverOverwrittenUnasked) {
+  auto server_dir = e2e::makeTempDir("cloud-refused-server");
+  e2e::DevServerProcess server(server_dir);
+  ASSERT_TRUE(server.up());
+  const std::string url = server.url();
+  auto first_dir = e2e::makeTempDir("cloud-refused-first");
+  {
+    Device first(url, first_dir);
+    first.signIn();
+    json s = first.waitFor([](const json& st) { return st["cloud"]["uploads"] == 1; });
+    ASSERT_EQ(s["cloud"]["uploads"], 1) << s["cloud"].dump();
+    EXPECT_EQ(first.quit(), 0);
+  }
+  using quillo::online::CloudSaveFormat;
+  const json data = accountCall(url, "/Client/GetUserData", json::object())["data"]["Data"];
+  ASSERT_TRUE(data.is_object()) << data.dump();
+  std::map<std::string, quillo::online::UserDataRecord> records;
+  for (const auto& [key, record] : data.items()) {
+    records[key].Value = record["Value"].get<std::string>();
+  }
+  auto decoded = CloudSaveFormat::decode(records);
+  ASSERT_TRUE(std::holds_alternative<CloudSaveFormat::Copy>(decoded));
+  const CloudSaveFormat::Copy good = std::get<CloudSaveFormat::Copy>(decoded);
+  // Another device's copy, further along than a fresh one, made unreadable here.
+  auto made = [&](const std::function<void(json&)>& change) {
+    json profile = json::parse(good.profile);
+    change(profile);
+    CloudSaveFormat::Copy copy{40, {30, 900, 70}, profile.dump()};
+    return *CloudSaveFormat::encode(copy);
+  };
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> keys;
+    const char* logged;
+  } cases[] = {
+      {"a newer format version", made([](json& p) { p["version"] = 99; }), "format version"},
+      {"coins out of range", made([](json& p) { p["record"]["coins"] = 2000000000; }),
+       "coins are out of range"},
+      {"a bad digest",
+       [&] {
+         auto keys = made([](json&) {});
+         json header = json::parse(keys[CloudSaveFormat::kHeaderKey]);
+         header["sha256"] = std::string(64, '0');
+         keys[CloudSaveFormat::kHeaderKey] = header.dump();
+         return keys;
+       }(),
+       "digest does not match"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(accountCall(url, "/Client/UpdateUserData", {{"Data", c.keys}}).is_object());
+    const json put = serverHeader(url);
+    auto dir = e2e::makeTempDir("cloud-refused-fresh");
+    {
+      Device fresh(url, dir);
+      fresh.signIn();
+      json s = fresh.waitFor([](const json& st) { return st["cloud"]["phase"] == "refused"; });
+      ASSERT_EQ(s["cloud"]["phase"], "refused") << s["cloud"].dump();
+      EXPECT_NE(s["cloud"]["refused"]["why"].get<std::string>().find(c.logged), std::string::npos)
+          << s["cloud"].dump();
+      EXPECT_EQ(s["level"]["unlocked"], 1) << "nothing was restored";
+      s = fresh.waitFor(
+          [](const json& st) { return !st["dialogs"].empty() && st["dialogs"].back() == "YesNo"; });
+      EXPECT_NE(fresh.tree().find("پیشرفت روی سرور"), std::string::npos);
+      fresh.answer(false);
+      fresh.play(1);
+      fresh.wait(Device::CloudWait);
+      s = fresh.waitFor([](const json& st) { return st["cloud"]["phase"] == "held"; });
+      EXPECT_EQ(s["cloud"]["phase"], "held") << s["cloud"].dump();
+      EXPECT_EQ(s["cloud"]["uploads"], 0);
+      EXPECT_EQ(fresh.quit(), 0) << "leaving sends nothing either";
+    }
+    EXPECT_EQ(serverHeader(url), put) << "the refused copy is still there";
+    fs::remove_all(dir);
+  }
+  {
+    SCOPED_TRACE("the player's yes lets this device's progress replace it");
+    Device first(url, first_dir);
+    json s = first.waitFor([](const json& st) { return st["cloud"]["phase"] == "refused"; });
+    ASSERT_EQ(s["cloud"]["phase"], "refused") << s["cloud"].dump();
+    first.answer(true);
+    s = first.waitFor([](const json& st) { return st["cloud"]["last_result"] == "uploaded"; });
+    ASSERT_EQ(s["cloud"]["last_result"], "uploaded") << s["cloud"].dump();
+    const json header = serverHeader(url);
+    ASSERT_TRUE(header.is_object());
+    EXPECT_GT(header["number"].get<std::uint64_t>(), 40u);
+    EXPECT_EQ(header["levels"], s["cloud"]["local"]["levels"]);
+    EXPECT_EQ(first.quit(), 0);
+  }
+  fs::remove_all(first_dir);
+  fs::remove_all(server_dir);
 }
 
 // Uploads keep a minute apart however quickly levels are completed, so a

@@ -14,6 +14,7 @@
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
 #include "game_state.hpp"
+#include "support/huge_png.hpp"
 
 namespace {
 
@@ -29,9 +30,8 @@ json readJson(const fs::path& p) {
 
 // The right answers of a served exam by question text: the choice text, or
 // "true"/"false" for a true-or-false question.
-std::map<std::string, std::string> answerKey(const std::string& file) {
+std::map<std::string, std::string> answerKeyOf(const json& exam) {
   std::map<std::string, std::string> key;
-  const json exam = readJson(fs::path(QUILLO_SOURCE_DIR) / "server" / "exam" / file);
   for (const json& q : exam["Questions"]) {
     if (q["isToF"].get<bool>()) {
       key[q["Question"]] = q["ToFAnswer"].get<bool>() ? "true" : "false";
@@ -44,6 +44,10 @@ std::map<std::string, std::string> answerKey(const std::string& file) {
     }
   }
   return key;
+}
+
+std::map<std::string, std::string> answerKey(const std::string& file) {
+  return answerKeyOf(readJson(fs::path(QUILLO_SOURCE_DIR) / "server" / "exam" / file));
 }
 
 json exam(e2e::DriverSession& game) {
@@ -139,9 +143,11 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
   auto server_dir = e2e::makeTempDir("exam-server");
   e2e::DevServerProcess server(server_dir);
   ASSERT_TRUE(server.up());
-  const std::string url = e2e::titleExamUrl(server.url());
-  ASSERT_NE(url.find("/exam/day1.json"), std::string::npos) << url;
-  const auto key = answerKey("day1.json");
+  const auto today = e2e::titleExam(server.url());
+  const std::string url = today.url;
+  // Whichever of the week's exams today is.
+  ASSERT_NE(url.find("/exam/day"), std::string::npos) << url;
+  const auto key = answerKey(url.substr(url.rfind('/') + 1));
   auto data = e2e::makeTempDir("exam-player");
   int coins_before = 0;
   {
@@ -203,7 +209,7 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
     EXPECT_FALSE(s["mission"]["exam_button"]["enabled"].get<bool>());
 
     // The same exam the same day is refused without a download.
-    openExam(game, url, 1);
+    openExam(game, url, today.number);
     e = waitExam(game, [](const json& x) { return !view(x, "loading"); });
     EXPECT_TRUE(view(e, "refused")) << e.dump();
     EXPECT_EQ(e["download"]["downloads"], 0);
@@ -217,7 +223,7 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
   const json o = obscured(data);
   EXPECT_EQ(obscuredInt(o, "UserLeagueScore"), static_cast<int>(key.size()) * 10)
       << "league points of the scored run only";
-  EXPECT_EQ(obscuredInt(o, "UserlastUserExamNumber"), 1);
+  EXPECT_EQ(obscuredInt(o, "UserlastUserExamNumber"), today.number) << "today's exam is taken";
   EXPECT_EQ(obscuredInt(o, "CurrencyHandler"), coins_before + static_cast<int>(key.size()) * 10)
       << "the coin check's record moved with the prize";
   fs::remove_all(data);
@@ -257,6 +263,68 @@ TEST(ExamJourney, AFailedDownloadShowsTheErrorAndLeavesTheExamOpen) {
   EXPECT_TRUE(view(e, "game")) << e.dump();
   EXPECT_TRUE(e["scored"].get<bool>());
   EXPECT_EQ(game.quit(), 0);
+  fs::remove_all(server_dir);
+}
+
+// Peak resident memory of a process in MB (VmHWM), -1 when unknown.
+long peakMb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stol(line.substr(6)) / 1024;
+    }
+  }
+  return -1;
+}
+
+TEST(ExamJourney, PicturesOfHugeSizesAreRefusedTheirQuestionsSkippedAndTheExamGoesOn) {
+  // The served exam's folder with two hostile pictures: real PNGs whose
+  // pixels would take 2.7 GB and 1.2 GB.
+  auto server_dir = e2e::makeTempDir("exam-huge-server");
+  const fs::path exam_dir = server_dir / "exam";
+  fs::copy(fs::path(QUILLO_SOURCE_DIR) / "server" / "exam", exam_dir, fs::copy_options::recursive);
+  const std::pair<const char*, std::uint32_t> huge[] = {{"huge-30000", 30000},
+                                                        {"huge-20000", 20000}};
+  json file = readJson(exam_dir / "day1.json");
+  int replaced = 0;
+  for (json& q : file["Questions"]) {
+    if (replaced < 2 && !q["Image"].get<std::string>().empty()) {
+      const auto& [name, side] = huge[replaced++];
+      std::ofstream(exam_dir / "img" / (std::string(name) + ".png"), std::ios::binary)
+          << testsupport::hugePng(side, side);
+      q["Image"] = std::string("{server}/exam/img/") + name + ".png";
+    }
+  }
+  ASSERT_EQ(replaced, 2);
+  std::ofstream(exam_dir / "hostile.json") << file.dump();
+  e2e::DevServerProcess server(server_dir, {"--exam-dir", exam_dir.string()});
+  ASSERT_TRUE(server.up());
+
+  e2e::DriverSession game({"--server", server.url(), "--no-render"});
+  const long peak_before = peakMb(game.pid());
+  openExam(game, server.url() + "/exam/hostile.json", 1);
+  json e = waitExam(
+      game, [](const json& x) { return view(x, "game"); }, 90.0);
+  ASSERT_TRUE(view(e, "game")) << game.send({{"cmd", "state"}}).dump();
+  const auto key = answerKeyOf(file);
+  const Played p = playThrough(game, key);
+  ASSERT_TRUE(p.result.is_object()) << "the exam came to its end";
+  const int asked = static_cast<int>(key.size());
+  EXPECT_EQ(p.answered, asked - 2) << "every other question was asked";
+  EXPECT_EQ(p.result["right"], asked - 2);
+  e = exam(game);
+  EXPECT_EQ(e["skipped"], 2);
+  EXPECT_EQ(e["download"]["faulty_links"].size(), 2u) << e.dump();
+  const long peak = peakMb(game.pid());
+  ASSERT_GT(peak, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's own shadow memory is no part of the game's: only the growth counts.
+  EXPECT_LT(peak - peak_before, 100) << "MB grown during the exam";
+#else
+  (void)peak_before;
+  EXPECT_LT(peak, 200) << "MB at the peak";
+#endif
+  EXPECT_EQ(game.quit(), 0) << "the game stayed up";
   fs::remove_all(server_dir);
 }
 

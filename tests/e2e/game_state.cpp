@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "autoplay.hpp"
 #include "driver_session.hpp"
@@ -141,12 +142,35 @@ LevelFile readLevelFile(int number) {
   return {number, std::move(words.letters), std::move(words.answers)};
 }
 
+TitleExam titleExam(const std::string& server_url) {
+  // The server chooses the day's exam, so it is asked, as the game asks it.
+  httplib::Client http(server_url);
+  http.set_connection_timeout(5);
+  http.set_read_timeout(10);
+  auto login =
+      http.Post("/Client/LoginWithCustomID",
+                R"({"CustomId":"e2e-title-reader","CreateAccount":true})", "application/json");
+  if (!login || login->status != 200) {
+    return {};
+  }
+  const auto ticket = nlohmann::json::parse(login->body, nullptr, false)["data"].value(
+      "SessionTicket", std::string());
+  auto title =
+      http.Post("/Client/GetTitleData", {{"X-Authorization", ticket}}, "{}", "application/json");
+  if (!title || title->status != 200) {
+    return {};
+  }
+  auto data = nlohmann::json::parse(title->body, nullptr, false);
+  if (!data.is_object()) {
+    return {};
+  }
+  const auto& d = data["data"]["Data"];
+  return {std::atoi(d.value("ExamNumber", std::string("0")).c_str()),
+          d.value("ExamUrl", std::string())};
+}
+
 std::string titleExamUrl(const std::string& server_url) {
-  std::ifstream in(std::filesystem::path(QUILLO_SOURCE_DIR) / "server" / "title_data.json");
-  const nlohmann::json title = nlohmann::json::parse(in, nullptr, false);
-  std::string url = title.is_object() ? title.value("ExamUrl", "") : "";
-  const auto at = url.find("{server}");
-  return at == std::string::npos ? url : url.replace(at, 8, server_url);
+  return titleExam(server_url).url;
 }
 
 }  // namespace e2e

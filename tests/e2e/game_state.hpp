@@ -48,7 +48,13 @@ struct LevelFile {
 };
 LevelFile readLevelFile(int number);
 
-// The exam address the dev server's title data names, with its address filled in.
+// The day's exam as the running dev server hands it out (0 and empty when it
+// does not answer).
+struct TitleExam {
+  int number = 0;
+  std::string url;
+};
+TitleExam titleExam(const std::string& server_url);
 std::string titleExamUrl(const std::string& server_url);
 
 }  // namespace e2e

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "autoplay.hpp"
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
 #include "game_state.hpp"
@@ -122,7 +123,7 @@ TEST(Invite, SharingWritesThePictureOfTheScreensTopAndReportsIt) {
 
 namespace {
 
-TEST(Invite, AFriendWhoRedeemsTheCodeIsPaidForOnce) {
+TEST(Invite, AFriendWhoRedeemsTheCodeIsPaidForOnceAfterPlayingFiveLevels) {
   auto server_dir = e2e::makeTempDir("invite-friends-server");
   e2e::DevServerProcess server(server_dir);
   ASSERT_TRUE(server.up());
@@ -165,6 +166,31 @@ TEST(Invite, AFriendWhoRedeemsTheCodeIsPaidForOnce) {
     EXPECT_EQ(redeem("0000000000000000"), "unknown_code");
     EXPECT_EQ(redeem(code), "redeemed");
     EXPECT_EQ(redeem(code), "already_redeemed") << "one invitation per player";
+    EXPECT_EQ(invited.quit(), 0);
+  }
+  {
+    SCOPED_TRACE("a friend who has not played yet pays nothing");
+    e2e::DriverSession inviter({"--server", server.url(), "--no-render"}, inviter_dir);
+    json s = inviter.waitForState(prize_checked);
+    ASSERT_TRUE(prize_checked(s)) << s.dump();
+    EXPECT_EQ(s["invite_prize"]["friends"], 0);
+    EXPECT_EQ(s["coins"].get<int>(), coins);
+    EXPECT_EQ(inviter.quit(), 0);
+  }
+  {
+    SCOPED_TRACE("the friend plays five levels; their next start says so");
+    {
+      e2e::DriverSession invited({"--server", server.url(), "--no-render"}, friend_dir);
+      e2e::Autoplay bot(invited);
+      for (int level = 1; level <= 5; ++level) {
+        auto err = bot.playLevel(level);
+        ASSERT_FALSE(err) << "level " << level << ": " << *err;
+      }
+      EXPECT_EQ(invited.quit(), 0);
+    }
+    e2e::DriverSession invited({"--server", server.url(), "--no-render"}, friend_dir);
+    json s = invited.waitForState(prize_checked);
+    EXPECT_EQ(s["invite_prize"]["levels_reported"], 5) << s["invite_prize"].dump();
     EXPECT_EQ(invited.quit(), 0);
   }
   for (int run = 0; run < 2; ++run) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/font_check.hpp"
 #include "support/log_capture.hpp"
 #include "ui_fixture.hpp"
 
@@ -100,6 +101,7 @@ TEST_F(ResourcesTest, BrokenOrMissingPicturesGiveNull) {
 }
 
 TEST_F(ResourcesTest, WithoutRendererTexturesAreNullButMetricsWork) {
+  QUILLO_REQUIRE_FONT();
   res().setRenderer(nullptr);
   EXPECT_EQ(res().sprite("art/wide.svg", 100), nullptr);
   ASSERT_TRUE(res().spriteAspect("art/wide.svg").has_value());

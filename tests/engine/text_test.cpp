@@ -8,6 +8,7 @@
 #include "engine/display_options.hpp"
 #include "engine/render/resources.hpp"
 #include "engine/ui/utf8.hpp"
+#include "support/font_check.hpp"
 #include "text/shaper.hpp"
 #include "ui_fixture.hpp"
 
@@ -39,6 +40,7 @@ std::string join(const std::vector<int>& v) {
 }  // namespace
 
 TEST_F(UiTest, TextWrapsAndReportsLineStarts) {
+  QUILLO_REQUIRE_FONT();
   engine::Resources& res = app_->resources();
   ASSERT_NE(res.font(engine::Resources::kDefaultFont, kSize), nullptr) << "font missing";
   const std::string fa = quillo::text::persianDisplayFix("سلام دوست من");
@@ -81,6 +83,7 @@ TEST_F(UiTest, TextWrapsAndReportsLineStarts) {
 }
 
 TEST_F(UiTest, TextLaysOutAgainWhenTheRectWidthChanges) {
+  QUILLO_REQUIRE_FONT();
   engine::Text* text = nullptr;
   engine::Node* node = nullptr;
   load([&](engine::Node& r) {
@@ -109,6 +112,7 @@ TEST_F(UiTest, TextLogicalTextIsKeptBesideTheShapedOne) {
 }
 
 TEST_F(UiTest, TextBestFitShrinksUntilTheTextFits) {
+  QUILLO_REQUIRE_FONT();
   engine::Text* text = nullptr;
   float one_line = measure(app_->resources(), "a few words here");
   load([&](engine::Node& r) {
@@ -124,6 +128,7 @@ TEST_F(UiTest, TextBestFitShrinksUntilTheTextFits) {
 }
 
 TEST_F(UiTest, TextWithMissingFontFallsBackToTheDefault) {
+  QUILLO_REQUIRE_FONT();
   engine::Text* text = nullptr;
   load([&](engine::Node& r) {
     text = &box(r, "T", {0, 0, 100, 500}).addComponent<engine::Text>("aaa bbb ccc", kSize);
@@ -160,6 +165,7 @@ engine::Rect ink(const std::vector<std::uint8_t>& px, int w, int h, engine::Rect
 }  // namespace
 
 TEST_F(RenderTest, TextDrawsWrappedPersianInsideItsRectByAlignment) {
+  QUILLO_REQUIRE_FONT();
   const std::string logical = "این یک متن فارسی است که باید در چند خط شکسته شود";
   struct Case {
     const char* what;
@@ -196,6 +202,7 @@ TEST_F(RenderTest, TextDrawsWrappedPersianInsideItsRectByAlignment) {
 }
 
 TEST_F(RenderTest, TextPutsADiacriticOverItsOwnLetter) {
+  QUILLO_REQUIRE_FONT();
   const std::string shaped = quillo::text::persianDisplayFix("بَ");
   const std::u32string cps = engine::utf8::decode(shaped);
   ASSERT_EQ(cps.size(), 2u);
@@ -215,6 +222,7 @@ TEST_F(RenderTest, TextPutsADiacriticOverItsOwnLetter) {
 }
 
 TEST_F(RenderTest, TextTurnsWithItsNode) {
+  QUILLO_REQUIRE_FONT();
   load([&](engine::Node& r) {
     auto& n = box(r, "T", {340, 760, 400, 400});
     n.rect.rotation = 90.f;
@@ -257,6 +265,7 @@ TEST_F(RenderTest, ScalingTextDrawsFromAFewFontSizes) {
 
 // The player's text size lifts a text only as far as its rect holds it.
 TEST_F(UiTest, TextSizeScaleGrowsOnlyWithinTheRect) {
+  QUILLO_REQUIRE_FONT();
   engine::Resources& res = app_->resources();
   ASSERT_NE(res.font(engine::Resources::kDefaultFont, kSize), nullptr) << "font missing";
   struct Case {
@@ -306,6 +315,7 @@ TEST_F(UiTest, TextSizeScaleGrowsOnlyWithinTheRect) {
 // software renderer); a colour that changes every frame falls back to tinting
 // after a bounded number of inks, and both paths draw the exact ink.
 TEST_F(RenderTest, TextInksAreExactAndTheirPicturesBounded) {
+  QUILLO_REQUIRE_FONT();
   engine::Text* text = nullptr;
   load([&](engine::Node& r) {
     text = &box(r, "T", {140, 800, 800, 200}).addComponent<engine::Text>("HHHH", 80);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "exam/image_fetcher.hpp"
 #include "exam_test_pictures.hpp"
@@ -36,6 +37,8 @@ struct CacheFixture : ::testing::Test {
     for (int i = 0; i < seconds * 10; ++i) {
       http.poll();
       f.Update(0.1);
+      // The decode runs on its own thread: waited for in real time.
+      EXPECT_TRUE(f.WaitForCheck(std::chrono::seconds(20)));
     }
     http.poll();
   }
@@ -58,6 +61,12 @@ TEST_F(CacheFixture, NamesFilesByTheMd5OfTheAddressInTheirOwnFolder) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+  // A player file: owner only, in a folder that is owner only.
+  struct stat st {};
+  ASSERT_EQ(::stat(cache.PathFor(kPic).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(cache.Folder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(CacheFixture, ClearingDeletesOnlyTheExamPicturesAndFollowsNoLink) {

@@ -9,6 +9,7 @@
 #include "engine/ui/button.hpp"
 #include "framework/my_button.hpp"
 #include "framework_fixture.hpp"
+#include "support/font_check.hpp"
 #include "support/log_capture.hpp"
 #include "support/text_fit.hpp"
 
@@ -118,6 +119,7 @@ TEST_F(DisplaySettingsTest, AStoredTextSizeOutOfRangeFallsBackToNormalWithALogLi
 // Every label of the settings dialog that fits at the normal size still fits
 // at the largest, and some grow.
 TEST_F(DisplaySettingsTest, SettingsLabelsStillFitAtTheLargestSize) {
+  QUILLO_REQUIRE_FONT();
   start();
   openSettings();
   const auto normal = testsupport::textFits(*node("SettingsDialog"));

@@ -10,6 +10,7 @@
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
 #include "framework_fixture.hpp"
+#include "support/font_check.hpp"
 
 namespace {
 
@@ -36,6 +37,7 @@ class PersianLabelTest : public frameworktest::FrameworkTest {};
 // Paragraphs of one to twenty words, wrapped in a narrow box: whenever a
 // paragraph needs more than one line, its last line holds two words or more.
 TEST_F(PersianLabelTest, AWrappedParagraphNeverEndsOnALonelyWord) {
+  QUILLO_REQUIRE_FONT();
   engine::Node& n = app_->scenes().persistentRoot().addChild("Text");
   n.rect.sizeDelta = {520.f, 400.f};
   auto& text = n.addComponent<engine::Text>("", 46, engine::Color{0, 0, 0, 255});

@@ -15,6 +15,7 @@
 #include "platform/settings.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_state.hpp"
+#include "support/font_check.hpp"
 #include "support/text_fit.hpp"
 
 namespace {
@@ -308,6 +309,7 @@ TEST_F(DailyRewardOnMapTest, AClosedWheelOffersTheRewardAgainNextVisit) {
 // Every text that fits its rect at the normal size still fits at the largest,
 // and the larger size shows.
 TEST_F(LevelMapTest, LabelsStillFitAtTheLargestTextSize) {
+  QUILLO_REQUIRE_FONT();
   start();
   frames(30);
   const auto normal = testsupport::textFits(scene().root());

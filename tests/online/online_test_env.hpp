@@ -79,7 +79,10 @@ class OnlineTest : public ::testing::Test {
   }
 
   ScopedStores stores;
-  testsupport::DevServerInstance server;
+  // "Unrelated" stands for a statistic another version of the game writes.
+  testsupport::DevServerInstance server{[](quillo::devserver::DevServerOptions& o) {
+    o.backend.client_writable_statistics.insert("Unrelated");
+  }};
   platform::CurlHttpClient http;
   quillo::online::OnlineSettings settings;
   quillo::online::PlayFabClient client{http, &settings};

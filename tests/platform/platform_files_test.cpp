@@ -1,6 +1,10 @@
 // Atomic files, Base64, obscured values, secure storage, device id and data folders.
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -111,6 +115,45 @@ TEST(AtomicFile, FoldersInPlaceOfTheKeyAndTheRemindersAreSurvived) {
   EXPECT_TRUE(reminders.list().empty());
   reminders.cancelAll();
   EXPECT_FALSE(reminders.schedule({1, "t", "b", 100.0}));
+}
+
+TEST(AtomicFile, AKeyUnreadableForAMomentIsWaitedForAndNeverReplaced) {
+  testsupport::TempDataDir dir;
+  dir.settings().obscured().setInt("coins", 445);
+  dir.settings().commitPending();
+  platform::Settings::uninstall();
+  const auto key = dir.path() / platform::Settings::kKeyFile;
+  const auto original = platform::AtomicFile::read(key);
+  ASSERT_TRUE(original);
+  // For a moment something else stands where the key belongs (a restore at work).
+  std::filesystem::remove(key);
+  std::filesystem::create_directory(key);
+  const auto restored = dir.path() / "restored.key";
+  ASSERT_FALSE(
+      platform::AtomicFile::write(restored, *original, platform::AtomicFile::Mode::Private));
+  std::thread restorer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // Swapped in one step, as a restore tool's rename would: never missing between.
+    EXPECT_EQ(::renameat2(AT_FDCWD, restored.c_str(), AT_FDCWD, key.c_str(), RENAME_EXCHANGE), 0);
+  });
+  auto settings = platform::Settings::openFolder(dir.path());
+  restorer.join();
+  std::filesystem::remove_all(restored);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->obscured().getInt("coins"), 445) << "the protected value is still there";
+  EXPECT_EQ(platform::AtomicFile::read(key), original) << "the key was not replaced";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "settings.key.damaged"));
+  settings.reset();
+
+  // Each key set aside is kept: a second damaged key does not overwrite the first.
+  for (const char* damage : {"not a key\n", "still not a key\n"}) {
+    ASSERT_FALSE(platform::AtomicFile::write(key, damage));
+    testsupport::LogCapture log;
+    ASSERT_TRUE(platform::Settings::openFolder(dir.path()));
+    EXPECT_TRUE(log.contains("is damaged; it is kept as"));
+  }
+  EXPECT_EQ(platform::AtomicFile::read(dir.path() / "settings.key.damaged"), "not a key\n");
+  EXPECT_EQ(platform::AtomicFile::read(dir.path() / "settings.key.damaged.1"), "still not a key\n");
 }
 
 TEST(Base64, EncodesAndDecodesTheStandardAlphabetWithPadding) {

@@ -124,4 +124,25 @@ TEST(TimeManagerSplitTest, DateAndTimeOfDay) {
   EXPECT_FALSE(TimeManager::split("09:15:00"));
 }
 
+TEST(TimeManagerSplitTest, UtcWithAZoneBecomesThatZonesClock) {
+  struct Case {
+    const char* page;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"2027-01-04/04:36:10/+03:30\n", "2027-01-04", "08:06:10"},
+      {"2027-01-04/21:00:00/+03:30", "2027-01-05", "00:30:00"},  // already tomorrow in Tehran
+      {"2027-01-01/02:00:00/-05:00", "2026-12-31", "21:00:00"},
+      {"2028-02-28/23:00:00/+01:00", "2028-02-29", "00:00:00"},
+      {"2027-01-04/04:36:10/+00:00", "2027-01-04", "04:36:10"},
+      {"2027-01-04/04:36:10/Tehran", "2027-01-04", "04:36:10"},  // not a zone: as it stands
+  };
+  for (const auto& c : cases) {
+    auto parts = TimeManager::split(c.page);
+    ASSERT_TRUE(parts) << c.page;
+    EXPECT_EQ(parts->first, c.date) << c.page;
+    EXPECT_EQ(parts->second, c.time) << c.page;
+  }
+}
+
 }  // namespace

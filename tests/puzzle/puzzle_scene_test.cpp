@@ -31,6 +31,7 @@
 #include "puzzle/text_preview.hpp"
 #include "puzzle/word_region.hpp"
 #include "support/fake_ad_network.hpp"
+#include "support/font_check.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/text_fit.hpp"
@@ -494,6 +495,7 @@ TEST_F(PuzzleScene, AFailedCoinCheckStillOpensTheLevelAndSaysWhy) {
 // Every text that fits its rect at the normal size still fits at the largest,
 // and the larger size shows.
 TEST_F(PuzzleScene, LabelsStillFitAtTheLargestTextSize) {
+  QUILLO_REQUIRE_FONT();
   open(0);
   const auto normal = testsupport::textFits(app_->scenes().activeScene()->root());
   engine::DisplayOptions::textScale = 1.4f;

@@ -43,6 +43,8 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
 
   void make(BackendOptions options) {
     options.password_iterations = 1000;
+    // The cases' own statistics stand for the game's client-written ones.
+    options.client_writable_statistics.insert({"Score", "Wins", "Best", "A", "Race", "S"});
     std::string error;
     backend.reset();
     store = Store::open(freshLocation(), error);
@@ -262,6 +264,7 @@ TEST_P(BackendTest, ASecondInstanceOnTheSameDatabaseSharesEverything) {
   ASSERT_TRUE(store_b) << error;
   BackendOptions options;
   options.password_iterations = 1000;
+  options.client_writable_statistics.insert("Score");
   options.title_data = {{"ExamNumber", "7"}};
   Backend a(*store_a, options);
   options.title_data.clear();  // the second instance starts without the file
@@ -731,16 +734,23 @@ TEST_P(BackendTest, PlayerDataIsKeptPerPlayerWithVersionsAndLimits) {
     eleven["k" + std::to_string(i)] = "v";
   }
   const std::vector<Bad> bad = {
-      {{{"Data", {{"big", std::string(10001, 'x')}}}}, "DataLengthExceedsLimit"},
-      {{{"Data", eleven}}, "InvalidParams"},
+      {{{"Data", {{"big", std::string(10001, 'x')}}}}, "DataLengthExceeded"},
+      {{{"Data", eleven}}, "TooManyKeys"},
+      {{{"Data", {{"a", std::string("x\0y", 3)}}}}, "InvalidParams"},
+      {{{"Data", {{std::string("a\0b", 3), "1"}}}}, "InvalidParams"},
       {{{"Data", {{"n", 5}}}}, "InvalidParams"},
       {{{"Data", "text"}}, "InvalidParams"},
       {{{"Data", {{"a", "1"}}}, {"Permission", "Everyone"}}, "InvalidParams"},
   };
+  // The numbers the official SDKs know these errors by.
+  const std::map<std::string, int> codes = {
+      {"DataLengthExceeded", 1146}, {"TooManyKeys", 1147}, {"InvalidParams", 1000}};
   for (const auto& b : bad) {
     auto r = call("UpdateUserData", b.body, ticket);
-    EXPECT_EQ(r.http, 400) << b.body.dump();
-    EXPECT_EQ(errorOf(r), b.error) << b.body.dump();
+    const std::string what = b.body.dump().substr(0, 80);
+    EXPECT_EQ(r.http, 400) << what;
+    EXPECT_EQ(errorOf(r), b.error) << what;
+    EXPECT_EQ(r.body.value("errorCode", 0), codes.at(b.error)) << what;
   }
   // A refused update leaves the data and its version as they were.
   EXPECT_EQ(get(ticket)["DataVersion"], 3);
@@ -763,7 +773,8 @@ TEST_P(BackendTest, DataSurvivesReopening) {
     id = p->playfab_id;
     ASSERT_TRUE(store->setDisplayName(p->row, "Keeper"));
     store->updateStatistics(p->row, {{"S", 5, std::nullopt}});
-    ASSERT_EQ(store->updateUserData(p->row, {{"save", "kept"}}, {}, "Private", 100), 1u);
+    ASSERT_EQ(
+        store->updateUserData(p->row, {{"save", "kept"}}, {}, "Private", 100, 1 << 20).version, 1u);
   }
   {
     auto store = Store::open(location, error);
@@ -879,6 +890,7 @@ TEST_P(BackendTest, ALostDatabaseIsAServerErrorNeverASuccess) {
   ASSERT_TRUE(own) << error;
   BackendOptions options;
   options.password_iterations = 1000;
+  options.client_writable_statistics.insert("S");
   Backend be(*own, options);
   auto on = [&](const std::string& name, const json& body, const std::string& ticket = "") {
     auto r = be.handle(name, body.dump(), "application/json", ticket, false);
@@ -953,6 +965,111 @@ TEST_P(BackendTest, BoardsComeFromTheReplicaAndFromThePrimaryWhenItIsDown) {
     EXPECT_EQ(fallback->leaderboardAround("S", other->row, 1).at(0).value, 7);
   }
   EXPECT_TRUE(log.contains("board replica unavailable"));
+}
+
+TEST_P(BackendTest, ANulInAnyTextIsRefusedAndNothingIsStored) {
+  auto [ticket, id] = device("d1");
+  const std::string nul("a\0b", 3);
+  struct Case {
+    const char* call;
+    json body;
+    bool signed_in;
+  } cases[] = {
+      {"LoginWithAndroidDeviceID",
+       {{"AndroidDeviceId", "dev" + nul}, {"CreateAccount", true}},
+       false},
+      {"LoginWithEmailAddress", {{"Email", "x" + nul + "@y.org"}, {"Password", "secret1"}}, false},
+      {"RegisterPlayFabUser",
+       {{"Email", "n@y.org"}, {"Username", "user" + nul}, {"Password", "secret1"}},
+       false},
+      {"UpdateUserTitleDisplayName", {{"DisplayName", "name" + nul}}, true},
+      {"UpdatePlayerStatistics",
+       {{"Statistics", {{{"StatisticName", "Score" + nul}, {"Value", 1}}}}},
+       true},
+      {"GetPlayerStatistics", {{"StatisticNames", {"Score" + nul}}}, true},
+      {"UpdateUserData", {{"Data", {{"k", "v" + nul}}}}, true},
+      {"ExecuteCloudScript",
+       {{"FunctionName", "ReportWord"},
+        {"FunctionParameter", {{"word", "کتاب" + nul}, {"level", 1}}}},
+       true},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.call, c.body, c.signed_in ? ticket : "");
+    EXPECT_EQ(r.http, 400) << c.call;
+    EXPECT_EQ(errorOf(r), "InvalidParams") << c.call;
+    EXPECT_EQ(r.body.value("errorCode", 0), 1000) << c.call;
+  }
+  EXPECT_EQ(store->playerCount(), 1u);
+  EXPECT_TRUE(store->statistics(1, {}).empty());
+  EXPECT_TRUE(store->userData(1)->entries.empty());
+  EXPECT_TRUE(store->wordReports(10).empty());
+}
+
+TEST_P(BackendTest, APlayersDataAllTogetherIsCapped) {
+  // The per-call limits alone let a player fill the disk a few keys at a time.
+  auto [ticket, id] = device("d1");
+  const std::string value(10000, 'x');
+  auto write = [&](int from) {
+    json data = json::object();
+    for (int k = from; k < from + 6; ++k) {  // a body under the 64 KiB cap
+      data["key" + std::to_string(k)] = value;
+    }
+    return call("UpdateUserData", {{"Data", data}}, ticket);
+  };
+  for (int i = 0; i < 17; ++i) {
+    ASSERT_EQ(write(i * 6).http, 200) << "call " << i;  // 1,020,000 bytes and the keys
+  }
+  auto over = write(102);
+  EXPECT_EQ(errorOf(over), "DataLengthExceeded");
+  EXPECT_EQ(over.body["errorCode"], 1146);
+  EXPECT_EQ(store->userData(1)->entries.size(), 102u) << "nothing of the refused call is kept";
+  // Room made by removing keys can be used again, in the same call.
+  json swap = {{"KeysToRemove", {"key0", "key1", "key2", "key3"}},
+               {"Data", {{"new", value}, {"newer", value}}}};
+  EXPECT_EQ(call("UpdateUserData", swap, ticket).http, 200);
+}
+
+TEST_P(BackendTest, LoginsTellThePreviousLoginTime) {
+  auto first =
+      call("LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d"}, {"CreateAccount", true}});
+  EXPECT_FALSE(first.body["data"].contains("LastLoginTime")) << "no login before the first";
+  auto second =
+      call("LoginWithAndroidDeviceID", {{"AndroidDeviceId", "d"}, {"CreateAccount", true}});
+  const std::string last = second.body["data"].value("LastLoginTime", "");
+  ASSERT_EQ(last.size(), 24u) << second.body.dump();
+  EXPECT_TRUE(last.ends_with("Z"));
+  EXPECT_EQ(last.substr(0, 2), "20");
+}
+
+TEST_P(BackendTest, OlderPasswordRecordsAreRehashedAtTheNextSignIn) {
+  EXPECT_EQ(BackendOptions{}.password_iterations, 600000);
+  EXPECT_EQ(quillo::devserver::PasswordHasher::iterationsOf(
+                quillo::devserver::PasswordHasher().hash("x")),
+            600000);
+  ASSERT_EQ(call("RegisterPlayFabUser",
+                 {{"Email", "old@x.org"}, {"Password", "right-one"}, {"Username", "olduser"}})
+                .http,
+            200);
+  auto iterations = [&] {
+    return quillo::devserver::PasswordHasher::iterationsOf(
+        store->playerByEmail("old@x.org")->password_record);
+  };
+  ASSERT_EQ(iterations(), 1000);
+  // The same database under a server that asks more of new records.
+  BackendOptions stronger;
+  stronger.password_iterations = 3000;
+  Backend raised(*store, stronger);
+  auto login = [&](const char* password) {
+    auto r = raised.handle("LoginWithEmailAddress",
+                           json{{"Email", "old@x.org"}, {"Password", password}}.dump(),
+                           "application/json", "", false);
+    return r.http_status;
+  };
+  EXPECT_EQ(login("wrong-one"), 400);
+  EXPECT_EQ(iterations(), 1000) << "a wrong password changes nothing";
+  EXPECT_EQ(login("right-one"), 200);
+  EXPECT_EQ(iterations(), 3000);
+  EXPECT_EQ(login("right-one"), 200) << "the new record holds the same password";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::ValuesIn(testsupport::storesUnderTest()),

@@ -49,7 +49,8 @@ TEST_P(DevServerTest, WebHostPages) {
 
   auto time = client.Get("/time");
   ASSERT_TRUE(time);
-  EXPECT_EQ(time->body, "2020-01-01/10:00:00");
+  // UTC, with the zone the game turns it into its players' time by.
+  EXPECT_EQ(time->body, "2020-01-01/06:30:00/+03:30");
 
   auto version = client.Get("/version.txt?p=2000");
   ASSERT_TRUE(version);

@@ -1,6 +1,7 @@
 #include "migrations.hpp"
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -108,7 +109,10 @@ TEST_P(MigrationTest, WordsReportedInArabicSpellingsJoinThePersianOnes) {
           << r.word;
     }
   }
-  ASSERT_TRUE(rawSql("DELETE FROM schema_migrations WHERE version = 6"));
+  // Back to before step 6 (the later steps' tables go too, to be made again).
+  ASSERT_TRUE(
+      rawSql("DELETE FROM schema_migrations WHERE version >= 6; "
+             "DROP TABLE invitations; DROP TABLE login_failures"));
   std::string error;
   auto store = Store::open(location_, error);
   ASSERT_TRUE(store) << error;
@@ -124,6 +128,54 @@ TEST_P(MigrationTest, WordsReportedInArabicSpellingsJoinThePersianOnes) {
   ASSERT_TRUE(a);
   EXPECT_EQ(store->addWordReport(a->row, "ماه", 1, 200, 51, 2), Store::ReportResult::TooMany);
   EXPECT_EQ(store->addWordReport(a->row, "ماه", 1, 200, 61, 2), Store::ReportResult::Added);
+}
+
+TEST_P(MigrationTest, EarlierRedeemsStayRedeemedAndThePinnedFirstExamGoes) {
+  std::int64_t friend_row = 0;
+  {
+    std::string error;
+    auto store = Store::open(location_, error);
+    ASSERT_TRUE(store) << error;
+    const auto inviter = store->createDevicePlayer("inviter");
+    const auto earlier = store->createDevicePlayer("friend");
+    ASSERT_TRUE(inviter && earlier);
+    friend_row = earlier->row;
+    // As the server of step 6 kept a redeem, and the title data its file gave.
+    ASSERT_EQ(store->updateStatistics(earlier->row, {{"InvitationRedeemed", 1, std::nullopt}}),
+              Store::StatResult::Ok);
+    ASSERT_TRUE(store->replaceTitleData(
+        {{"ExamUrl", "{server}/exam/day1.json"}, {"ExamNumber", "1"}, {"StartTime", "09:00:00"}}));
+  }
+  ASSERT_TRUE(
+      rawSql("DELETE FROM schema_migrations WHERE version >= 7; "
+             "DROP TABLE invitations; DROP TABLE login_failures"));
+  std::string error;
+  auto store = Store::open(location_, error);
+  ASSERT_TRUE(store) << error;
+  const auto inviter = store->playerByDevice("inviter");
+  ASSERT_TRUE(inviter);
+  EXPECT_EQ(store->redeemInvitation(friend_row, inviter->row, 5),
+            Store::RedeemResult::AlreadyRedeemed);
+  const auto title = store->titleData();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(*title, (std::map<std::string, std::string>{{"StartTime", "09:00:00"}}));
+}
+
+TEST_P(MigrationTest, AnExamTheOperatorChoseIsKept) {
+  {
+    std::string error;
+    auto store = Store::open(location_, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(
+        store->replaceTitleData({{"ExamUrl", "{server}/exam/day1.json"}, {"ExamNumber", "12"}}));
+  }
+  ASSERT_TRUE(
+      rawSql("DELETE FROM schema_migrations WHERE version >= 7; "
+             "DROP TABLE invitations; DROP TABLE login_failures"));
+  std::string error;
+  auto store = Store::open(location_, error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->titleData()->size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MigrationTest, ::testing::ValuesIn(testsupport::storesUnderTest()),

@@ -209,7 +209,8 @@ TEST_P(TwoInstancesTest, KillingOneMidLoadLosesNoAcknowledgedWrite) {
       bool use_a = starts_on_a;
       for (int value = 1; Clock::now() < end; ++value) {
         auto r = post(use_a ? on_a : on_b, "UpdatePlayerStatistics",
-                      {{"Statistics", {{{"StatisticName", "Load"}, {"Value", value}}}}}, p.ticket);
+                      {{"Statistics", {{{"StatisticName", "PlayerLevel"}, {"Value", value}}}}},
+                      p.ticket);
         if (r.http == 200) {
           p.acked = value;
           if (a_dead) {
@@ -237,7 +238,7 @@ TEST_P(TwoInstancesTest, KillingOneMidLoadLosesNoAcknowledgedWrite) {
   int moved = 0;
   for (const auto& p : players) {
     ASSERT_FALSE(p.ticket.empty());
-    auto stats = post(on_b, "GetPlayerStatistics", {{"StatisticNames", {"Load"}}}, p.ticket);
+    auto stats = post(on_b, "GetPlayerStatistics", {{"StatisticNames", {"PlayerLevel"}}}, p.ticket);
     ASSERT_EQ(stats.http, 200) << stats.body.dump();
     ASSERT_EQ(stats.body["data"]["Statistics"].size(), 1u);
     EXPECT_EQ(stats.body["data"]["Statistics"][0]["Value"], p.acked);

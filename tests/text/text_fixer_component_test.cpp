@@ -7,6 +7,7 @@
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
+#include "support/font_check.hpp"
 #include "text/shaper.hpp"
 #include "text/text_fixer.hpp"
 #include "text/utf8.hpp"
@@ -43,6 +44,7 @@ class TextFixerComponentTest : public ::testing::Test {
 };
 
 TEST_F(TextFixerComponentTest, FixesByItselfWhenEnabledIfAskedTo) {
+  QUILLO_REQUIRE_FONT();
   open(true);
   auto lines = splitLines(text_->text());
   ASSERT_GE(lines.size(), 4u) << "the long middle line wraps";
@@ -58,6 +60,7 @@ TEST_F(TextFixerComponentTest, FixesByItselfWhenEnabledIfAskedTo) {
 }
 
 TEST_F(TextFixerComponentTest, WaitsForStartFixOtherwise) {
+  QUILLO_REQUIRE_FONT();
   open(false);
   EXPECT_TRUE(text_->text().empty());
   fixer_->StartFix();

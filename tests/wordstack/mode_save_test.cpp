@@ -1,5 +1,6 @@
 #include "wordstack/mode_save.hpp"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,32 +68,75 @@ TEST(ModeSave, AnEmptyWordListSplitsIntoNoWords) {
   EXPECT_FALSE(back.save->levels.at(1).boardData) << "no board: a new one is made on entry";
 }
 
-TEST(ModeSave, ABrokenSaveIsRefusedWhole) {
+TEST(ModeSave, OnlyATextThatIsNotTheModesObjectIsRefusedWhole) {
   const std::string good = modeSaveToJson(sample()).dump();
-  auto edited = [](auto change) {
-    json j = modeSaveToJson(sample());
-    change(j["game_manager"]);
-    return j.dump();
-  };
   const std::map<std::string, std::string> cases = {
       {"truncated", good.substr(0, good.size() / 2)},
       {"not JSON", "WordStack!"},
       {"an array", "[1, 2]"},
       {"another game's object", R"({"player": {"coins": 5}})"},
-      {"coins as text", edited([](json& g) { g["num_coins"] = "300"; })},
-      {"a negative count", edited([](json& g) { g["extra_letters"] = -1; })},
-      {"completion missing", edited([](json& g) { g.erase("last_level_completed"); })},
-      {"hint amounts not pairs", edited([](json& g) { g["hint_amounts"] = json::array({1}); })},
-      {"levels not a list", edited([](json& g) { g["level_save_data"] = json::object(); })},
-      {"found words as a list",
-       edited([](json& g) { g["level_save_data"][0]["found_words"] = json::array({"ab"}); })},
-      {"a level number as text",
-       edited([](json& g) { g["level_save_data"][0]["level_number"] = "1"; })},
   };
   for (const auto& [name, text] : cases) {
     const ModeSaveLoad back = parseModeSave(text, kLookup);
     EXPECT_FALSE(back.save) << name;
     EXPECT_FALSE(back.problems.empty()) << name << ": the log says what was wrong";
+  }
+}
+
+TEST(ModeSave, OneBadFieldIsResetAndEveryOtherFieldKept) {
+  auto edited = [](auto change) {
+    json j = modeSaveToJson(sample());
+    change(j["game_manager"]);
+    return j.dump();
+  };
+  // What each break leaves: the sample with only the broken field reset.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::function<void(ModeSave&)> expect;
+  } cases[] = {
+      {"coins as text", edited([](json& g) { g["num_coins"] = "300"; }),
+       [](ModeSave& s) { s.numCoins = 0; }},
+      {"a negative count", edited([](json& g) { g["extra_letters"] = -1; }),
+       [](ModeSave& s) { s.extraWordsCounter = 0; }},
+      {"completion missing", edited([](json& g) { g.erase("last_level_completed"); }),
+       [](ModeSave&) {}},
+      {"one hint amount not a pair", edited([](json& g) { g["hint_amounts"][1] = 7; }),
+       [](ModeSave& s) { s.hintAmounts.erase("shuffle"); }},
+      {"hint amounts not a list", edited([](json& g) { g["hint_amounts"] = "many"; }),
+       [](ModeSave& s) { s.hintAmounts.clear(); }},
+      {"levels not a list", edited([](json& g) { g["level_save_data"] = json::object(); }),
+       [](ModeSave& s) { s.levels.clear(); }},
+      {"a level number as text",
+       edited([](json& g) { g["level_save_data"][0]["level_number"] = "1"; }),
+       [](ModeSave& s) { s.levels.clear(); }},
+      {"a level entry not an object",
+       edited([](json& g) { g["level_save_data"].insert(g["level_save_data"].begin(), 5); }),
+       [](ModeSave&) {}},
+      {"extra words as a list",
+       edited([](json& g) { g["level_save_data"][0]["found_extra_words"] = json::array(); }),
+       [](ModeSave& s) { s.levels[1].foundExtraWords.clear(); }},
+      {"tile hints broken",
+       edited([](json& g) { g["level_save_data"][0]["tile_hints"] = nullptr; }),
+       [](ModeSave& s) { s.levels[1].tileHints.clear(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ModeSaveLoad back = parseModeSave(c.text, kLookup);
+    ASSERT_TRUE(back.save) << "one bad field never drops the whole save";
+    EXPECT_FALSE(back.problems.empty()) << "the log says what was reset";
+    ModeSave want = sample();
+    c.expect(want);
+    EXPECT_EQ(back.save->numCoins, want.numCoins);
+    EXPECT_EQ(back.save->extraWordsCounter, want.extraWordsCounter);
+    EXPECT_EQ(back.save->hintAmounts, want.hintAmounts) << "bought hints stay";
+    EXPECT_EQ(back.save->levels.size(), want.levels.size());
+    if (want.levels.count(1) != 0 && back.save->levels.count(1) != 0) {
+      EXPECT_EQ(back.save->levels.at(1).foundLevelWords, want.levels[1].foundLevelWords);
+      EXPECT_EQ(back.save->levels.at(1).foundExtraWords, want.levels[1].foundExtraWords);
+      EXPECT_EQ(back.save->levels.at(1).tileHints, want.levels[1].tileHints);
+      EXPECT_EQ(back.save->levels.at(1).letterHints, want.levels[1].letterHints);
+    }
   }
 }
 
