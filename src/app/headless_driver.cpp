@@ -17,6 +17,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "platform/device_clock.hpp"
+#include "platform/share_service.hpp"
 #include "text/utf8.hpp"
 
 namespace quillo::app {
@@ -267,6 +268,8 @@ nlohmann::json HeadlessDriver::snapshot() {
     collectButtons(app_, scene->root(), buttons);
   }
   s["buttons"] = buttons;
+  // What a share left on the clipboard, as a paste elsewhere would find it.
+  s["clipboard"] = platform::clipboardText();
   engine::Inspector::shared().fillState(s);
   return s;
 }

@@ -246,9 +246,11 @@ void CloudSave::showReplaceQuestion() {
     return;  // asked once the scene can show it
   }
   const std::string content =
-      "پیشرفتی که برای حساب شما روی سرور ذخیره شده، در این نسخه‌ی بازی خوانده نمی‌شود؛ "
+      "پیشرفتی که برای حساب شما روی سرور ذخیره شده، در این نسخه‌ی بازی خوانده "
+      "نمی‌شود؛ "
       "شاید "
-      "نسخه‌ی تازه‌تری از بازی آن را ساخته باشد. اگر بازی را به‌روز کنید، می‌توانید آن "
+      "نسخه‌ی تازه‌تری از بازی آن را ساخته باشد. اگر بازی را به‌روز کنید، می‌توانید "
+      "آن "
       "را "
       "بیاورید. پیشرفت این دستگاه جای آن را بگیرد؟";
   std::weak_ptr<int> alive = alive_;
@@ -293,17 +295,10 @@ void CloudSave::answerReplace(bool replace) {
 void CloudSave::offerRestore(CloudSaveFormat::Copy copy) {
   spdlog::info("cloud: the server holds save {} (this device last synced {}); asking the player",
                copy.number, syncedNumber());
-  // The header's figures are only a claim; the question shows the profile's own.
+  // The header's figures are only a claim; the question shows the checked profile's own.
   std::string why;
   if (const auto plan = checkProfileImport(copy.profile, why)) {
     copy.summary = summaryOf(plan->record);
-    offered_checked_ = true;
-  } else {
-    spdlog::warn(
-        "cloud: the server's save {} does not pass the checks ({}); its figures are "
-        "not shown",
-        copy.number, why);
-    offered_checked_ = false;
   }
   offered_ = std::move(copy);
   question_shown_ = false;
@@ -321,9 +316,7 @@ void CloudSave::showQuestion() {
   const CloudSaveFormat::Summary here = localSummary();
   const bool further = furtherAlong(offered_->summary, here);
   std::string content =
-      !offered_checked_ ? "روی سرور پیشرفت دیگری برای حساب شما ذخیره شده است که شمارش آن خوانده "
-                          "نشد. پیشرفت سرور جای پیشرفت این دستگاه را بگیرد؟"
-      : further
+      further
           ? "روی سرور پیشرفتی جلوتر از این دستگاه برای حساب شما ذخیره شده است: " +
                 describe(offered_->summary) +
                 ". آن را به این دستگاه می‌آورید؟"

@@ -96,7 +96,6 @@ class CloudSave {
   std::string refused_header_;  // the refused copy's header as the server holds it
   std::string replace_agreed_;  // the header of the copy the player let this device replace
   bool question_shown_ = false;
-  bool offered_checked_ = false;  // the offered figures came from its checked profile
   bool force_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

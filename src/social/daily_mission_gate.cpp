@@ -443,6 +443,7 @@ bool AttachDailyMissionGate(engine::Scene& scene) {
   auto& exam = look::addButton(*slot, "Exam", "ورود به آزمون", {-90.f, 112.f}, {300.f, 100.f},
                                look::ButtonStyle::Primary, [p] { p->EnterExam(); });
   c.examButton = &exam;
+  look::greyWhenOff(exam, look::ButtonStyle::Primary);
   c.timeLabel = text(*slot, "ExamTime", {-90.f, 188.f}, {330.f, 40.f}, 24, &P::gateText);
   c.timeLabel->setBestFit(true, 16);
 

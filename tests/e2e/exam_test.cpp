@@ -162,8 +162,17 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
     });
     ASSERT_TRUE(s["mission"]["exam_button"]["enabled"].get<bool>()) << s.dump();
     EXPECT_EQ(s["mission"]["league"]["score"], 0);
-    ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Home/DailyMissionGate/Exam"}})
-                    .value("ok", false));
+    // A scene still fading in takes no taps; on a loaded machine the gate can
+    // be ready before the fade is over, so the player taps again.
+    for (int tries = 0; tries < 10; ++tries) {
+      ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Home/DailyMissionGate/Exam"}})
+                      .value("ok", false));
+      const json st =
+          game.waitForState([](const json& x) { return x["scene"].value("index", -1) == 12; }, 3.0);
+      if (st["scene"].value("index", -1) == 12) {
+        break;
+      }
+    }
     // The question file and the first pictures come first: a loaded machine
     // (the sanitizer suite on two cores) can take a while.
     json e = waitExam(

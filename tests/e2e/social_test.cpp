@@ -292,7 +292,9 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   ASSERT_TRUE(s["mission"]["exam_button"]["enabled"].get<bool>()) << s["mission"].dump();
   EXPECT_NE(s["mission"]["exam_button"]["label"].get<std::string>().find("زمان باقی"),
             std::string::npos);
-  press(a, "Canvas/Home/DailyMissionGate/Exam");
+  // A scene still fading in takes no taps; on a loaded machine the gate can
+  // be ready before the fade is over.
+  go(a, "Canvas/Home/DailyMissionGate/Exam", 12);
   s = a.waitForState([](const json& st) { return sceneOf(st) == 12; });
   EXPECT_EQ(s["scene"]["index"], 12);
   EXPECT_EQ(s["exam_handover"]["url"], kExamUrl);
@@ -432,6 +434,36 @@ TEST(Social, ANewPlayerReadsAPersianNameAndASavedNameShowsAtOnce) {
   EXPECT_EQ(mission(s)["league"]["name"], picked) << "the gate's line, without a new visit";
   EXPECT_EQ(mission(s)["league"]["avatar"], 3);
   EXPECT_EQ(e2e::textAt(game, gate_name), picked);
+  EXPECT_EQ(game.quit(), 0);
+  std::filesystem::remove_all(server_dir);
+}
+
+// Before the day's window the exam button takes no taps, and it looks so: a
+// flat grey face in place of the green art; inside the window the art is back.
+TEST(Social, TheExamButtonLooksOffWhileItIsOff) {
+  const auto server_dir = e2e::makeTempDir("exam-button-server");
+  e2e::DevServerProcess server(
+      server_dir, {"--admin-token", kToken, "--time-zone-minutes", std::to_string(zoneNearTen())});
+  ASSERT_TRUE(server.up());
+  ASSERT_TRUE(admin(server.url(), "/admin/title-data", window("11:00:00", "12:00:00")));
+  e2e::DriverSession game({"--server", server.url()});
+  enterGate(game);
+  json s = game.waitForState([](const json& st) { return timerOf(st).starts_with("Starting"); });
+  ASSERT_FALSE(examEnabled(s)) << s["mission"].dump();
+  const std::string path = "Canvas/Home/DailyMissionGate/Exam";
+  json face = e2e::treeNode(game.send({{"cmd", "tree"}}), path);
+  ASSERT_TRUE(face.is_object());
+  EXPECT_FALSE(face.contains("sprite")) << face.dump();
+  EXPECT_EQ(face["image_color"], json({112, 104, 132, 255})) << "grey, solid";
+  e2e::keepScreenshot(game, "exam_button_off");
+
+  ASSERT_TRUE(admin(server.url(), "/admin/title-data", window("09:00:00", "12:00:00")));
+  enterGate(game);
+  s = game.waitForState([](const json& st) { return examEnabled(st); });
+  ASSERT_TRUE(examEnabled(s)) << s["mission"].dump();
+  game.send({{"cmd", "frames"}, {"n", 2}});
+  face = e2e::treeNode(game.send({{"cmd", "tree"}}), path);
+  EXPECT_NE(face.value("sprite", "").find("button_green"), std::string::npos) << face.dump();
   EXPECT_EQ(game.quit(), 0);
   std::filesystem::remove_all(server_dir);
 }

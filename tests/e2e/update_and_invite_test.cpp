@@ -96,6 +96,13 @@ TEST(Invite, SharingWritesThePictureOfTheScreensTopAndReportsIt) {
   ASSERT_TRUE(s["share"]["ok"].get<bool>()) << s["share"].dump();
   EXPECT_NE(s["share"]["text"].get<std::string>().find(code), std::string::npos)
       << "the message carries the code";
+  // The desktop copies the text, and says so and nothing more.
+  EXPECT_TRUE(s["share"]["copied"].get<bool>());
+  EXPECT_EQ(s["clipboard"], s["share"]["text"]) << "a paste finds the invitation";
+  const std::string told = e2e::textAt(game, "InviteFriendsDialog/Panel/Status");
+  EXPECT_NE(told.find("کپی شد"), std::string::npos) << told;
+  EXPECT_EQ(told.find("آماده"), std::string::npos) << told;
+  e2e::keepScreenshot(game, "invite_shared");
   const std::filesystem::path file = s["share"]["file"].get<std::string>();
   EXPECT_EQ(file.parent_path().parent_path(), game.dataDir() / "cache");
   // A PNG of the top 48 % of the 1080 x 1920 frame.
