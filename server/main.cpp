@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "dev_server.hpp"
+#include "store_copy.hpp"
 
 namespace {
 quillo::devserver::DevServer* g_server = nullptr;
@@ -67,9 +68,25 @@ int main(int argc, char** argv) {
                  "Another statistic clients may write themselves (repeatable)");
   app.add_flag("--no-client-statistics", no_client_stats,
                "Refuse UpdatePlayerStatistics from clients");
+  std::string copy_to;
+  app.add_option("--copy-players-to", copy_to,
+                 "Move everything of the --db SQLite file into this empty PostgreSQL database "
+                 "(postgresql://...), then exit");
   app.add_flag("--report-words", report_words,
                "Print the reported words, most-reported first (players, level, word), and exit");
   CLI11_PARSE(app, argc, argv);
+  if (!copy_to.empty()) {
+    const auto copied = quillo::devserver::copySqliteToPostgres(options.db_path, copy_to);
+    if (!copied.ok()) {
+      spdlog::error("devserver: nothing was moved: {}", copied.error);
+      return 1;
+    }
+    for (const auto& [table, rows] : copied.rows) {
+      std::printf("%s\t%lld\n", table.c_str(), static_cast<long long>(rows));
+    }
+    spdlog::info("devserver: {} moved to PostgreSQL", options.db_path);
+    return 0;
+  }
   if (report_words) {
     std::string error;
     auto store = quillo::devserver::Store::open(options.db_path, error, options.store);

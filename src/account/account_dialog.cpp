@@ -305,7 +305,7 @@ void AccountDialog::showTop() {
     std::string note;
     if (!rows || !c->leaderboardPanelVisible) {
       note =
-          "فهرست برترین‌ها پس از ورود به حساب خوانده "
+          "فهرست برترین‌ها پس از ورود به حساب نمایش داده "
           "می‌شود.";
     } else if (rows->empty()) {
       note = "هنوز کسی امتیازی ثبت نکرده است.";
@@ -447,9 +447,9 @@ AccountDialog::Form addForm(engine::Node& page, float top) {
   AccountDialog::Form form;
   form.email = &addField(page, "Email", "ایمیل", "name@example.com", top, 254);
   form.password =
-      &addField(page, "Password", "رمز عبور", "دست‌کم ۶ نویسه", top + 190.f, 100);
+      &addField(page, "Password", "رمز عبور", "دست‌کم ۶ حرف", top + 190.f, 100);
   form.password->masked = true;
-  form.username = &addField(page, "Username", "نام کاربری", "از ۳ تا ۲۰ نویسه", top + 380.f, 20);
+  form.username = &addField(page, "Username", "نام کاربری", "از ۳ تا ۲۰ حرف", top + 380.f, 20);
   // A Persian user name is shown joined, right to left.
   form.username->setDisplayTransform(
       [](const std::string& logical) { return text::persianDisplayFix(logical); });

@@ -250,6 +250,13 @@ nlohmann::json HeadlessDriver::tree(const engine::Node& node) const {
   return j;
 }
 
+nlohmann::json HeadlessDriver::finishDeferred(const nlohmann::json& defer) {
+  if (defer.value("cmd", std::string()) == "frames") {
+    return {{"ok", true}, {"frame", app_.time().frameCount}};
+  }
+  return {{"ok", true}, {"time", app_.time().time}};
+}
+
 nlohmann::json HeadlessDriver::snapshot() {
   nlohmann::json s = {{"ok", true}};
   const engine::Scene* scene = app_.scenes().activeScene();
@@ -281,6 +288,9 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     if (!n) {
       return error("frames needs a whole \"n\" from 0 to " + std::to_string(kMaxDrivenFrames));
     }
+    if (real_time_waits_) {
+      return {{"ok", true}, {"defer", {{"cmd", name}, {"frames", static_cast<int>(*n)}}}};
+    }
     frames(static_cast<int>(*n));
     return {{"ok", true}, {"frame", app_.time().frameCount}};
   }
@@ -288,6 +298,9 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     const auto seconds = engine::commandNumber(cmd, "seconds", 0.0, kMaxDrivenSec);
     if (!seconds) {
       return error("wait needs \"seconds\" from 0 to 3600");
+    }
+    if (real_time_waits_) {
+      return {{"ok", true}, {"defer", {{"cmd", name}, {"seconds", *seconds}}}};
     }
     frames(static_cast<int>(std::ceil(*seconds / kFrameSec - 1e-9)));
     return {{"ok", true}, {"time", app_.time().time}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -123,6 +124,10 @@ class App {
   void render();
   const Backdrop* topReadyBackdrop(const std::vector<Node*>& tops) const;
   void updateCanvasScale();
+#ifdef __EMSCRIPTEN__
+  static void webFrame(void* self);
+  std::optional<std::chrono::steady_clock::time_point> web_last_frame_;
+#endif
 
   AppConfig config_;
   Time time_;

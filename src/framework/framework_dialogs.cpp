@@ -280,6 +280,13 @@ std::unique_ptr<engine::Node> makeSettings() {
   auto& account = look::addButton(panel, "Account", "حساب کاربری", {-200.f, 1235.f}, link,
                                   ButtonStyle::Accent, nullptr);
   account.node().addComponent<ButtonOpenDialog>(DialogType::Account, DialogShow::STACK);
+#ifdef __EMSCRIPTEN__
+  // A page cannot remind a player once it is closed; say so rather than
+  // offer a switch that does nothing.
+  look::addText(panel, "RemindersOff",
+                "یادآورها در نسخه‌ی مرورگر خاموش‌اند.",
+                {0.f, 1345.f}, {kRowW, 80.f}, 38, look::kInk, false);
+#endif
   return std::move(frame.root);
 }
 

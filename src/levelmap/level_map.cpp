@@ -915,7 +915,7 @@ std::unique_ptr<engine::Node> makeAdsErrorDialog() {
   auto& d = frame.root->addComponent<NetworkError>();
   look::wireClose(frame, d);
   auto& t = look::addText(*frame.panel, "Message",
-                          "الان ویدیویی برای نمایش نیست. کمی بعد دوباره امتحان کنید.", {0.f, 380.f},
+                          "فعلاً ویدیویی برای نمایش نیست. کمی بعد دوباره امتحان کنید.", {0.f, 380.f},
                           {760.f, 200.f}, 44, look::kInk, false, true);
   t.setLineSpacing(1.2f);
   NetworkError* p = &d;

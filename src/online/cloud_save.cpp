@@ -25,7 +25,7 @@ platform::Settings& store() {
 }
 
 std::string describe(const CloudSaveFormat::Summary& s) {
-  return "مرحله‌ی " + text::displayNumber(s.levels) + "، " + text::displayNumber(s.coins) +
+  return "مرحله " + text::displayNumber(s.levels) + "، " + text::displayNumber(s.coins) +
          " سکه و " + text::displayNumber(s.stars) + " ستاره";
 }
 
@@ -320,7 +320,7 @@ void CloudSave::showQuestion() {
           ? "روی سرور پیشرفتی جلوتر از این دستگاه برای حساب شما ذخیره شده است: " +
                 describe(offered_->summary) +
                 ". آن را به این دستگاه می‌آورید؟"
-          : "پیشرفت ذخیره‌شده‌ی روی سرور با این دستگاه فرق "
+          : "پیشرفتِ ذخیره‌شده روی سرور با این دستگاه فرق "
             "دارد. "
             "روی "
             "سرور: " +

@@ -29,10 +29,10 @@ constexpr const char* kNoCode = "هنوز کدی ندارید";
 
 std::string statusFor(bool captured, const platform::ShareService::Result& r) {
   if (!captured) {
-    return "گرفتن تصویر نشد؛ دوباره امتحان کنید.";
+    return "تصویر گرفته نشد؛ دوباره امتحان کنید.";
   }
   if (!r.shared) {
-    return "فرستادن دعوت نشد؛ دوباره امتحان کنید.";
+    return "دعوت فرستاده نشد؛ دوباره امتحان کنید.";
   }
   // Says what happened, no more: on the desktop nothing is sent by itself.
   if (r.text_copied && r.folder_opened) {
@@ -203,7 +203,7 @@ void InviteFriends::OnRedeemClick() {
         } else if (reason == "unknown_code") {
           tell("این کد پیدا نشد؛ آن را دوباره بررسی کنید.");
         } else {
-          tell("ثبت کد نشد؛ بعداً دوباره امتحان کنید.");
+          tell("کد ثبت نشد؛ بعداً دوباره امتحان کنید.");
         }
       },
       [this, alive = alive_](const PlayFabError& e) {

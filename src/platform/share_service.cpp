@@ -6,6 +6,9 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/headless_video.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/web_services.hpp"
+#endif
 
 namespace platform {
 namespace {
@@ -30,7 +33,11 @@ std::string clipboardText() {
 
 ShareService& ShareService::current() {
   if (!installedShare()) {
+#ifdef __EMSCRIPTEN__
+    installedShare() = std::make_unique<WebShareService>();
+#else
     installedShare() = std::make_unique<DesktopShareService>();
+#endif
   }
   return *installedShare();
 }

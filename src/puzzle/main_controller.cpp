@@ -58,11 +58,11 @@ bool MainController::StartLevel() {
         "CoinCheckNotice",
         [] {
           if (DialogController* d = DialogController::instance) {
-            d->ShowOkDialog("سکه‌ها",
-                            "شمار سکه‌های شما با سابقه‌اش نمی‌خواند، پس سکه‌ها از نو "
-                            "شمرده "
-                            "شدند.",
-                            nullptr, DialogShow::STACK);
+            d->ShowOkDialog(
+                "سکه‌ها",
+                "شمار سکه‌های شما درست نبود و دوباره شمرده "
+                "شد.",
+                nullptr, DialogShow::STACK);
           }
         },
         0.5);

@@ -312,8 +312,9 @@ std::unique_ptr<engine::Node> makeWinDialog() {
   auto& play = look::addButton(panel, "Play", "ادامه", {190.f, 1060.f}, {360.f, 130.f},
                                look::ButtonStyle::Primary, [p] { p->NextClick(); });
   d.playButton = &play.node();
-  auto& video = look::addButton(panel, "Video", "ویدیو و ۱۵ سکه", {-190.f, 1060.f}, {360.f, 130.f},
-                                look::ButtonStyle::Accent, [p] { p->WatchVideo(); });
+  auto& video =
+      look::addButton(panel, "Video", "۱۵ سکه با دیدن ویدیو", {-190.f, 1060.f}, {360.f, 130.f},
+                      look::ButtonStyle::Accent, [p] { p->WatchVideo(); });
   d.videoBtn = &video.node();
   // Hidden from the first frame: the counts show them one after another.
   for (engine::Node* n : {d.prize, d.extraWords, d.totalScore, d.playButton, d.videoBtn}) {

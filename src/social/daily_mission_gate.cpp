@@ -51,7 +51,8 @@ std::string persianTimerLabel(const std::string& label) {
     return "زمان باقی‌مانده‌ی آزمون: " + tail(DailyEventTimer::kStarted);
   }
   if (label.starts_with(DailyEventTimer::kStartingSoon)) {
-    return "آزمون امروز تا " + tail(DailyEventTimer::kStartingSoon) + " دیگر";
+    return "آزمون امروز تا " + tail(DailyEventTimer::kStartingSoon) +
+           " دیگر آغاز می‌شود.";
   }
   if (label == DailyEventTimer::kOver) {
     return "آزمون امروز تمام شد؛ فردا برگردید.";

@@ -60,6 +60,9 @@ WorkerHandle WorkerBehaviour::StartWorker(std::unique_ptr<Worker> worker, Finish
 }
 
 void WorkerBehaviour::update() {
+  if (worker_) {
+    worker_->Step();  // the job itself, where there are no threads
+  }
   if (!worker_ || !worker_->Stopped()) {
     return;
   }

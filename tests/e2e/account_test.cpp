@@ -212,8 +212,10 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
     EXPECT_EQ(a.dump().find(password), std::string::npos) << "no password in the snapshot";
     EXPECT_EQ(first.quit(), 0);
   }
-  // The password is kept only in the private secret store, never in the settings.
-  EXPECT_FALSE(fileHolds(first_dir, password, "secrets.json"));
+  // No file of the device keeps the password, not even the private secret store,
+  // which holds the device's own sign-in key instead.
+  EXPECT_FALSE(fileHolds(first_dir, password));
+  EXPECT_TRUE(fileHolds(first_dir, "playfab.device_link"));
   {
     struct stat st {};
     ASSERT_EQ(::stat((first_dir / "secrets.json").c_str(), &st), 0);

@@ -268,9 +268,8 @@ TEST(CloudSave, ProgressFollowsTheAccountAndNewerSavesWin) {
         [](const json& st) { return !st["dialogs"].empty() && st["dialogs"].back() == "YesNo"; });
     const std::string shown_tree = second.tree();
     EXPECT_NE(shown_tree.find("بازیابی پیشرفت"), std::string::npos);
-    EXPECT_NE(
-        shown_tree.find("مرحله‌ی " + persianDigits(first_progress["levels"].get<int>())),
-        std::string::npos);
+    EXPECT_NE(shown_tree.find("مرحله " + persianDigits(first_progress["levels"].get<int>())),
+              std::string::npos);
     second.answer(true);
     s = second.waitFor([](const json& st) { return st["cloud"]["restores"] == 1; });
     ASSERT_EQ(s["cloud"]["restores"], 1) << s["cloud"].dump();

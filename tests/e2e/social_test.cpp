@@ -231,7 +231,8 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   c.send({{"cmd", "type"}, {"text", own[0]["name"].get<std::string>()}});
   ASSERT_TRUE(press(c, "PromoteDialog/Panel/Save"));
   json s = c.waitForState([](const json& st) { return count(dialogs(st), "Ok") == 1; });
-  EXPECT_NE(s["profile"]["status"].get<std::string>().find("بازیکن دیگری"), std::string::npos)
+  EXPECT_NE(s["profile"]["status"].get<std::string>().find("پیش‌تر گرفته شده"),
+            std::string::npos)
       << s["profile"].dump();
   EXPECT_EQ(count(dialogs(s), "NoInternet"), 0) << "a refusal is not a lost connection";
   EXPECT_EQ(s["profile"]["name"], own[2]["name"]) << "the old name stands";

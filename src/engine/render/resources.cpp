@@ -352,7 +352,9 @@ void Resources::evictOverBudget() {
   if (freed) {
     // Freed pictures are megabytes each; hand their pages back to the system
     // rather than keep them in the allocator's free lists.
+#ifdef __GLIBC__
     malloc_trim(0);
+#endif
   }
 }
 
