@@ -390,8 +390,8 @@ TEST(CloudSave, TheRestoreQuestionReadsWholeWithTheCopysCheckedFigures) {
     const json message = fresh.treeNode("YesNoDialog/Panel/Message");
     ASSERT_TRUE(message.is_object());
     const std::string text = message.value("text", "");
-    EXPECT_NE(text.find("مرحله‌ی " + persianDigits(3)), std::string::npos) << text;
-    EXPECT_EQ(text.find("مرحله‌ی ۰"), std::string::npos) << "the header's claim: " << text;
+    EXPECT_NE(text.find(persianDigits(3) + "، "), std::string::npos) << "3 levels: " << text;
+    EXPECT_EQ(text.find("۰، "), std::string::npos) << "the header's claim: " << text;
     EXPECT_EQ(text.find("۵ ستاره"), std::string::npos) << text;
     EXPECT_NE(text.find("می‌آورید؟"), std::string::npos)
         << "the question is asked: " << text;

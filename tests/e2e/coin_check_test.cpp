@@ -35,7 +35,7 @@ TEST(CoinCheck, AClearedBalanceShowsOnTheCounterAtOnce) {
   const json s =
       game.waitForState([](const json& st) { return e2e::has(e2e::dialogs(st), "Ok"); }, 10.0);
   ASSERT_TRUE(e2e::has(e2e::dialogs(s), "Ok")) << s.dump().substr(0, 800);
-  EXPECT_NE(e2e::textAt(game, "OkDialog/Panel/Message").find("از نو"), std::string::npos);
+  EXPECT_NE(e2e::textAt(game, "OkDialog/Panel/Message").find("شمرده"), std::string::npos);
   EXPECT_EQ(s["coins"], 0);
   EXPECT_EQ(e2e::textAt(game, "Canvas/TopBar/Coins/Amount"), "0")
       << "the counter shows what the game holds";
