@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/interstitials.hpp"
+#include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
 #include "engine/display_options.hpp"
 #include "engine/inspector.hpp"
@@ -332,12 +333,16 @@ void LevelsMap::PlaceCharacterToLastUnlockedLevel() {
 engine::Routine LevelsMap::WalkLater(int number, double delay_sec) {
   // No taps between the arrival and the walk: the marker is about to move.
   canPressLevelBtn = false;
+  // Between two levels, on arrival, before the walk opens any popup: a moment
+  // for an interstitial. The walk waits until it is closed.
+  if (ads::Interstitials::OfferMoment()) {
+    while (ads::RewardedVideos::IsShowing()) {
+      co_await engine::nextFrame();
+    }
+  }
   co_await engine::waitSeconds(delay_sec);
   canPressLevelBtn = true;
   WalkToLevelInternal(number);
-  // Between two levels, once the marker has arrived: a moment for an interstitial.
-  co_await engine::waitSeconds(2.0);
-  ads::Interstitials::OfferMoment();
 }
 
 void LevelsMap::WalkToLevelInternal(int number) {

@@ -5,6 +5,7 @@
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/back_key.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/scene_loading.hpp"
 #include "framework/scene_table.hpp"
@@ -123,7 +124,7 @@ void MainController::OnComplete() {
 }
 
 void MainController::update() {
-  if (engine::App::get().input().backPressed() && !PuzzleDialogShowing()) {
+  if (BackKey::pending() && !PuzzleDialogShowing()) {
     ShowPauseDialog();
   }
 }

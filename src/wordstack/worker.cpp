@@ -71,6 +71,15 @@ void Worker::Join() {
   }
   thread_.join();
 }
+
+void Worker::WaitUntilStopped() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+    thread_.join();
+  }
+}
+#else
+// Step() runs the job on the caller's thread; there is nothing to wait for.
+void Worker::WaitUntilStopped() {}
 #endif
 
 void Worker::SetStopped() {

@@ -29,6 +29,8 @@ class Worker {
   void Stop();
   // Stops the job and waits for its thread to end.
   void Join();
+  // Waits for the job to end by itself (no stop is asked for).
+  void WaitUntilStopped();
   // Where there are no threads (the web), runs the job's next piece on the
   // caller's thread: Begin() the first time, then one DoWork(). Elsewhere it
   // does nothing; the thread runs the job.
