@@ -57,21 +57,21 @@ std::optional<std::string> checkPassword(std::string_view password) {
   }
   std::size_t n = text::codePointLength(password);
   if (n < kPasswordMin) {
-    return "رمز عبور باید دست‌کم ۶ نویسه باشد.";
+    return "رمز عبور باید دست‌کم ۶ حرف باشد.";
   }
   if (n > kPasswordMax) {
-    return "رمز عبور باید حداکثر ۱۰۰ نویسه باشد.";
+    return "رمز عبور باید حداکثر ۱۰۰ حرف باشد.";
   }
   return std::nullopt;
 }
 
 std::optional<std::string> checkUsername(std::string_view username) {
   if (username.empty()) {
-    return "یک نام کاربری بنویسید؛ از ۳ تا ۲۰ نویسه.";
+    return "یک نام کاربری بنویسید؛ از ۳ تا ۲۰ حرف.";
   }
   std::size_t n = text::codePointLength(username);
   if (n < kUsernameMin || n > kUsernameMax) {
-    return "نام کاربری باید از ۳ تا ۲۰ نویسه باشد.";
+    return "نام کاربری باید از ۳ تا ۲۰ حرف باشد.";
   }
   return std::nullopt;
 }

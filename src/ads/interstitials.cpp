@@ -50,7 +50,16 @@ bool Interstitials::OfferMoment() {
     }
   }
   ++n;
+  if (!shown) {
+    CacheAhead();
+  }
   return shown;
+}
+
+void Interstitials::CacheAhead() {
+  if (Appodeal::isInitialized() && !Appodeal::isLoaded(Appodeal::INTERSTITIAL)) {
+    Appodeal::cache(Appodeal::INTERSTITIAL);
+  }
 }
 
 }  // namespace quillo::ads

@@ -7,13 +7,16 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/appodeal.hpp"
+#include "ads/interstitials.hpp"
 #include "ads/networks.hpp"
 #include "ads/tapligh.hpp"
 #include "ads/video_allowance.hpp"
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/scene.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "framework/back_key.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
 #include "framework/sound.hpp"
@@ -54,6 +57,8 @@ class LoadingPanel {
     node_ = &root;
     alive_ = root.addComponent<Life>().alive;
   }
+  // The back key leaves the wait, and reaches nothing beneath.
+  bool backPressed() { return hold_.take(); }
   ~LoadingPanel() {
     if (node_ && *alive_) {
       node_->destroy();
@@ -68,12 +73,35 @@ class LoadingPanel {
   };
   engine::Node* node_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(false);
+  BackKey::Hold hold_;
 };
+
+// Lives on the root of the scene that asked for a video; a reward for a scene
+// that has gone is dropped.
+class AskerLife : public engine::Component {
+ public:
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  void onDestroy() override { *alive = false; }
+};
+
+std::shared_ptr<bool> askingScene() {
+  engine::App* app = engine::App::instance();
+  engine::Scene* scene = app ? app->scenes().activeScene() : nullptr;
+  if (!scene) {
+    return std::make_shared<bool>(true);
+  }
+  AskerLife* life = scene->root().getComponent<AskerLife>();
+  if (!life) {
+    life = &scene->root().addComponent<AskerLife>();
+  }
+  return life->alive;
+}
 
 struct Request {
   std::string placement;
   std::function<void()> on_rewarded;
   std::function<void()> on_no_video;
+  std::shared_ptr<bool> asker = askingScene();
 };
 
 // The manager of the rewarded videos: the Appodeal facade's listener.
@@ -88,6 +116,10 @@ class Manager final : public RewardedVideoCallbacks, public InterstitialCallback
   Networks::Subscription errors = 0;
 
   void noVideo(Request& r, DialogType dialog) {
+    if (!*r.asker) {
+      spdlog::info("ads: no video for {}, and the screen that asked for it is gone", r.placement);
+      return;
+    }
     if (r.on_no_video) {
       r.on_no_video();
     } else {
@@ -145,6 +177,11 @@ class Manager final : public RewardedVideoCallbacks, public InterstitialCallback
     }
     Request r = std::move(*showing);
     showing.reset();
+    if (!*r.asker) {
+      spdlog::info("ads: the reward for {} is dropped: the screen that asked for it is gone",
+                   r.placement);
+      return;
+    }
     if (UsesAllowance(r.placement)) {
       VideoAllowance::Use();
     }
@@ -214,6 +251,8 @@ void RewardedVideos::Install(std::unique_ptr<AdNetwork> network) {
   Appodeal::setRewardedVideoCallbacks(&m);
   Appodeal::initialize(online::settings().ads.appodeal_key,
                        Appodeal::INTERSTITIAL | Appodeal::REWARDED_VIDEO, false);
+  // The first interstitial is loaded ahead of the first moment that shows one.
+  Interstitials::CacheAhead();
 }
 
 std::string_view RewardedVideos::NetworkName() {
@@ -301,6 +340,10 @@ void RewardedVideosClock::update() {
 void RewardedVideos::Tick(double dt) {
   Manager& m = manager();
   if (!m.waiting) {
+    return;
+  }
+  if (m.panel && m.panel->backPressed()) {
+    CancelWaiting();
     return;
   }
   m.wait_left -= dt;

@@ -107,7 +107,7 @@ void RegisterAdDialogTemplates() {
   if (!DialogTemplates::Has(DialogType::adsProcessError)) {
     DialogTemplates::Register(DialogType::adsProcessError, [] {
       return makeNotice<Dialog>("AdsProcessErrorDialog", "ویدیو آماده نیست",
-                                "الان ویدیویی آماده نیست؛ کمی بعد دوباره امتحان کنید.");
+                                "فعلاً ویدیویی آماده نیست؛ کمی بعد دوباره امتحان کنید.");
     });
   }
 }

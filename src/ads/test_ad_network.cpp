@@ -8,9 +8,11 @@
 
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/ui/backdrop.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/back_key.hpp"
 #include "framework/dialog_look.hpp"
 #include "framework/persian_label.hpp"
 #include "online/connectivity_probe.hpp"
@@ -44,6 +46,9 @@ class TestAdScreen {
     root.rect.stretch();
     root.addComponent<engine::Image>(engine::Color{24, 16, 48, 250});
     root.addComponent<engine::Button>();  // every tap stops here
+    // The page and the game beneath stand still while the ad shows: once
+    // still, that frame is held and copied whole, under the live countdown.
+    root.addComponent<engine::Backdrop>();
     node_ = &root;
     alive_ = root.addComponent<NodeLife>().alive;
     const bool video = type == AdType::RewardedVideo;
@@ -56,12 +61,36 @@ class TestAdScreen {
     countdown_ = &look::addText(root, "Countdown", "", {0.f, 1040.f}, {400.f, 200.f}, 120,
                                 look::kGold, true);
     skip_ = &look::addButton(root, "Skip", "رد کردن", {-360.f, 120.f}, {300.f, 100.f},
-                             look::ButtonStyle::Secondary, [&network] { network.CloseShowing(); })
+                             look::ButtonStyle::Secondary, [&network] { network.AskToClose(); })
                  .node();
     close_ = &look::addButton(root, "Close", "بستن", {0.f, 1400.f}, {450.f, 150.f},
                               look::ButtonStyle::Primary, [&network] { network.FinishShowing(); })
                   .node();
     close_->setActive(false);
+    if (video) {
+      // Closing a video before its end gives nothing; the player is told so first.
+      engine::Node& ask = root.addChild("Question");
+      ask.rect.stretch();
+      ask.addComponent<engine::Image>(engine::Color{0, 0, 0, 200});
+      ask.addComponent<engine::Button>();
+      look::addText(
+          ask, "Message",
+          "اگر ویدیو را پیش از پایانش ببندید، جایزه‌ای "
+          "نمی‌گیرید.",
+          {0.f, 860.f}, {860.f, 240.f}, 52, look::kWhite, true, true);
+      look::addButton(ask, "Resume", "ادامه‌ی ویدیو", {200.f, 1120.f}, {380.f, 140.f},
+                      look::ButtonStyle::Primary, [&network] { network.ResumeShowing(); });
+      look::addButton(ask, "Leave", "بستن بی‌جایزه", {-200.f, 1120.f}, {380.f, 140.f},
+                      look::ButtonStyle::Danger, [&network] { network.CloseShowing(); });
+      ask.setActive(false);
+      question_ = &ask;
+    }
+  }
+  bool backPressed() { return hold_.take(); }
+  void ask(bool on) {
+    if (question_ && node_ && *alive_) {
+      question_->setActive(on);
+    }
   }
   ~TestAdScreen() {
     if (node_ && *alive_) {
@@ -90,6 +119,8 @@ class TestAdScreen {
   engine::Text* countdown_ = nullptr;
   engine::Node* skip_ = nullptr;
   engine::Node* close_ = nullptr;
+  engine::Node* question_ = nullptr;
+  BackKey::Hold hold_;
 };
 
 TestAdNetwork::TestAdNetwork(online::AdSettings settings, std::uint64_t seed)
@@ -207,6 +238,29 @@ void TestAdNetwork::CloseShowing() {
   close(false);
 }
 
+void TestAdNetwork::AskToClose() {
+  if (!showing_) {
+    return;
+  }
+  if (showing_->done || showing_->type != AdType::RewardedVideo) {
+    CloseShowing();
+    return;
+  }
+  showing_->asking = true;
+  if (screen_) {
+    screen_->ask(true);
+  }
+}
+
+void TestAdNetwork::ResumeShowing() {
+  if (showing_ && showing_->asking) {
+    showing_->asking = false;
+    if (screen_) {
+      screen_->ask(false);
+    }
+  }
+}
+
 void TestAdNetwork::FailShowing() {
   if (showing_) {
     const AdType type = showing_->type;
@@ -256,7 +310,16 @@ void TestAdNetwork::Tick(double dt) {
       }
     }
   }
-  if (showing_ && !showing_->done) {
+  // The back key belongs to the ad on screen: a second press on the question
+  // goes back to the video.
+  if (showing_ && screen_ && screen_->backPressed()) {
+    if (showing_->asking) {
+      ResumeShowing();
+    } else {
+      AskToClose();
+    }
+  }
+  if (showing_ && !showing_->done && !showing_->asking) {
     showing_->left = std::max(0.0, showing_->left - dt);
     showing_->done = showing_->left <= 0.0;
     if (screen_) {
@@ -282,6 +345,7 @@ void TestAdNetworkDriver::awake() {
                               {"interstitial", network->IsLoaded(AdType::Interstitial)}};
     state["ads"]["showing"] = network->IsShowing();
     state["ads"]["countdown"] = network->countdown();
+    state["ads"]["asking"] = network->asking();
     state["ads"]["type"] = !type                            ? ""
                            : *type == AdType::RewardedVideo ? "rewarded"
                                                             : "interstitial";

@@ -42,6 +42,11 @@ class TestAdNetwork : public AdNetwork {
   void FinishShowing();
   void CloseShowing();
   void FailShowing();
+  // The player's early close (the back key or the skip button): a video still
+  // running asks first, since closing it gives nothing; anything else closes.
+  void AskToClose();
+  void ResumeShowing();
+  bool asking() const { return showing_ && showing_->asking; }
   // Seconds left of the showing video (0 when done or none).
   double countdown() const { return showing_ ? showing_->left : 0.0; }
   std::optional<AdType> showingType() const;
@@ -62,6 +67,7 @@ class TestAdNetwork : public AdNetwork {
     AdType type;
     double left = 0.0;
     bool done = false;
+    bool asking = false;  // the early-close question is up; the video waits
   };
   Slot& slot(AdType t) { return t == AdType::Interstitial ? interstitial_ : rewarded_; }
   const Slot& slot(AdType t) const { return t == AdType::Interstitial ? interstitial_ : rewarded_; }

@@ -19,6 +19,9 @@
 #include "app/folder_in_use.hpp"
 #include "app/headless_driver.hpp"
 #include "app/scene_registry.hpp"
+#ifdef __EMSCRIPTEN__
+#include "app/web_page.hpp"
+#endif
 #include "engine/app.hpp"
 #include "engine/inspector.hpp"
 #include "engine/node.hpp"
@@ -61,7 +64,13 @@ void openStores(const AppOptions& options) {
 }
 
 void commitStores() {
+#ifdef __EMSCRIPTEN__
+  const bool pending = platform::Settings::current().hasPending();
   platform::Settings::current().commitPending();
+  syncDataFolder(pending);
+#else
+  platform::Settings::current().commitPending();
+#endif
 }
 
 // The player's coins and levels as the driver reports them (levels counted from 1).
@@ -219,6 +228,9 @@ int runGame(const AppOptions& options) {
   app.scenes().processPendingLoads();
 
   if (!options.headless) {
+#ifdef __EMSCRIPTEN__
+    installWebPage(app);
+#endif
     return app.run();
   }
   HeadlessDriver driver(app);

@@ -17,6 +17,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "platform/device_clock.hpp"
+#include "platform/share_service.hpp"
 #include "text/utf8.hpp"
 
 namespace quillo::app {
@@ -214,6 +215,16 @@ nlohmann::json HeadlessDriver::tree(const engine::Node& node) const {
     if (const auto* t = dynamic_cast<const engine::Text*>(c.get()); t && !j.contains("text")) {
       j["text"] = t->logicalText();
       j["text_color"] = colorJson(t->color);
+      if (!t->text().empty()) {
+        // Whether its lines fit its box as laid out now, and at what size.
+        constexpr float kSlack = 1.5f;
+        const engine::Rect r = node.layoutRect();
+        j["fits"] = t->preferredHeight() <= r.h + kSlack &&
+                    (t->wrap() || t->preferredWidth() <= r.w + kSlack);
+        j["font_size"] = t->usedFontSize();
+        j["wraps"] = t->wrap();
+        j["asked_size"] = t->fontSize();
+      }
     }
     // What a picture or plain rect draws, so that tests can measure contrast.
     if (const auto* img = dynamic_cast<const engine::Image*>(c.get());
@@ -239,6 +250,13 @@ nlohmann::json HeadlessDriver::tree(const engine::Node& node) const {
   return j;
 }
 
+nlohmann::json HeadlessDriver::finishDeferred(const nlohmann::json& defer) {
+  if (defer.value("cmd", std::string()) == "frames") {
+    return {{"ok", true}, {"frame", app_.time().frameCount}};
+  }
+  return {{"ok", true}, {"time", app_.time().time}};
+}
+
 nlohmann::json HeadlessDriver::snapshot() {
   nlohmann::json s = {{"ok", true}};
   const engine::Scene* scene = app_.scenes().activeScene();
@@ -257,6 +275,8 @@ nlohmann::json HeadlessDriver::snapshot() {
     collectButtons(app_, scene->root(), buttons);
   }
   s["buttons"] = buttons;
+  // What a share left on the clipboard, as a paste elsewhere would find it.
+  s["clipboard"] = platform::clipboardText();
   engine::Inspector::shared().fillState(s);
   return s;
 }
@@ -268,6 +288,9 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     if (!n) {
       return error("frames needs a whole \"n\" from 0 to " + std::to_string(kMaxDrivenFrames));
     }
+    if (real_time_waits_) {
+      return {{"ok", true}, {"defer", {{"cmd", name}, {"frames", static_cast<int>(*n)}}}};
+    }
     frames(static_cast<int>(*n));
     return {{"ok", true}, {"frame", app_.time().frameCount}};
   }
@@ -275,6 +298,9 @@ nlohmann::json HeadlessDriver::handle(const nlohmann::json& cmd) {
     const auto seconds = engine::commandNumber(cmd, "seconds", 0.0, kMaxDrivenSec);
     if (!seconds) {
       return error("wait needs \"seconds\" from 0 to 3600");
+    }
+    if (real_time_waits_) {
+      return {{"ok", true}, {"defer", {{"cmd", name}, {"seconds", *seconds}}}};
     }
     frames(static_cast<int>(std::ceil(*seconds / kFrameSec - 1e-9)));
     return {{"ok", true}, {"time", app_.time().time}};

@@ -28,6 +28,12 @@ class HeadlessDriver {
   int run(std::istream& in, std::ostream& out);
   bool quitRequested() const { return quit_; }
 
+  // In a page the frames run in real time: "wait" and "frames" then answer
+  // {"ok": true, "defer": {...}} at once, the page lets that much time or that
+  // many frames pass, and finishDeferred() gives the command's real answer.
+  void setRealTimeWaits(bool on) { real_time_waits_ = on; }
+  nlohmann::json finishDeferred(const nlohmann::json& defer);
+
   // Returns the state snapshot (also the answer of "state").
   nlohmann::json snapshot();
 
@@ -42,6 +48,7 @@ class HeadlessDriver {
 
   engine::App& app_;
   bool quit_ = false;
+  bool real_time_waits_ = false;
 };
 
 }  // namespace quillo::app

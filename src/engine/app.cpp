@@ -7,9 +7,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include "engine/audio.hpp"
 #include "engine/component.hpp"
+#include "engine/memory_use.hpp"
 #include "engine/node.hpp"
 #include "engine/tree_walk.hpp"
 #include "engine/ui/backdrop.hpp"
@@ -132,6 +137,7 @@ bool App::init() {
   if (!config_.video) {
     return true;
   }
+  memory::keepLargeBuffersApart();
   if (config_.headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -148,6 +154,19 @@ bool App::init() {
   int w = config_.headless ? static_cast<int>(kCanvasWidth) : config_.window_width;
   int h = config_.headless ? static_cast<int>(kCanvasHeight) : config_.window_height;
   Uint32 flags = config_.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas to the viewport with CSS; SDL follows it and
+  // draws at the device's pixel ratio.
+  flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  {
+    double css_w = 0.0, css_h = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &css_w, &css_h) == EMSCRIPTEN_RESULT_SUCCESS &&
+        css_w >= 1.0 && css_h >= 1.0) {
+      w = static_cast<int>(css_w);
+      h = static_cast<int>(css_h);
+    }
+  }
+#endif
   window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              w, h, flags);
   if (!window_) {
@@ -174,6 +193,23 @@ bool App::init() {
                        {"texture_budget", r.textureBudget()},
                        {"prefetched", r.prefetchedCount()}};
     state["target_fps"] = target_fps_;
+  });
+  // What the process holds, for the memory benchmark: what it holds now, the
+  // most it held (since the start or the last "reset_peak") and the budget's part.
+  memory_command_ = Inspector::shared().addCommand("memory", [this](const nlohmann::json& cmd) {
+    auto orNull = [](std::optional<std::size_t> v) {
+      return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+    };
+    nlohmann::json out = {{"ok", true},
+                          {"resident", orNull(memory::residentBytes())},
+                          {"peak", orNull(memory::peakBytes())},
+                          {"texture_bytes", resources_->textureBytes()},
+                          {"texture_peak", resources_->peakTextureBytes()},
+                          {"texture_budget", resources_->textureBudget()}};
+    if (cmd.value("reset_peak", false)) {
+      out["peak_reset"] = memory::resetPeak();
+    }
+    return out;
   });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   updateCanvasScale();
@@ -257,6 +293,16 @@ void App::pumpSdlEvents() {
         } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           updateCanvasScale();
         }
+#ifdef __EMSCRIPTEN__
+        // A hidden tab is the web's minimised window.
+        if (ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+          setPaused(true);
+        } else if (ev.window.event == SDL_WINDOWEVENT_SHOWN) {
+          setPaused(false);
+        } else if (ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+          updateCanvasScale();
+        }
+#endif
         break;
       default:
         break;
@@ -694,6 +740,30 @@ void App::shutdown() {
   scenes_.shutdown();
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: one frame for each animation frame it asks for.
+// run() never returns there; the page going away is the quit.
+void App::webFrame(void* self) {
+  auto& app = *static_cast<App*>(self);
+  using clock = std::chrono::steady_clock;
+  const auto now = clock::now();
+  const double dt = app.web_last_frame_
+                        ? std::chrono::duration<double>(now - *app.web_last_frame_).count()
+                        : 1.0 / 60.0;
+  app.web_last_frame_ = now;
+  app.tick(std::min(dt, 0.1));
+  if (app.quit_requested_) {
+    emscripten_cancel_main_loop();
+    app.shutdown();
+    emscripten_force_exit(0);  // the page shows that the game has closed
+  }
+}
+
+int App::run() {
+  emscripten_set_main_loop_arg(&App::webFrame, this, 0, 1);
+  return 0;
+}
+#else
 int App::run() {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
@@ -718,5 +788,6 @@ int App::run() {
   shutdown();
   return 0;
 }
+#endif
 
 }  // namespace engine

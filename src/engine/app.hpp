@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -123,6 +124,10 @@ class App {
   void render();
   const Backdrop* topReadyBackdrop(const std::vector<Node*>& tops) const;
   void updateCanvasScale();
+#ifdef __EMSCRIPTEN__
+  static void webFrame(void* self);
+  std::optional<std::chrono::steady_clock::time_point> web_last_frame_;
+#endif
 
   AppConfig config_;
   Time time_;
@@ -132,6 +137,7 @@ class App {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<Audio> audio_;
   Inspector::Token render_state_;
+  Inspector::Token memory_command_;
   SDL_Window* window_ = nullptr;
   bool sdl_video_ = false;
   bool render_enabled_ = true;

@@ -1,6 +1,19 @@
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace engine::co {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace engine::co
+#else
+// The web toolchain (clang 14's library) has coroutines under experimental only.
+#include <experimental/coroutine>
+namespace engine::co {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace engine::co
+#endif
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,12 +57,12 @@ class Routine {
     std::unique_ptr<Routine> child;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}

@@ -163,6 +163,8 @@ engine::Text& body(engine::Node& panel, std::string_view logical, float top, flo
   auto& t = look::addText(panel, "Message", logical, {0.f, top + height / 2.f},
                           {kPanelWidth - 160.f, height}, 44, look::kInk, false, true);
   t.setLineSpacing(1.25f);
+  // What the grown panel cannot hold still shows whole, smaller.
+  t.setBestFit(true, 28);
   return t;
 }
 
@@ -278,6 +280,13 @@ std::unique_ptr<engine::Node> makeSettings() {
   auto& account = look::addButton(panel, "Account", "حساب کاربری", {-200.f, 1235.f}, link,
                                   ButtonStyle::Accent, nullptr);
   account.node().addComponent<ButtonOpenDialog>(DialogType::Account, DialogShow::STACK);
+#ifdef __EMSCRIPTEN__
+  // A page cannot remind a player once it is closed; say so rather than
+  // offer a switch that does nothing.
+  look::addText(panel, "RemindersOff",
+                "یادآورها در نسخه‌ی مرورگر خاموش‌اند.",
+                {0.f, 1345.f}, {kRowW, 80.f}, 38, look::kInk, false);
+#endif
   return std::move(frame.root);
 }
 

@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ads/interstitials.hpp"
+#include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
 #include "engine/display_options.hpp"
 #include "engine/inspector.hpp"
@@ -332,12 +333,16 @@ void LevelsMap::PlaceCharacterToLastUnlockedLevel() {
 engine::Routine LevelsMap::WalkLater(int number, double delay_sec) {
   // No taps between the arrival and the walk: the marker is about to move.
   canPressLevelBtn = false;
+  // Between two levels, on arrival, before the walk opens any popup: a moment
+  // for an interstitial. The walk waits until it is closed.
+  if (ads::Interstitials::OfferMoment()) {
+    while (ads::RewardedVideos::IsShowing()) {
+      co_await engine::nextFrame();
+    }
+  }
   co_await engine::waitSeconds(delay_sec);
   canPressLevelBtn = true;
   WalkToLevelInternal(number);
-  // Between two levels, once the marker has arrived: a moment for an interstitial.
-  co_await engine::waitSeconds(2.0);
-  ads::Interstitials::OfferMoment();
 }
 
 void LevelsMap::WalkToLevelInternal(int number) {
@@ -915,7 +920,7 @@ std::unique_ptr<engine::Node> makeAdsErrorDialog() {
   auto& d = frame.root->addComponent<NetworkError>();
   look::wireClose(frame, d);
   auto& t = look::addText(*frame.panel, "Message",
-                          "الان ویدیویی برای نمایش نیست. کمی بعد دوباره امتحان کنید.", {0.f, 380.f},
+                          "فعلاً ویدیویی برای نمایش نیست. کمی بعد دوباره امتحان کنید.", {0.f, 380.f},
                           {760.f, 200.f}, 44, look::kInk, false, true);
   t.setLineSpacing(1.2f);
   NetworkError* p = &d;

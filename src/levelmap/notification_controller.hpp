@@ -21,7 +21,8 @@ class NotificationController : public engine::Component {
   static constexpr std::array<double, 8> kDelaysDays{1.0, 2.0, 4.0, 7.0, 14.0, 30.0, 90.0, 180.0};
   static constexpr const char* kTitle = "❤️ زرور به کمک شما نیاز دارد! ❤️";
   static constexpr const char* kMessage =
-      "جایزه‌ی روزانه‌ی شما آماده است. بیایید برویم…";
+      "جایزه‌ی روزانه‌تان آماده است؛ سر بزنید و "
+      "بگیریدش!";
   static constexpr const char* kOutGameAction = "out_game";
 
   static inline NotificationController* instance = nullptr;

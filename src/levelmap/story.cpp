@@ -27,19 +27,16 @@
 
 namespace quillo {
 
-const std::array<StoryPart, 7>& StoryParts() {
-  static const std::array<StoryPart, 7> parts{{
+const std::array<StoryPart, kStoryPartCount>& StoryParts() {
+  // The hero's name carries its vowel mark once, where the reader first meets it.
+  static const std::array<StoryPart, kStoryPartCount> parts{{
       {1,
        2,
        "کتاب خالی",
-       {"زرور، پرنده‌ی قلم‌به‌دست، یک صبح دید کتاب "
-        "کهنه‌ی "
-        "جنگل "
-        "خالی "
+       {"زُرور، پرنده‌ی قلم‌به‌دست، یک صبح دید کتاب کهنه‌ی جنگل خالی "
         "شده "
         "است.",
-        "واژه‌ها از صفحه‌ها پریده‌اند و در سرزمین‌های "
-        "دور "
+        "واژه‌ها از صفحه‌ها پریده‌اند و در سرزمین‌های دور "
         "پخش "
         "شده‌اند.",
         "زرور بال‌هایش را باز کرد و سفر از دشت سبز آغاز "
@@ -50,11 +47,11 @@ const std::array<StoryPart, 7>& StoryParts() {
        {"در باغ میوه، واژه‌ها مثل سیب از شاخه‌ها آویزان "
         "بودند.",
         "زرور هر واژه را با دقت چید و در کیسه‌اش گذاشت.",
-        "باغبان پیر گفت: راه تو هنوز دراز است؛ به سوی کویر برو."}},
+        "باغبان پیر گفت: «راه تو هنوز دراز است؛ به سوی کویر برو.»"}},
       {3,
        121,
        "کویر طلایی",
-       {"آفتاب کویر داغ بود و باد، حرف‌ها را زیر شن پنهان "
+       {"آفتاب کویر داغ بود و باد حرف‌ها را زیر شن پنهان "
         "می‌کرد.",
         "زرور با صبر حرف‌ها را یکی‌یکی پیدا کرد و به هم "
         "وصل "
@@ -66,15 +63,14 @@ const std::array<StoryPart, 7>& StoryParts() {
        "کوهستان",
        {"کوه‌ها بلند بودند و راه‌ها باریک.",
         "در غاری سرد، زرور صدای واژه‌های گم‌شده را شنید.",
-        "با هر واژه‌ای که پیدا می‌کرد، صفحه‌ای از کتاب "
-        "دوباره "
+        "با هر واژه‌ای که پیدا می‌کرد، صفحه‌ای از کتاب دوباره "
         "روشن "
         "می‌شد."}},
       {5,
        241,
        "ساحل آبی",
        {"زرور به ساحل آبی رسید و موج‌ها واژه‌ها را به "
-        "ساحل "
+        "کناره "
         "آوردند.",
         "ماهی‌های رنگی هم کمکش کردند تا حرف‌ها را از آب "
         "بگیرد.",
@@ -100,6 +96,19 @@ const std::array<StoryPart, 7>& StoryParts() {
         "اکنون آخرین سفر آغاز می‌شود: واژه‌های آسمان را با زرور "
         "پیدا "
         "کنید."}},
+      // The closing part: it opens once the last level is completed.
+      {8,
+       kLastLevel + 1,
+       "کتاب پر شد",
+       {"آخرین واژه که به جایش برگشت، همه‌ی صفحه‌های کتاب جنگل "
+        "روشن "
+        "شدند.",
+        "جانوران جنگل دور زرور جمع شدند و واژه‌ها را با هم "
+        "بلند "
+        "خواندند.",
+        "کتاب دوباره پر شده بود؛ زرور آرام به لانه‌اش برگشت. از همراهی "
+        "شما "
+        "سپاسگزاریم!"}},
   }};
   return parts;
 }
@@ -151,12 +160,22 @@ void MapStoryController::ClickStoryButton() {
       // The same closed-door dialog as a level's, telling of the story.
       if (Dialog* dialog = d->GetDialog(locklevel)) {
         dialog->SetTitle("داستان بسته");
-        dialog->SetMessage("این داستان هنوز بسته است. به مرحله‌ی " +
-                           std::to_string(onlockedStoryLevelNumber) +
-                           " که برسید، داستان باز می‌شود.");
+        dialog->SetMessage(
+            onlockedStoryLevelNumber > kLastLevel
+                ? std::string(
+                      "همه‌ی مرحله‌ها را که تمام کنید، پایان "
+                      "داستان "
+                      "باز می‌شود.")
+                : "این داستان هنوز بسته است. به مرحله " + std::to_string(onlockedStoryLevelNumber) +
+                      " که برسید، داستان باز می‌شود.");
         d->ShowDialog(dialog, dialogShow);
       }
     }
+    return;
+  }
+  // The closing part belongs to no level: it opens straight away.
+  if (onlockedStoryLevelNumber > kLastLevel) {
+    CUtils::LoadScene(StorySceneIndex(storySceneNumber), true);
     return;
   }
   if (LevelMapDialogController* c = LevelMapDialogController::instance) {
@@ -322,7 +341,7 @@ std::unique_ptr<engine::Node> makeQuitStoryDialog() {
 
 void buildStoryScene(engine::Scene& scene, int story_number) {
   const StoryPart& part =
-      StoryParts()[static_cast<std::size_t>(std::clamp(story_number, 1, 7) - 1)];
+      StoryParts()[static_cast<std::size_t>(std::clamp(story_number, 1, kStoryPartCount) - 1)];
   auto& canvas = scene.root().addChild("Canvas");
   canvas.rect.stretch();
   canvas.addComponent<engine::Image>(engine::Color{38, 26, 70, 255});
@@ -331,9 +350,10 @@ void buildStoryScene(engine::Scene& scene, int story_number) {
   look::addText(frame, "Title", std::string(part.title), {0.f, 150.f}, {860.f, 120.f}, 78,
                 look::kHeader, true);
   auto& pic_holder = look::place(frame, "Picture", {0.f, 560.f}, {900.f, 600.f});
-  auto& pic = look::addPicture(pic_holder, "Scene",
-                               look::artPath("story_scene_" + std::to_string(part.number)),
-                               {0.f, 300.f}, {900.f, 600.f}, look::kBlue);
+  auto& pic = look::addPicture(
+      pic_holder, "Scene",
+      look::artPath("story_scene_" + std::to_string(std::min(part.number, kStoryLands))),
+      {0.f, 300.f}, {900.f, 600.f}, look::kBlue);
   auto& story = scene.root().addChild("Story");
   auto& c = story.addComponent<StoryController>();
   c.picture = &pic.node();
@@ -356,8 +376,9 @@ void buildStoryScene(engine::Scene& scene, int story_number) {
   c.timeLineImg = &fill_img;
   StoryController* p = &c;
   // Inside the frame's inner border, which runs about 90 units in from its edge.
-  c.playBtn = &look::addButton(frame, "Play", "ادامه‌ی سفر", {0.f, 1630.f},
-                               {480.f, 144.f}, look::ButtonStyle::Primary, [p] { p->PlayButton(); })
+  const char* play_label = part.number > kStoryLands ? "بازگشت به نقشه" : "ادامه‌ی سفر";
+  c.playBtn = &look::addButton(frame, "Play", play_label, {0.f, 1630.f}, {480.f, 144.f},
+                               look::ButtonStyle::Primary, [p] { p->PlayButton(); })
                    .node();
   c.backBtn =
       &look::addIconButton(canvas, "Back", "icon_back", "بازگشت", {430.f, 110.f}, 130.f, [p] {

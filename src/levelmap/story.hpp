@@ -7,6 +7,7 @@
 #include "engine/component.hpp"
 #include "framework/dialog.hpp"
 #include "framework/dialog_type.hpp"
+#include "player/game_state.hpp"
 
 namespace engine {
 class Image;
@@ -19,16 +20,21 @@ namespace quillo {
 
 class LevelMapLayout;
 
-// One part of the map's story: Zuror's journey through one land.
+// One part of the map's story: Zuror's journey through one land, and the
+// closing part once the book is full.
 struct StoryPart {
-  int number;       // 1..7, also the land (map part) it tells of
-  int unlockLevel;  // the 1-based level that opens it
+  int number;       // 1..8; 1..7 is also the land (map part) it tells of
+  int unlockLevel;  // the 1-based level that opens it (past the last level: the closing part)
   std::string_view title;
   std::array<std::string_view, 3> lines;
 };
 
-// The seven parts, in order.
-const std::array<StoryPart, 7>& StoryParts();
+inline constexpr int kStoryLands = 7;
+inline constexpr int kStoryPartCount = kStoryLands + 1;
+inline constexpr int kLastLevel = LevelCounts::kLevelsInWorld0SubWorld0;
+
+// The parts, in order: one per land, then the closing part.
+const std::array<StoryPart, kStoryPartCount>& StoryParts();
 // Build index of a part's story scene (4 … 10).
 constexpr int StorySceneIndex(int story_number) {
   return 3 + story_number;

@@ -25,8 +25,23 @@ platform::Settings& store() {
 }
 
 std::string describe(const CloudSaveFormat::Summary& s) {
-  return "مرحله‌ی " + text::displayNumber(s.levels) + "، " + text::displayNumber(s.coins) +
+  return "مرحله " + text::displayNumber(s.levels) + "، " + text::displayNumber(s.coins) +
          " سکه و " + text::displayNumber(s.stars) + " ستاره";
+}
+
+// The figures of a record as the player is shown them.
+CloudSaveFormat::Summary summaryOf(const GameData& record) {
+  CloudSaveFormat::Summary s;
+  for (const bool locked : record.levelLock) {
+    s.levels += locked ? 0 : 1;
+  }
+  float stars = 0.0f;
+  for (const float score : record.levelScore) {
+    stars += score;
+  }
+  s.stars = static_cast<std::int32_t>(std::lround(stars));
+  s.coins = record.coins;
+  return s;
 }
 
 // The server's copy is further along when it has more levels open, or as many
@@ -277,6 +292,11 @@ void CloudSave::answerReplace(bool replace) {
 void CloudSave::offerRestore(CloudSaveFormat::Copy copy) {
   spdlog::info("cloud: the server holds save {} (this device last synced {}); asking the player",
                copy.number, syncedNumber());
+  // The header's figures are only a claim; the question shows the checked profile's own.
+  std::string why;
+  if (const auto plan = checkProfileImport(copy.profile, why)) {
+    copy.summary = summaryOf(plan->record);
+  }
   offered_ = std::move(copy);
   question_shown_ = false;
   force_ = false;
@@ -297,7 +317,7 @@ void CloudSave::showQuestion() {
           ? "روی سرور پیشرفتی جلوتر از این دستگاه برای حساب شما ذخیره شده است: " +
                 describe(offered_->summary) +
                 ". آن را به این دستگاه می‌آورید؟"
-          : "پیشرفت ذخیره‌شده‌ی روی سرور با این دستگاه فرق "
+          : "پیشرفتِ ذخیره‌شده روی سرور با این دستگاه فرق "
             "دارد. "
             "روی "
             "سرور: " +

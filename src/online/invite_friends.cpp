@@ -29,26 +29,27 @@ constexpr const char* kNoCode = "هنوز کدی ندارید";
 
 std::string statusFor(bool captured, const platform::ShareService::Result& r) {
   if (!captured) {
-    return "گرفتن تصویر نشد؛ دوباره امتحان کنید.";
+    return "تصویر گرفته نشد؛ دوباره امتحان کنید.";
   }
   if (!r.shared) {
-    return "فرستادن دعوت نشد؛ دوباره امتحان کنید.";
+    return "دعوت فرستاده نشد؛ دوباره امتحان کنید.";
   }
+  // Says what happened, no more: on the desktop nothing is sent by itself.
   if (r.text_copied && r.folder_opened) {
-    return "متن دعوت کپی شد و پوشه‌ی تصویر باز شد؛ آن‌ها را "
-           "برای "
+    return "متن دعوت با کد شما کپی شد و پوشه‌ی تصویرش باز شد؛ آن‌ها را برای "
            "دوستانتان "
            "بفرستید.";
   }
   if (r.text_copied) {
-    return "متن دعوت کپی شد؛ تصویرش در پوشه‌ی بازی ذخیره "
-           "شد.";
+    return "متن دعوت با کد شما کپی شد؛ آن را برای دوستانتان بفرستید. تصویرش در "
+           "پوشه‌ی "
+           "بازی ذخیره شد.";
   }
   if (r.folder_opened) {
     return "پوشه‌ی تصویر دعوت باز شد؛ آن را برای دوستانتان "
            "بفرستید.";
   }
-  return "تصویر و متن دعوت آماده‌ی فرستادن است.";
+  return "فرستادن دعوت نشد؛ دوباره امتحان کنید.";
 }
 
 }  // namespace
@@ -202,7 +203,7 @@ void InviteFriends::OnRedeemClick() {
         } else if (reason == "unknown_code") {
           tell("این کد پیدا نشد؛ آن را دوباره بررسی کنید.");
         } else {
-          tell("ثبت کد نشد؛ بعداً دوباره امتحان کنید.");
+          tell("کد ثبت نشد؛ بعداً دوباره امتحان کنید.");
         }
       },
       [this, alive = alive_](const PlayFabError& e) {

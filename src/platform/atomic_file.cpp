@@ -90,6 +90,7 @@ std::optional<std::string> AtomicFile::write(const std::filesystem::path& path,
       ::fsync(dir_fd.get());
     }
   }
+  ++written_files_;
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ class AtomicFile {
   // Returns the whole file, or nullopt when it does not exist or cannot be read
   // (the second is logged).
   static std::optional<std::string> read(const std::filesystem::path& path);
+
+  // Counts the files written since start-up, so a mirror of the folder (the
+  // browser's IndexedDB) knows when it is behind.
+  static std::uint64_t writtenFiles() { return written_files_; }
+
+ private:
+  static inline std::uint64_t written_files_ = 0;
 };
 
 }  // namespace platform

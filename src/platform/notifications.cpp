@@ -7,6 +7,9 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/data_paths.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/web_services.hpp"
+#endif
 
 namespace platform {
 namespace {
@@ -26,7 +29,11 @@ void sortByTime(std::vector<Notifications::Item>& items) {
 Notifications& Notifications::shared() {
   auto& s = installedNotifications();
   if (!s) {
+#ifdef __EMSCRIPTEN__
+    s = std::make_unique<WebNotifications>();
+#else
     s = std::make_unique<DesktopNotifications>(DataPaths::dataDir());
+#endif
   }
   return *s;
 }

@@ -685,6 +685,13 @@ bool Settings::openDatabase(const std::string& path) {
   // FULL makes each frame's commit durable across a power cut, which keeps the
   // database from ever being older than the save file written after it.
   // Deleted rows are overwritten, not left readable in free space.
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has no shared memory for the log's index; one
+  // connection holding the database alone keeps it in the heap instead.
+  if (!exec(db_, "PRAGMA locking_mode=EXCLUSIVE")) {
+    return false;
+  }
+#endif
   return exec(db_, "PRAGMA secure_delete=ON") && exec(db_, "PRAGMA journal_mode=WAL") &&
          exec(db_, "PRAGMA synchronous=FULL") && exec(db_, "PRAGMA journal_size_limit=1048576") &&
          exec(db_,

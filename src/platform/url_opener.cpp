@@ -6,6 +6,9 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/headless_video.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/web_services.hpp"
+#endif
 
 namespace platform {
 namespace {
@@ -19,7 +22,11 @@ std::unique_ptr<UrlOpener>& installedOpener() {
 
 UrlOpener& UrlOpener::current() {
   if (!installedOpener()) {
+#ifdef __EMSCRIPTEN__
+    installedOpener() = std::make_unique<WebUrlOpener>();
+#else
     installedOpener() = std::make_unique<DesktopUrlOpener>();
+#endif
   }
   return *installedOpener();
 }

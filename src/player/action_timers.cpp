@@ -1,7 +1,10 @@
 #include "player/action_timers.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <spdlog/spdlog.h>
 
@@ -16,8 +19,23 @@ namespace {
 // Shortest text that reads back to the same double.
 std::string roundTrip(double v) {
   char buf[64];
+#if defined(__cpp_lib_to_chars) || defined(__GLIBCXX__)
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
+#else
+  // The web toolchain's library has no floating-point to_chars: the fewest
+  // digits that read back the same.
+  if (!std::isfinite(v)) {
+    return "0";
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) {
+      break;
+    }
+  }
+  return buf;
+#endif
 }
 
 }  // namespace
@@ -48,8 +66,17 @@ double ActionTimers::GetActionTime(std::string_view action) {
     return 0.0;
   }
   double v = 0.0;
+#if defined(__cpp_lib_to_chars) || defined(__GLIBCXX__)
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) {
+  const bool whole = ec == std::errc() && end == text.data() + text.size();
+#else
+  // No floating-point from_chars on the web; the C locale's strtod reads the same.
+  char* end = nullptr;
+  v = std::strtod(text.c_str(), &end);
+  const bool whole = end == text.c_str() + text.size() && !text.empty() &&
+                     !std::isspace(static_cast<unsigned char>(text[0]));
+#endif
+  if (!whole || !std::isfinite(v)) {
     spdlog::warn("time: stored action time of {} is not a number; treated as none", action);
     return 0.0;
   }

@@ -27,15 +27,16 @@ int UserLevelRules::RankIndex(int level) {
 }
 
 const std::array<std::string, 10>& UserLevelRules::Nicknames() {
-  // Rank titles from novice to master of words.
+  // Rank titles from novice to master of words; the word-stack promotion
+  // shows the same ladder.
   static const std::array<std::string, 10> names = {"نوآموز",
                                                     "واژه‌یاب",
-                                                    "کنجکاو",
                                                     "جویای واژه",
                                                     "واژه‌شناس",
+                                                    "واژه‌ساز",
+                                                    "واژه‌پرداز",
                                                     "سخن‌دان",
                                                     "ادیب",
-                                                    "فرهیخته",
                                                     "استاد سخن",
                                                     "استاد واژه‌ها"};
   return names;

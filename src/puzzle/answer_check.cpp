@@ -90,10 +90,32 @@ void AnswerCheck::update() {
   if (!ads::RewardedVideos::IsShowing()) {
     rewardedVideoPeriod += static_cast<float>(engine::App::get().time().deltaTime);
   }
+  // A player stuck for a while without a new word is offered the video hint.
+  if (rewardedVideoPeriod > kIdleOfferSec && videoHintButton && !videoHintButton->activeSelf() &&
+      !PuzzleDialogShowing()) {
+    if (OfferVideoHint()) {
+      spdlog::info("puzzle: no new word for {} s; a video hint is offered", kIdleOfferSec);
+    }
+    ResetAdsPeriodTime();
+  }
 }
 
 AnswerCheck::Result AnswerCheck::CheckAnswer(const std::string& checkWord) {
   Result result = Result::Wrong;
+  if (checkWord.empty()) {
+    // A release that spelled nothing is no answer at all.
+    if (textPreview) {
+      textPreview->FadeOut();
+    }
+    return result;
+  }
+  if (checkWord.empty()) {
+    // A release that spelled nothing is no answer at all.
+    if (textPreview) {
+      textPreview->FadeOut();
+    }
+    return result;
+  }
   LineWord* row = nullptr;
   if (region && !checkWord.empty()) {
     for (LineWord* line : region->lines) {
@@ -218,7 +240,6 @@ bool AnswerCheck::HintClick() {
       spdlog::info("puzzle: not enough coins for a hint; the prize wheel opens");
       ShowSpinWheelDialog();
     }
-    Sound::Effect(Sound::Others::Button);
   } else {
     revealed = RevealHint(true);
   }

@@ -26,6 +26,7 @@ class AnswerCheck : public engine::Component {
 
   static inline AnswerCheck* instance = nullptr;
   static constexpr int kWrongTriesPerOffer = 3;
+  static constexpr float kIdleOfferSec = 45.f;
   static constexpr double kAlertSec = 1.5;
   static constexpr double kLightningSec = 0.6;
   static constexpr double kResumeRefreshSec = 0.5;

@@ -78,6 +78,9 @@ void Cell::Animate() {
     SetLook(Look::Shown);
     return;
   }
+  engine::Node& letter_node = letterText->node();
+  // The landing restores this scale, whichever way the letter arrives.
+  originLetterScale = letter_node.rect.localScale;
   if (engine::DisplayOptions::reducedMotion) {
     // Less motion: the letter is simply there.
     engine::Inspector::shared().note("effects", "LetterJump");
@@ -85,8 +88,6 @@ void Cell::Animate() {
     return;
   }
   engine::Inspector::shared().note("effects", "LetterFly");
-  engine::Node& letter_node = letterText->node();
-  originLetterScale = letter_node.rect.localScale;
 
   const engine::Vec2 start_pos = preview->FlyStart();
   const engine::Vec2 end_pos = node().worldPosition();

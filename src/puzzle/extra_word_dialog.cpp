@@ -11,6 +11,7 @@
 #include "framework/dialog_look.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
+#include "levels/display_forms.hpp"
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
@@ -94,7 +95,7 @@ std::string LevelExtraWordDialog::ListText() {
   }
   for (const std::string& w : found) {
     if (std::find(answers.begin(), answers.end(), w) == answers.end()) {
-      out += w + "  ";
+      out += Utils::DisplayForm(w) + "  ";
     }
   }
   return out;

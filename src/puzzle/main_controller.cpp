@@ -5,6 +5,7 @@
 #include "engine/app.hpp"
 #include "engine/node.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/back_key.hpp"
 #include "framework/dialog_controller.hpp"
 #include "framework/scene_loading.hpp"
 #include "framework/scene_table.hpp"
@@ -58,11 +59,11 @@ bool MainController::StartLevel() {
         "CoinCheckNotice",
         [] {
           if (DialogController* d = DialogController::instance) {
-            d->ShowOkDialog("سکه‌ها",
-                            "شمار سکه‌های شما با سابقه‌اش نمی‌خواند، پس سکه‌ها از نو "
-                            "شمرده "
-                            "شدند.",
-                            nullptr, DialogShow::STACK);
+            d->ShowOkDialog(
+                "سکه‌ها",
+                "شمار سکه‌های شما درست نبود و دوباره شمرده "
+                "شد.",
+                nullptr, DialogShow::STACK);
           }
         },
         0.5);
@@ -123,7 +124,7 @@ void MainController::OnComplete() {
 }
 
 void MainController::update() {
-  if (engine::App::get().input().backPressed() && !PuzzleDialogShowing()) {
+  if (BackKey::pending() && !PuzzleDialogShowing()) {
     ShowPauseDialog();
   }
 }

@@ -8,6 +8,7 @@
 #include "framework/dialog_look.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
+#include "levels/display_forms.hpp"
 #include "levels/game_level.hpp"
 #include "levels/word_meanings.hpp"
 #include "puzzle/line_word.hpp"
@@ -110,7 +111,7 @@ bool ShowWordMeaning(const LineWord& row) {
     spdlog::warn("puzzle: no dialog manager for the meaning of {}", word);
     return false;
   }
-  MeaningWordDialog::pendingWord = word;
+  MeaningWordDialog::pendingWord = Utils::DisplayForm(word);
   MeaningWordDialog::pendingMeaning = *meaning;
   Sound::Effect(Sound::Others::Button);
   d->ShowDialog(DialogType::meaningWord, DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);

@@ -250,7 +250,7 @@ void BuildPuzzleScene(engine::Scene& scene) {
   auto& report_button = report.addComponent<engine::Button>();
   report_button.setLabel("report_word");
   Node& report_text = place(report, "Text", {85.f, 34.f}, {170.f, 72.f});
-  setPersianText(label(report_text, "", "", 30, Color{150, 40, 40, 255}), "واژه است!");
+  setPersianText(label(report_text, "", "", 30, Color{150, 40, 40, 255}), "این هم واژه است!");
   report_button.addListener([&offer] { offer.Report(); });
   offer.button = &report;
   Node& note = place(canvas, "ReportWordNote", kPreviewCentre, {640.f, 88.f});

@@ -17,6 +17,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/dialog_controller.hpp"
 #include "framework/dialog_look.hpp"
 #include "framework/music.hpp"
 #include "framework/scene_loading.hpp"
@@ -84,17 +85,42 @@ void WinDialog::start() {
 
 void WinDialog::WatchVideo() {
   PlayButton();
+  // One offer: whatever the video does, Continue is the way on, alone in the middle.
+  ShowContinueAlone();
+  // Every outcome comes back to this dialog: a message about a missing video
+  // or the prize stands over it and returns to it when closed.
+  ads::RewardedVideos::Show(
+      ads::kWinPlacement,
+      [] {
+        if (!CurrencyController::GrantCoins(kVideoPrize)) {
+          return;
+        }
+        Sound::Effect(Sound::Others::prizeCoin);
+        if (GameDataController* g = GameDataController::instance) {
+          g->Save();
+        }
+        if (DialogController* d = DialogController::instance) {
+          d->ShowOkDialog("جایزه‌ی ویدیو",
+                          text::displayNumber(kVideoPrize) +
+                              " سکه به سکه‌هایتان افزوده شد.",
+                          nullptr, DialogShow::STACK);
+        }
+      },
+      [] {
+        Sound::Effect(Sound::Others::alert);
+        if (DialogController* d = DialogController::instance) {
+          d->ShowDialog(DialogType::adsProcessError, DialogShow::STACK);
+        }
+      });
+}
+
+void WinDialog::ShowContinueAlone() {
   if (videoBtn) {
     videoBtn->setActive(false);
   }
-  ads::RewardedVideos::Show(ads::kWinPlacement, [] {
-    if (CurrencyController::GrantCoins(kVideoPrize)) {
-      Sound::Effect(Sound::Others::prizeCoin);
-      if (GameDataController* g = GameDataController::instance) {
-        g->Save();
-      }
-    }
-  });
+  if (playButton) {
+    playButton->rect.anchoredPosition.x = 0.f;
+  }
 }
 
 void WinDialog::onDestroy() {
@@ -232,10 +258,13 @@ engine::Routine WinDialog::Counts() {
   if (playButton) {
     playButton->setActive(true);
   }
-  // The extra prize for a video, while today's videos last.
+  // The extra prize for a video, while today's videos last; without it
+  // Continue stands alone in the middle.
   if (videoBtn && ads::RewardedVideos::NetworkName() != "none" &&
       ads::RewardedVideos::AllowanceLeft() > 0) {
     videoBtn->setActive(true);
+  } else {
+    ShowContinueAlone();
   }
   sequenceDone = true;
   for (float v = 0.1f; v <= 1.f; v += 0.005f) {
@@ -312,8 +341,9 @@ std::unique_ptr<engine::Node> makeWinDialog() {
   auto& play = look::addButton(panel, "Play", "ادامه", {190.f, 1060.f}, {360.f, 130.f},
                                look::ButtonStyle::Primary, [p] { p->NextClick(); });
   d.playButton = &play.node();
-  auto& video = look::addButton(panel, "Video", "ویدیو و ۱۵ سکه", {-190.f, 1060.f}, {360.f, 130.f},
-                                look::ButtonStyle::Accent, [p] { p->WatchVideo(); });
+  auto& video =
+      look::addButton(panel, "Video", "۱۵ سکه با دیدن ویدیو", {-190.f, 1060.f}, {360.f, 130.f},
+                      look::ButtonStyle::Accent, [p] { p->WatchVideo(); });
   d.videoBtn = &video.node();
   // Hidden from the first frame: the counts show them one after another.
   for (engine::Node* n : {d.prize, d.extraWords, d.totalScore, d.playButton, d.videoBtn}) {

@@ -61,6 +61,7 @@ class WinDialog : public Dialog {
 
  private:
   void CheckUnlock();
+  void ShowContinueAlone();
   void GoLevelMap();
   void SetStars(float score);
   engine::Routine LevelPrize();

@@ -107,7 +107,10 @@ bool WordRegion::Load(const GameLevel& level) {
 void WordRegion::CheckAnswer(const std::string& checkWord) {
   last_released_ = checkWord;
   ++released_count_;
-  spdlog::info("board: word released: \"{}\"", checkWord);
+  // A tap off the letters (the hint or shuffle button) releases no word.
+  if (!checkWord.empty()) {
+    spdlog::info("board: word released: \"{}\"", checkWord);
+  }
   // The answer check ends with the preview's fade, as the release leaves that to it.
   if (AnswerCheck::instance) {
     AnswerCheck::instance->CheckAnswer(checkWord);

@@ -95,7 +95,7 @@ void PromoteDialog::refresh() {
   points_ = OverallScore();
   promotion_ = PromotionLevel(CurrencyHandler::GetUserWordStackScore());
   if (userLevel) {
-    setPersianText(*userLevel, "مرحله‌ی " + text::displayNumber(level_));
+    setPersianText(*userLevel, "مرحله " + text::displayNumber(level_));
   }
   if (userNickname) {
     setPersianText(*userNickname, std::string(PromotionNickname(promotion_)) + " (رتبه‌ی " +
@@ -119,7 +119,8 @@ void PromoteDialog::refresh() {
   }
   const std::string name = CurrencyHandler::GetPlayerDisplayName();
   if (showTxt) {
-    setPersianText(*showTxt, name.empty() ? std::string("بی‌نام") : name);
+    setPersianText(*showTxt,
+                   online::DeviceLogin::shownName(name, CurrencyHandler::GetPlayerReferral()));
   }
   // The field starts empty with the name as its hint: saving without typing
   // keeps the name rather than sending an empty one.
@@ -163,7 +164,7 @@ void PromoteDialog::UpdatePlayerDisplayName() {
   const std::string current = CurrencyHandler::GetPlayerDisplayName();
   const auto chars = static_cast<int>(text::codePointLength(typed));
   if (!typed.empty() && (chars < kNameMinChars || chars > kNameMaxChars)) {
-    tell("نام باید دست‌کم ۳ و دست‌بالا ۲۵ حرف باشد.");
+    tell("نام باید دست‌کم ۳ و حداکثر ۲۵ حرف باشد.");
     return;
   }
   saving_ = true;
@@ -223,6 +224,7 @@ void PromoteDialog::sendAvatar() {
         }
         CurrencyHandler::SetUserAvatarNum(avatar);
         finishSave(true);
+        onProfileSaved.Raise(CurrencyHandler::GetPlayerDisplayName(), avatar);
         tell("ذخیره شد.");
         Sound::Effect(Sound::Others::Button);
         if (DialogController::instance) {
@@ -305,8 +307,8 @@ std::unique_ptr<engine::Node> makePromoteDialog() {
   look::addButton(panel, "Save", "ذخیره", {0.f, 1215.f}, {460.f, 140.f}, look::ButtonStyle::Primary,
                   [p] { p->UpdatePlayerDisplayName(); });
   // In the word-stack scene the way to a higher level, the map, is offered.
-  auto& map = look::addButton(panel, "ToMap", "بالا بردن مرحله", {0.f, 1355.f}, {420.f, 100.f},
-                              look::ButtonStyle::Accent, [] {
+  auto& map = look::addButton(panel, "ToMap", "رفتن به نقشه‌ی مرحله‌ها",
+                              {0.f, 1355.f}, {420.f, 100.f}, look::ButtonStyle::Accent, [] {
                                 Sound::Effect(Sound::Others::Button);
                                 ShowPromoteQuitStory();
                               });

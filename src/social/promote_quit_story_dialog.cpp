@@ -27,7 +27,7 @@ std::unique_ptr<engine::Node> makePromoteQuitStoryDialog() {
                 "مرحله‌ها می‌روید؟",
                 {0.f, 360.f}, {740.f, 260.f}, 44, look::kInk, false, true);
   // Going on the right, where a reader of Persian looks first.
-  look::addButton(*frame.panel, "Map", "برو به نقشه", {190.f, 680.f}, {340.f, 130.f},
+  look::addButton(*frame.panel, "Map", "رفتن به نقشه", {190.f, 680.f}, {340.f, 130.f},
                   look::ButtonStyle::Primary, [p] { p->ReturnToMap(); });
   look::addButton(*frame.panel, "Stay", "می‌مانم", {-190.f, 680.f}, {340.f, 130.f},
                   look::ButtonStyle::Secondary, [p] {

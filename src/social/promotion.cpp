@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "player/user_level.hpp"
+
 namespace quillo::social {
 
 int PromotionLevel(std::int32_t s) {
@@ -19,17 +21,7 @@ int PromotionLevel(std::int32_t s) {
 }
 
 std::string_view PromotionNickname(int level) {
-  static constexpr std::array<std::string_view, 10> kNicknames = {"نوآموز",
-                                                                  "کلمه‌یاب",
-                                                                  "واژه‌شناس",
-                                                                  "حرف‌باز",
-                                                                  "کلمه‌ساز",
-                                                                  "واژه‌پرداز",
-                                                                  "استاد کلمه",
-                                                                  "ادیب",
-                                                                  "سخن‌سنج",
-                                                                  "استاد سخن"};
-  return kNicknames[static_cast<std::size_t>(std::clamp(level, 1, 10) - 1)];
+  return UserLevelRules::Nicknames()[static_cast<std::size_t>(UserLevelRules::RankIndex(level))];
 }
 
 }  // namespace quillo::social

@@ -20,7 +20,7 @@ BoardSize preferredBoardSize(const std::vector<std::string>& words) {
 
 std::optional<BoardData> BoardCreator::Create(const std::vector<std::string>& words,
                                               int preferredRows, int preferredCols,
-                                              std::uint64_t seed, const std::stop_token& stop) {
+                                              std::uint64_t seed, const engine::StopToken& stop) {
   return search::createWith<Board>(words, preferredRows, preferredCols, seed, stop);
 }
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "engine/stop_token.hpp"
 #include "wordstack/board_data.hpp"
 #include "wordstack/level_data.hpp"
 #include "wordstack/worker.hpp"
@@ -43,7 +43,7 @@ class BoardCreator {
   // platform. A stop request ends the search early with nothing (and no error).
   static std::optional<BoardData> Create(const std::vector<std::string>& words, int preferredRows,
                                          int preferredCols, std::uint64_t seed,
-                                         const std::stop_token& stop = {});
+                                         const engine::StopToken& stop = {});
 
   // Runs Create on a worker thread and hands the result to `finishedCallback`
   // on the main thread, from a "worker" node under `parent` (the active scene's

@@ -239,4 +239,12 @@ std::optional<HintPick> selectHint(const std::vector<SelectableWord>& selectable
   return best;
 }
 
+bool isDeadBoard(const BoardData& board, const std::vector<std::string>& unfound) {
+  return !unfound.empty() && findSelectableWords(board, unfound).empty();
+}
+
+int shufflePrice(const BoardData& board, const std::vector<std::string>& unfound, int price) {
+  return isDeadBoard(board, unfound) ? 0 : price;
+}
+
 }  // namespace quillo::wordstack

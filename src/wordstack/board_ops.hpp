@@ -72,6 +72,11 @@ struct SelectableWord {
 std::vector<SelectableWord> findSelectableWords(const BoardData& board,
                                                 const std::vector<std::string>& words);
 
+// A board is dead when words are left but none can be read on it. Then the
+// shuffle is the only way on, and it is free: a dead board never asks for coins.
+bool isDeadBoard(const BoardData& board, const std::vector<std::string>& unfound);
+int shufflePrice(const BoardData& board, const std::vector<std::string>& unfound, int price);
+
 // Picks the word a letter or tile hint helps next: the selectable word whose
 // next hint index (its count + 1, or 0 without one) is the smallest still
 // inside the word, the earlier on ties. Returns the word and that index.

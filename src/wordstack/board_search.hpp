@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/stop_token.hpp"
 #include "text/utf8.hpp"
 #include "wordstack/board.hpp"
 #include "wordstack/board_data.hpp"
@@ -219,7 +219,7 @@ enum class Outcome { kPlaced, kFailed, kCancelled };
 template <class B>
 class WordPlacer {
  public:
-  WordPlacer(const std::vector<std::u32string>& words, std::stop_token stop)
+  WordPlacer(const std::vector<std::u32string>& words, engine::StopToken stop)
       : words_(words), stop_(std::move(stop)), candidates_(words.size()) {}
 
   Outcome place(B& board) {
@@ -266,7 +266,7 @@ class WordPlacer {
 
   B* board_ = nullptr;
   const std::vector<std::u32string>& words_;
-  std::stop_token stop_;
+  engine::StopToken stop_;
   std::vector<std::vector<Placement>> candidates_;
   ScanScratch scratch_;
 };
@@ -322,7 +322,7 @@ inline std::vector<std::u32string> boardWords(const std::vector<std::string>& wo
 template <class B>
 std::optional<BoardData> createWith(const std::vector<std::string>& words, int preferred_rows,
                                     int preferred_cols, std::uint64_t seed,
-                                    const std::stop_token& stop) {
+                                    const engine::StopToken& stop) {
   Random rand = seed == 0 ? Random::timeSeeded() : Random(seed);
   const std::vector<std::u32string> letters = boardWords(words);
   WordPlacer<B> placer(letters, stop);

@@ -1,6 +1,7 @@
 #include "wordstack/game_controller.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -8,7 +9,9 @@
 #include "ads/rewarded_videos.hpp"
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/random.hpp"
 #include "engine/ui/text.hpp"
+#include "framework/dialog_controller.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/sound.hpp"
 #include "player/currency_controller.hpp"
@@ -27,6 +30,13 @@ namespace {
 constexpr double kToastSec = 1.8;
 // The panel waits for the last word's tiles to settle.
 constexpr double kPanelDelaySec = 0.6;
+
+// Boards come from the game's one random source, so a run started with the
+// same seed and script makes the same boards (0 would mean the clock).
+std::uint64_t boardSeed() {
+  const std::uint64_t seed = engine::Random::shared().next();
+  return seed == 0 ? 1 : seed;
+}
 
 void setLabel(engine::Text* t, const std::string& logical) {
   if (t) {
@@ -80,6 +90,7 @@ void GameController_::ShowHome() {
   board_job_.cancel();
   shuffle_job_.cancel();
   pending_shuffle_.reset();
+  free_shuffle_ = false;
   if (completePanel) {
     completePanel->Hide();
   }
@@ -131,7 +142,12 @@ void GameController_::update() {
   if (pending_shuffle_ && grid && !grid->IsMoving()) {
     BoardData next = std::move(*pending_shuffle_);
     pending_shuffle_.reset();
-    if (manager && manager->PayForHint(HintInfo::kShuffle)) {
+    if (std::exchange(free_shuffle_, false)) {
+      spdlog::info("[GameController] a free shuffle for a board with no readable word");
+      setBoard(std::move(next));
+      Sound::Effect(Sound::Others::hint_used);
+      refreshLabels();
+    } else if (manager && manager->PayForHint(HintInfo::kShuffle)) {
       setBoard(std::move(next));
       Sound::Effect(Sound::Others::hint_used);
       refreshLabels();
@@ -158,8 +174,12 @@ void GameController_::SetupGame(LevelData& level, LevelSaveData& save) {
   board_job_.cancel();
   shuffle_job_.cancel();
   pending_shuffle_.reset();
+  free_shuffle_ = false;
+  told_dead_ = false;
   level_ = &level;
   save_ = &save;
+  // The next level change finds an interstitial loaded.
+  ads::Interstitials::CacheAhead();
   last_judgement_ = Judgement::None;
   last_word_.clear();
   ShowGame();
@@ -188,7 +208,7 @@ void GameController_::SetupGame(LevelData& level, LevelSaveData& save) {
   }
   const BoardSize size = preferredBoardSize(level);
   board_job_ = BoardCreator::CreateBoardAsync(
-      unfoundWords(), size.rows, size.cols,
+      unfoundWords(), size.rows, size.cols, boardSeed(),
       [this](std::optional<BoardData> board) {
         if (!board) {
           spdlog::error("[GameController] no board could be made for level {}", LevelNumber());
@@ -223,6 +243,30 @@ void GameController_::refreshSelectable() {
   if (save_ && save_->boardData) {
     selectable_ = findSelectableWords(*save_->boardData, unfoundWords());
   }
+  showShuffleOffer();
+}
+
+bool GameController_::ShuffleIsFree() const {
+  return save_ && save_->boardData && level_ &&
+         save_->foundLevelWords.size() < level_->Words().size() &&
+         isDeadBoard(*save_->boardData, unfoundWords());
+}
+
+void GameController_::showShuffleOffer() {
+  const bool free = ShuffleIsFree();
+  if (shufflePriceLabel) {
+    setLabel(shufflePriceLabel,
+             free ? "رایگان" : text::displayNumber(GameManager_::HintPrice(HintInfo::kShuffle)));
+  }
+  // Said once each time a board dies, also when a dead board is restored.
+  if (free && !told_dead_) {
+    Toast(
+        "هیچ واژه‌ای در جدول خواندنی نیست؛ جابه‌جایی این "
+        "بار "
+        "رایگان "
+        "است.");
+  }
+  told_dead_ = free;
 }
 
 void GameController_::restoreTileHints() {
@@ -360,9 +404,10 @@ bool GameController_::ShuffleBoard() {
   if (words.empty()) {
     return false;
   }
+  free_shuffle_ = ShuffleIsFree();
   const BoardData& now = *save_->boardData;
   shuffle_job_ = BoardCreator::CreateBoardAsync(
-      std::move(words), now.rows, now.cols,
+      std::move(words), now.rows, now.cols, boardSeed(),
       [this](std::optional<BoardData> board) {
         if (!board) {
           // The board stays as it is and nothing is charged.
@@ -435,16 +480,36 @@ bool GameController_::ApplyHint(const std::string& hintId) {
 }
 
 void GameController_::OfferVideoHint(const std::string& hintId) {
-  if (ads::RewardedVideos::IsLoaded(ads::kHintPlacement)) {
-    ads::RewardedVideos::Show(ads::kHintPlacement, [hintId] {
-      if (GameManager_* m = GameManager_::instance) {
-        m->AddHint(hintId, 1);
-        m->UseHint(hintId);
-      }
-    });
+  DialogController* dialogs = DialogController::instance;
+  if (!ads::RewardedVideos::IsLoaded(ads::kHintPlacement) || !dialogs) {
+    Toast("سکه‌ی کافی ندارید.");
     return;
   }
-  Toast("سکه‌ی کافی ندارید.");
+  // Offered first, never started unasked.
+  const int level = LevelNumber();
+  dialogs->ShowYesNoDialog(
+      "راهنمایی با ویدیو",
+      "سکه‌ی کافی برای این راهنمایی ندارید. یک ویدیوی کوتاه می‌بینید تا آن "
+      "را "
+      "رایگان "
+      "بگیرید؟",
+      [hintId, level] {
+        ads::RewardedVideos::Show(ads::kHintPlacement, [hintId, level] {
+          GameController_* c = GameController_::instance;
+          GameManager_* m = GameManager_::instance;
+          // The hint is for the level that asked; one left meanwhile gets nothing.
+          if (!c || !m || !c->OnGameScreen() || c->LevelNumber() != level) {
+            spdlog::info(
+                "[GameController] the video hint for level {} is dropped: that level is "
+                "no longer played",
+                level);
+            return;
+          }
+          m->AddHint(hintId, 1);
+          m->UseHint(hintId);
+        });
+      },
+      nullptr, DialogShow::DONT_SHOW_IF_OTHERS_SHOWING);
 }
 
 void GameController_::NextLevel() {

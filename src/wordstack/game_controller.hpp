@@ -41,6 +41,7 @@ class GameController_ : public engine::Component {
   engine::Text* toastLabel = nullptr;
   engine::Text* extraCountLabel = nullptr;
   engine::Node* makingBoard = nullptr;  // shown while a board is being made
+  engine::Text* shufflePriceLabel = nullptr;
   engine::Node* gameScreen = nullptr;
   engine::Node* homeScreen = nullptr;
   std::function<void()> onHome;  // the home screen redraws when shown
@@ -64,6 +65,8 @@ class GameController_ : public engine::Component {
 
   bool BoardPending() const { return board_job_.pending(); }
   bool ShufflePending() const { return shuffle_job_.pending() || pending_shuffle_.has_value(); }
+  // No word left on the board can be read: the shuffle is free.
+  bool ShuffleIsFree() const;
   bool OnGameScreen() const;
   const std::vector<SelectableWord>& Selectable() const { return selectable_; }
   Judgement LastJudgement() const { return last_judgement_; }
@@ -80,6 +83,7 @@ class GameController_ : public engine::Component {
   void refreshSelectable();
   void restoreTileHints();
   void refreshLabels();
+  void showShuffleOffer();
   void completeLevel();
   std::vector<std::string> unfoundWords() const;
 
@@ -89,6 +93,8 @@ class GameController_ : public engine::Component {
   WorkerHandle board_job_;
   WorkerHandle shuffle_job_;
   std::optional<BoardData> pending_shuffle_;
+  bool free_shuffle_ = false;  // the shuffle under way was asked for on a dead board
+  bool told_dead_ = false;
   Judgement last_judgement_ = Judgement::None;
   std::string last_word_;
   int judged_ = 0;

@@ -267,8 +267,9 @@ bool GameManager_::UseHint(std::string_view hintId) {
   if (!gameController) {
     return false;
   }
-  // The same price is checked and charged.
-  if (!CanPayForHint(hintId)) {
+  // The same price is checked and charged; a dead board's shuffle is free.
+  const bool free = hintId == HintInfo::kShuffle && gameController->ShuffleIsFree();
+  if (!free && !CanPayForHint(hintId)) {
     gameController->OfferVideoHint(std::string(hintId));
     return false;
   }

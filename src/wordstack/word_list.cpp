@@ -8,6 +8,7 @@
 #include "framework/dialog_look.hpp"
 #include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
+#include "levels/display_forms.hpp"
 #include "text/utf8.hpp"
 #include "wordstack/wordstack_palette.hpp"
 
@@ -86,7 +87,7 @@ void WordList::Refresh() {
     }
     engine::Text& t = *labels_[i];
     t.color = e.found ? palette.wordFound : palette.wordOpen;
-    setPersianText(t, e.found ? e.word : maskedWord(e.word, e.revealed));
+    setPersianText(t, e.found ? Utils::DisplayForm(e.word) : maskedWord(e.word, e.revealed));
     entries_.push_back(std::move(e));
   }
 }

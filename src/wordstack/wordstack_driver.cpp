@@ -89,6 +89,7 @@ json publish() {
   }
   s["making_board"] = c->BoardPending();
   s["shuffling"] = c->ShufflePending();
+  s["free_shuffle"] = c->ShuffleIsFree();
   s["moving"] = c->grid ? c->grid->IsMoving() : false;
   const LevelSaveData* save = c->Save();
   s["board"] = save && save->boardData ? boardRowsJson(*save->boardData) : json(nullptr);

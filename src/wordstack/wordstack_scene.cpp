@@ -211,6 +211,9 @@ Node& buildGame(Paint& paint, Node& canvas, GameManager_& manager, GameControlle
   Node& hints = look::place(game, "Hints", {0.f, 1740.f}, {1000.f, 200.f});
   hintButton(paint, hints, "Shuffle", "icon_shuffle", "جابه‌جایی", 330.f,
              HintInfo::kShuffle, manager);
+  if (Node* price = hints.find("ShufflePrice/Text")) {
+    controller.shufflePriceLabel = price->getComponent<engine::Text>();
+  }
   hintButton(paint, hints, "LetterHint", "icon_letter_hint", "نمایش حرف", 0.f, HintInfo::kLetter,
              manager);
   hintButton(paint, hints, "TileHint", "icon_tile_hint", "نشان کاشی", -330.f, HintInfo::kTile,

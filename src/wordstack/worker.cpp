@@ -1,17 +1,46 @@
 #include "wordstack/worker.hpp"
 
+#include <utility>
+
 namespace quillo::wordstack {
 
 Worker::~Worker() {
   Join();
 }
 
+#ifdef __EMSCRIPTEN__
+void Worker::StartWorker() {
+  started_ = true;
+}
+
+void Worker::Step() {
+  if (!started_ || Stopped()) {
+    return;
+  }
+  if (!std::exchange(begun_, true)) {
+    Begin();
+  }
+  if (!Stopping()) {
+    DoWork();
+  }
+  if (Stopping()) {
+    SetStopped();
+  }
+}
+
+void Worker::Join() {
+  Stop();
+}
+#else
 void Worker::StartWorker() {
   if (thread_.joinable()) {
     return;
   }
   thread_ = std::thread([this] { run(); });
 }
+
+void Worker::Step() {}
+#endif
 
 void Worker::run() {
   Begin();
@@ -29,6 +58,7 @@ void Worker::Stop() {
   stop_source_.request_stop();
 }
 
+#ifndef __EMSCRIPTEN__
 void Worker::Join() {
   Stop();
   if (!thread_.joinable()) {
@@ -41,6 +71,16 @@ void Worker::Join() {
   }
   thread_.join();
 }
+
+void Worker::WaitUntilStopped() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+    thread_.join();
+  }
+}
+#else
+// Step() runs the job on the caller's thread; there is nothing to wait for.
+void Worker::WaitUntilStopped() {}
+#endif
 
 void Worker::SetStopped() {
   {

@@ -2,8 +2,9 @@
 
 #include <functional>
 #include <mutex>
-#include <stop_token>
 #include <thread>
+
+#include "engine/stop_token.hpp"
 
 namespace quillo::wordstack {
 
@@ -28,6 +29,12 @@ class Worker {
   void Stop();
   // Stops the job and waits for its thread to end.
   void Join();
+  // Waits for the job to end by itself (no stop is asked for).
+  void WaitUntilStopped();
+  // Where there are no threads (the web), runs the job's next piece on the
+  // caller's thread: Begin() the first time, then one DoWork(). Elsewhere it
+  // does nothing; the thread runs the job.
+  void Step();
 
   bool Stopping() const;
   bool Stopped() const;
@@ -41,7 +48,7 @@ class Worker {
   virtual void DoWork() = 0;
   void SetProgress(float progress);
   // Becomes requested when Stop() is called.
-  std::stop_token stopToken() const { return stop_source_.get_token(); }
+  engine::StopToken stopToken() const { return stop_source_.get_token(); }
 
  private:
   void run();
@@ -52,8 +59,13 @@ class Worker {
   bool stopping_ = false;
   bool stopped_ = false;
   float progress_ = 0.f;
-  std::stop_source stop_source_;
+  engine::StopSource stop_source_;
+#ifdef __EMSCRIPTEN__
+  bool started_ = false;
+  bool begun_ = false;
+#else
   std::thread thread_;
+#endif
 };
 
 }  // namespace quillo::wordstack

@@ -60,7 +60,18 @@ WorkerHandle WorkerBehaviour::StartWorker(std::unique_ptr<Worker> worker, Finish
 }
 
 void WorkerBehaviour::update() {
-  if (!worker_ || !worker_->Stopped()) {
+  if (!worker_) {
+    return;
+  }
+  worker_->Step();  // the job itself, where there are no threads
+  // The headless driver runs frames only when asked, and a scripted run must
+  // be the same every time: the result is waited for, so it lands on the
+  // first frame after the start however fast the thread was.
+  engine::App* app = engine::App::instance();
+  if (app && app->config().headless && !worker_->Stopped()) {
+    worker_->WaitUntilStopped();
+  }
+  if (!worker_->Stopped()) {
     return;
   }
   // Take everything first: the callback may cancel the handle, start another

@@ -17,6 +17,7 @@
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
 #include "support/fake_ad_network.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_profile.hpp"
 
 namespace quillo::ads {
@@ -150,6 +151,36 @@ TEST_F(RewardedFlows, AFinishedVideoRewardsOnlyTheRequestThatAskedAndOnlyOnce) {
   EXPECT_EQ(hint, 1);
   EXPECT_EQ(shop, 0);
   EXPECT_EQ(RewardedVideos::LastReward(), "Hint");
+}
+
+TEST_F(RewardedFlows, ARewardForAScreenThatHasGoneIsDroppedAndSaysSo) {
+  testsupport::LogCapture log;
+  int hint = 0;
+  int no_video = 0;
+  ads().Fill();
+  frames(1);
+  ASSERT_TRUE(RewardedVideos::Show(
+      kHintPlacement, [&hint] { ++hint; }, [&no_video] { ++no_video; }));
+  frames(1);
+  // The scene that asked is left (for a new one) while its video plays.
+  app_->scenes().loadScene(kLexoraScene);
+  app_->scenes().processPendingLoads();
+  frames(1);
+  ads().Finish();
+  frames(2);
+  EXPECT_EQ(hint, 0) << "nothing lands in a screen that is gone";
+  EXPECT_TRUE(
+      log.contains("ads: the reward for Hint is dropped: the screen that asked for it is gone"));
+  EXPECT_EQ(VideoAllowance::Left(), RewardedVideos::kDailyAllowance) << "and nothing is counted";
+  // A failure for a screen that has gone is not shown over the new one either.
+  RewardedVideos::Show(
+      kShopPlacement, [] {}, [&no_video] { ++no_video; });
+  app_->scenes().loadScene(kLexoraScene);
+  app_->scenes().processPendingLoads();
+  frames(1);
+  ads().FailLoad(LoadError::NoFill);
+  frames(2);
+  EXPECT_EQ(no_video, 0);
 }
 
 TEST_F(RewardedFlows, EveryWaitHasItsOwnTenSecondsAndCanBeLeft) {

@@ -186,6 +186,16 @@ std::optional<std::string> Autoplay::playLevel(int level) {
   if (m.is_null()) {
     return "the game died on the map";
   }
+  // An interstitial between levels is skipped, as a player would.
+  if (m.contains("ads") && m["ads"].value("showing", false)) {
+    if (auto err = send({{"cmd", "ad"}, {"action", "close"}})) {
+      return err;
+    }
+    if (auto err = send({{"cmd", "wait"}, {"seconds", 0.3}})) {
+      return err;
+    }
+    m = state();
+  }
   if (contains(m["dialogs"].get<std::vector<std::string>>(), "UserLevel")) {
     if (auto err = pressButton("LevelUpPrizeDialog/Panel/Claim")) {
       return err;

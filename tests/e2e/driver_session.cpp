@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -182,6 +183,14 @@ nlohmann::json DriverSession::waitForState(const std::function<bool(const nlohma
     s = send({{"cmd", "state"}});
   }
   return s;
+}
+
+std::string DriverSession::logText() const {
+  if (log_path_.empty()) {
+    return {};
+  }
+  std::ifstream in(log_path_);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace e2e

@@ -39,6 +39,8 @@ class DriverSession {
   void sendAndKill(const nlohmann::json& command, int delay_us);
 
   const std::filesystem::path& dataDir() const { return data_dir_; }
+  // What the game has logged so far (empty when QUILLO_E2E_LOGS shows the log).
+  std::string logText() const;
   // The game's process id (-1 once it has ended).
   pid_t pid() const { return pid_; }
 

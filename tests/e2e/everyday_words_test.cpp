@@ -46,15 +46,32 @@ fs::path assetDir() {
   return dir ? fs::path(dir) : fs::path(QUILLO_ASSET_DIR);
 }
 
+// A word as the list writes it (سه‌شنبه) in the letters a wheel spells (سهشنبه).
+std::string wheelLetters(std::string w) {
+  static const std::pair<std::string, std::string> kMarks[] = {
+      {"\u200C", ""}, {"أ", "ا"}, {"ؤ", "و"}, {"ئ", "ی"}};
+  for (const auto& [from, to] : kMarks) {
+    for (auto at = w.find(from); at != std::string::npos; at = w.find(from, at)) {
+      w.replace(at, from.size(), to);
+    }
+  }
+  return w;
+}
+
 std::vector<std::string> mustAccept() {
   std::vector<std::string> out;
   for (const auto& line :
        split(readFile(fs::path(QUILLO_SOURCE_DIR) / "tools/levelgen/data/must_accept.txt"), '\n')) {
     if (line[0] != '#') {
-      out.push_back(line);
+      out.push_back(wheelLetters(line));
     }
   }
   return out;
+}
+
+// How the game shows a whole word: as written when display_forms.json says so.
+std::string shownAs(const json& forms, const std::string& word) {
+  return forms.value(word, word);
 }
 
 class WordsPlayer {
@@ -91,6 +108,7 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
   const auto must = mustAccept();
   ASSERT_GE(must.size(), 400u);
   const auto meanings = json::parse(readFile(assetDir() / "levels/meanings.json"));
+  const auto forms = json::parse(readFile(assetDir() / "levels/display_forms.json"));
   WordsPlayer p;
   std::set<std::string> tried;
   int levelsChecked = 0;
@@ -150,7 +168,7 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
     p.wait(0.5);
     s = p.state();
     ASSERT_EQ(s["dialogs"], json::array({"meaningWord"})) << s["dialogs"].dump();
-    EXPECT_EQ(s["meaning"]["word"], answer);
+    EXPECT_EQ(s["meaning"]["word"], shownAs(forms, answer));
     EXPECT_EQ(s["meaning"]["text"], meanings.at(answer));
     if (!screenshot) {
       const auto file = p.dataDir() / "meaning.png";
@@ -174,6 +192,37 @@ TEST(EverydayWords, TenLevelsAcceptEverydayWordsAndAFoundRowShowsItsMeaning) {
     ++levelsChecked;
   }
   EXPECT_EQ(levelsChecked, 10);
+  EXPECT_EQ(p.quit(), 0);
+}
+
+// A compound word is spelled letter by letter on the wheel and the board, and
+// the meaning panel writes it as a reader expects: قهوه‌ای, not قهوهای.
+TEST(EverydayWords, TheMeaningPanelWritesACompoundWithItsZwnj) {
+  const auto forms = json::parse(readFile(assetDir() / "levels/display_forms.json"));
+  ASSERT_EQ(shownAs(forms, "قهوهای"), "قهوه‌ای");
+  int number = 0;
+  for (int n = 1; n <= 420 && number == 0; ++n) {
+    const auto level = e2e::readLevelFile(n);
+    if (std::find(level.answers.begin(), level.answers.end(), "قهوهای") != level.answers.end()) {
+      number = n;
+    }
+  }
+  ASSERT_GT(number, 0) << "no level asks for قهوهای";
+  WordsPlayer p;
+  ASSERT_TRUE(p.send({{"cmd", "open_level"}, {"level", number}})["ok"].get<bool>());
+  p.wait(3.0);
+  ASSERT_TRUE(p.send({{"cmd", "spell"}, {"word", "قهوهای"}})["ok"].get<bool>());
+  p.wait(1.0);
+  json s = p.state();
+  const std::string path = WordsPlayer::buttonPath(s, "قهوهای");
+  ASSERT_FALSE(path.empty()) << "the found row is a button";
+  ASSERT_TRUE(p.send({{"cmd", "press"}, {"node", path}})["ok"].get<bool>());
+  p.wait(0.5);
+  s = p.state();
+  ASSERT_EQ(s["dialogs"], json::array({"meaningWord"})) << s["dialogs"].dump();
+  EXPECT_EQ(s["meaning"]["word"], "قهوه‌ای");
+  const std::string tree = p.send({{"cmd", "tree"}}).dump();
+  EXPECT_NE(tree.find("\"text\":\"قهوه‌ای\""), std::string::npos) << "the panel's title";
   EXPECT_EQ(p.quit(), 0);
 }
 

@@ -197,9 +197,9 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
   const double days[] = {1, 2, 4, 7, 14, 30, 90, 180};
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_NEAR(reminders[i]["in_days"].get<double>(), days[i], 0.01) << i;
-    EXPECT_EQ(
-        reminders[i]["body"],
-        "جایزه‌ی روزانه‌ی شما آماده است. بیایید برویم…");
+    EXPECT_EQ(reminders[i]["body"],
+              "جایزه‌ی روزانه‌تان آماده است؛ سر بزنید و "
+              "بگیریدش!");
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

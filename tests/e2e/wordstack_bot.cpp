@@ -200,7 +200,9 @@ std::optional<std::string> WordStackBot::enter() {
 
 std::optional<std::string> WordStackBot::useHint(const std::string& id, const json& before) {
   const int coins = before["coins"].get<int>();
-  const int price = before["hints"][id]["price"].get<int>();
+  // A board with no readable word is shuffled for free.
+  const bool free = id == "shuffle" && before.value("free_shuffle", false);
+  const int price = free ? 0 : before["hints"][id]["price"].get<int>();
   // Pressed once, used once, even when the game dies before it answers.
   hintsUsed.insert(id);
   if (auto err = send({{"cmd", "press"}, {"node", hintButton(id)}})) {
@@ -387,6 +389,13 @@ std::optional<std::string> WordStackBot::next() {
   const int level = now["level"].get<int>();
   if (auto err = send({{"cmd", "press"}, {"node", "Canvas/Game/LevelComplete/Panel/Next"}})) {
     return err;
+  }
+  // An interstitial between levels is skipped, as a player would.
+  const json after = state();
+  if (after.contains("ads") && after["ads"].value("showing", false)) {
+    if (auto err = send({{"cmd", "ad"}, {"action", "close"}})) {
+      return err;
+    }
   }
   return waitFor(
       "the next level",

@@ -198,3 +198,38 @@ TEST(WordStack, KilledTwentyTimesLosesNothing) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The boards a run makes: level 1's and the one its shuffle makes.
+std::vector<json> boardsOfARun(const std::string& seed) {
+  DriverSession session({"--no-render", "--seed", seed});
+  WordStackBot bot(session);
+  std::vector<json> boards;
+  if (auto err = bot.enter()) {
+    ADD_FAILURE() << *err;
+    return boards;
+  }
+  auto settled = [](const json& s) {
+    return s["wordstack"]["board"].is_object() && !s["wordstack"]["shuffling"].get<bool>() &&
+           !s["wordstack"]["making_board"].get<bool>();
+  };
+  boards.push_back(session.waitForState(settled)["wordstack"]["board"]);
+  session.send({{"cmd", "press"}, {"node", "Canvas/Game/Hints/Shuffle"}});
+  session.send({{"cmd", "wait"}, {"seconds", 2.0}});
+  boards.push_back(session.waitForState(settled)["wordstack"]["board"]);
+  EXPECT_EQ(session.quit(), 0);
+  return boards;
+}
+
+TEST(WordStack, TheSameSeedAndScriptMakeTheSameBoards) {
+  const std::vector<json> first = boardsOfARun("7");
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_NE(first[0], first[1]) << "the shuffle made a new board";
+  EXPECT_EQ(boardsOfARun("7"), first);
+  EXPECT_NE(boardsOfARun("8"), first) << "the seed is what chose them";
+}
+
+}  // namespace
+}  // namespace e2e

@@ -99,6 +99,36 @@ TEST(ExamContent, AWeekOfDailyExamsWithTheirPictures) {
   EXPECT_GE(days, 7);
 }
 
+// A player who always presses «درست» must not pass: over the week the
+// true/false answers are balanced, and no day has them all one way.
+TEST(ExamContent, TrueOrFalseAnswersAreBalancedOverTheWeekAndWithinEachDay) {
+  const fs::path exam_dir = fs::path(QUILLO_SOURCE_DIR) / "server" / "exam";
+  int week_true = 0;
+  int week_all = 0;
+  for (int day = 1; fs::exists(exam_dir / ("day" + std::to_string(day) + ".json")); ++day) {
+    SCOPED_TRACE(day);
+    auto r = parseQuestionFile(readAll(exam_dir / ("day" + std::to_string(day) + ".json")));
+    ASSERT_TRUE(r.ok()) << r.error;
+    int yes = 0;
+    int all = 0;
+    for (const QuestionFormat& q : r.questions) {
+      if (q.isToF) {
+        ++all;
+        yes += q.ToFAnswer ? 1 : 0;
+      }
+    }
+    if (all >= 2) {
+      EXPECT_GT(yes, 0) << "every true/false item of the day is false";
+      EXPECT_LT(yes, all) << "every true/false item of the day is true";
+    }
+    week_true += yes;
+    week_all += all;
+  }
+  ASSERT_GT(week_all, 0);
+  EXPECT_GE(week_true * 10, week_all * 4) << week_true << " of " << week_all << " true";
+  EXPECT_LE(week_true * 10, week_all * 6) << week_true << " of " << week_all << " true";
+}
+
 TEST(ExamContent, TheShippedExamNamesShippedPictures) {
   const fs::path assets = QUILLO_TEST_ASSETS;
   checkExam(

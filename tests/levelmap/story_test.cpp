@@ -63,6 +63,29 @@ TEST_F(StoryTest, ALockedPartShowsTheLockedDialogAnOpenOneItsLevelAndStory) {
   EXPECT_EQ(scene().buildIndex(), quillo::StorySceneIndex(1));
 }
 
+TEST_F(StoryTest, TheClosingPartOpensOnlyWhenTheBookIsFullAndPlaysWithoutALevel) {
+  const auto& closing = quillo::StoryParts().back();
+  ASSERT_GT(closing.unlockLevel, quillo::kLastLevel);
+  game().lastLevelCompletedNumber = quillo::kLastLevel - 1;
+  game().Save();
+  start();
+  frames(3);
+  storyAt(closing.unlockLevel)->ClickStoryButton();
+  frames(1);
+  EXPECT_EQ(stack(), V{"levelLocked"});
+  quillo::DialogController::instance->CloseCurrentDialog();
+  wait(0.5);
+
+  game().lastLevelCompletedNumber = quillo::kLastLevel;
+  game().Save();
+  start();
+  frames(3);
+  storyAt(closing.unlockLevel)->ClickStoryButton();
+  wait(0.5);
+  EXPECT_TRUE(stack().empty()) << "no level-information dialog for a level that does not exist";
+  EXPECT_EQ(scene().buildIndex(), quillo::StorySceneIndex(closing.number));
+}
+
 TEST_F(StoryTest, TheStorySceneRunsItsTimeLineAndTheBackButtonOnTouch) {
   start(quillo::StorySceneIndex(3));
   auto* c = scene().root().getComponentInChildren<StoryController>();

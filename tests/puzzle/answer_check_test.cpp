@@ -242,7 +242,21 @@ TEST_F(MinimumLetterAlertTest, TwoLettersAlertOnlyOnWheelsOfMoreThanThreeLetters
     unlockTo(index);
     open(index);
     const auto l = Utils::Load(0, 0, index);
-    const std::string two = l->WheelLetters()[0] + l->WheelLetters()[1];
+    // Two wheel letters that spell no word of the level.
+    const auto letters = l->WheelLetters();
+    const auto answers = l->AnswerList();
+    const auto valid = l->ValidWordList();
+    std::string two;
+    for (std::size_t i = 0; i < letters.size() && two.empty(); ++i) {
+      for (std::size_t j = 0; j < letters.size() && two.empty(); ++j) {
+        const std::string w = letters[i] + letters[j];
+        if (i != j && std::find(answers.begin(), answers.end(), w) == answers.end() &&
+            std::find(valid.begin(), valid.end(), w) == valid.end()) {
+          two = w;
+        }
+      }
+    }
+    ASSERT_FALSE(two.empty()) << "every pair of letters is a word on level " << index + 1;
     check().minimumLetterAlert->setActive(false);
     EXPECT_EQ(check().CheckAnswer(two), Result::Wrong);
     frames(1);

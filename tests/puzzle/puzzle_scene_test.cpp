@@ -162,7 +162,7 @@ TEST_F(PuzzleScene, FirstLevelShowsBoardWheelAndLabel) {
     wheel.insert(slot["letter"].get<std::string>());
     EXPECT_GT(slot["y"].get<float>(), 1000.f) << "the wheel is in the lower half";
   }
-  EXPECT_EQ(wheel, (std::multiset<std::string>{"ا", "ر", "د"}));
+  EXPECT_EQ(wheel, (std::multiset<std::string>{"س", "ر", "د"}));
 }
 
 TEST_F(PuzzleScene, RowsReadRightToLeftAndRevealTheirLetters) {
@@ -182,7 +182,7 @@ TEST_F(PuzzleScene, RowsReadRightToLeftAndRevealTheirLetters) {
   }
 
   row.ShowAnswer();
-  EXPECT_EQ(state()["board"][1]["shown"], "دار") << "shown at once, letters still flying";
+  EXPECT_EQ(state()["board"][1]["shown"], "سرد") << "shown at once, letters still flying";
   EXPECT_TRUE(state()["board"][1]["found"].get<bool>());
   frames(60);
   for (const Cell* cell : row.cells) {
@@ -193,7 +193,7 @@ TEST_F(PuzzleScene, RowsReadRightToLeftAndRevealTheirLetters) {
 
 TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   open(0);
-  std::vector<engine::Vec2> path = slotsFor("دار");
+  std::vector<engine::Vec2> path = slotsFor("سرد");
   ASSERT_EQ(path.size(), 3u);
   app_->input().pointerDown(path[0]);
   frames(1);
@@ -201,9 +201,9 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   frames(1);
   app_->input().pointerMove(path[2]);
   frames(1);
-  EXPECT_EQ(TextPreview::instance->previewText, "دار");
-  EXPECT_EQ(state()["preview"], "دار");
-  EXPECT_EQ(TextPreview::instance->text->text(), text::persianDisplayFix("دار"))
+  EXPECT_EQ(TextPreview::instance->previewText, "سرد");
+  EXPECT_EQ(state()["preview"], "سرد");
+  EXPECT_EQ(TextPreview::instance->text->text(), text::persianDisplayFix("سرد"))
       << "the preview shows the word joined";
   EXPECT_TRUE(TextPreview::instance->content->activeSelf());
   EXPECT_TRUE(MainController::instance->isDraggedStart);
@@ -218,14 +218,14 @@ TEST_F(PuzzleScene, DragSpellsAWordIntoThePreviewAndHandsItOverOnRelease) {
   frames(1);
   app_->input().pointerUp(outside);
   frames(1);
-  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دار") << "released outside the wheel";
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "سرد") << "released outside the wheel";
   EXPECT_EQ(WordRegion::instance->releasedCount(), 1);
   EXPECT_FALSE(MainController::instance->isDraggedStart);
   EXPECT_TRUE(MainController::instance->activedImageLetters.empty());
   EXPECT_FALSE(Pan::instance->TileAtSlot(0)->active()) << "tiles back at rest";
 
   drag({path[0], path[1], path[2], path[1]});
-  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دا") << "moving back took the last off";
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "سر") << "moving back took the last off";
   frames(200);
   EXPECT_EQ(TextPreview::instance->previewText, "") << "the preview faded out";
 }
@@ -234,9 +234,9 @@ TEST_F(PuzzleScene, EveryReleaseIsHandedOnAndConnectClipsCountLetters) {
   open(0);
   TextPreview::instance->connectClips = {"connect1", "connect2", "connect3", "connect4"};
   sounds_.clear();
-  std::vector<engine::Vec2> path = slotsFor("دار");
+  std::vector<engine::Vec2> path = slotsFor("سرد");
   drag(path);
-  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دار");
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "سرد");
   drag({{540.f, 200.f}, {560.f, 220.f}});
   EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "") << "an empty release is handed on too";
   EXPECT_EQ(WordRegion::instance->releasedCount(), 2);
@@ -290,14 +290,14 @@ TEST_F(PuzzleScene, AVideoOnScreenKeepsTheWheelStill) {
   ads.Deliver();
   bool rewarded = false;
   ASSERT_TRUE(ads::RewardedVideos::Show(ads::kHintPlacement, [&rewarded] { rewarded = true; }));
-  const std::vector<engine::Vec2> path = slotsFor("دار");
+  const std::vector<engine::Vec2> path = slotsFor("سرد");
   drag(path);
   EXPECT_EQ(WordRegion::instance->releasedCount(), 0) << "no word under the video";
   ads.Finish();
   ads.Deliver();
   EXPECT_TRUE(rewarded);
   drag(path);
-  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "دار") << "the wheel works again";
+  EXPECT_EQ(WordRegion::instance->lastReleasedWord(), "سرد") << "the wheel works again";
 }
 
 TEST_F(PuzzleScene, WheelOrderIsKeptAcrossARestartButTheFirstLevelKeepsItsOwn) {
@@ -460,10 +460,11 @@ TEST_F(PuzzleSceneRender, AFoundRowTurnsItsSquaresGoldAndTheOthersStayEmpty) {
   if (shots) {
     app_->saveScreenshot(std::string(shots) + "/revealed.png");
   }
-  // A point inside each square, clear of the letter in its middle.
+  // A point inside each square near its top edge, clear of the letter (a wide
+  // one like س reaches the square's sides).
   auto probe = [](const Cell& cell) {
     const engine::Rect r = cell.node().worldRect();
-    return engine::Vec2{r.x + r.w * 0.15f, r.y + r.h * 0.5f};
+    return engine::Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.1f};
   };
   for (const Cell* cell : found.cells) {
     const engine::Color c = pixel(probe(*cell));

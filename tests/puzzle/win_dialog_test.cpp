@@ -45,14 +45,14 @@ class WinDialogTest : public FrameworkTest {
     GameState::Reset();
     FrameworkTest::TearDown();
   }
-  // Plays level 1 (wheel ارد, board در | دار) to its last word and waits
+  // Plays level 1 (wheel ردس, board در | سرد) to its last word and waits
   // until the dialog has counted everything out.
   WinDialog& finishFirstLevel() {
     GameState::currentLevel = 0;
     start(kMainScene);
     frames(2);
     AnswerCheck::instance->CheckAnswer("در");
-    AnswerCheck::instance->CheckAnswer("دار");
+    AnswerCheck::instance->CheckAnswer("سرد");
     wait(2.1);
     EXPECT_EQ(stack(), std::vector<std::string>{"Win"});
     auto* d = dynamic_cast<WinDialog*>(dialogs().current);
@@ -126,7 +126,7 @@ TEST_F(WinDialogTest, CoinsInTheAirWhenPlayIsPressedArePaid) {
   start(kMainScene);
   frames(2);
   AnswerCheck::instance->CheckAnswer("در");
-  AnswerCheck::instance->CheckAnswer("دار");
+  AnswerCheck::instance->CheckAnswer("سرد");
   wait(2.1 + 1.0);  // the dialog, then its first coin leaves
   auto* d = dynamic_cast<WinDialog*>(dialogs().current);
   ASSERT_NE(d, nullptr);

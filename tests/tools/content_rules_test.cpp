@@ -10,6 +10,7 @@
 
 #include "block_list.hpp"
 #include "board_fit.hpp"
+#include "gloss_check.hpp"
 #include "persian_letters.hpp"
 #include "utf8.hpp"
 
@@ -43,13 +44,19 @@ std::vector<std::string> split(const std::string& text, char sep) {
   return out;
 }
 
-// Words of a list file: one a line, comments and blank lines skipped.
+// A hand-written word (قهوه‌ای، سؤال) as a wheel spells it (قهوهای، سوال).
+std::u32string wheelWord(const std::u32string& written) {
+  return normalizeWord(wheelSpelling(written)).value_or(written);
+}
+
+// Words of a list file, as a wheel spells them: one a line, comments and
+// blank lines skipped.
 std::vector<std::u32string> listWords(const fs::path& p) {
   std::vector<std::u32string> out;
   for (const auto& line : split(readContentFile(p), '\n')) {
     if (!line.empty() && line[0] != '#') {
       if (auto w = decodeUtf8(line)) {
-        out.push_back(*w);
+        out.push_back(wheelWord(*w));
       }
     }
   }
@@ -106,7 +113,7 @@ std::map<std::u32string, int> boardTiers() {
       tier = std::atoi(line.c_str() + 6);
     } else if (!line.empty() && line[0] != '#' && tier > 0) {
       if (auto w = decodeUtf8(line.substr(0, line.find('\t')))) {
-        tiers.emplace(*w, tier);
+        tiers.emplace(wheelWord(*w), tier);
       }
     }
   }
@@ -233,6 +240,9 @@ TEST_F(PuzzleLevels, BoardWordsComeFromTheTiersAndEarlyLevelsFromTheFirst) {
         EXPECT_EQ(it->second, 1) << "level " << i + 1 << ": " << encodeUtf8(a);
       } else if (i < 120) {
         EXPECT_LE(it->second, 2) << "level " << i + 1 << ": " << encodeUtf8(a);
+      } else if (i < 300) {
+        EXPECT_LE(it->second, 3) << "level " << i + 1 << ": " << encodeUtf8(a)
+                                 << " is a literary word before the last levels";
       }
     }
   }
@@ -292,12 +302,9 @@ TEST_F(PuzzleLevels, EveryBoardWordHasAOneLineMeaning) {
       EXPECT_FALSE(gloss.empty()) << encodeUtf8(a);
       EXPECT_EQ(gloss.find('\n'), std::string::npos) << encodeUtf8(a);
       EXPECT_LE(decodeUtf8(gloss).value_or(U"").size(), 80u) << encodeUtf8(a) << ": too long";
-      // A meaning explains the word in other words.
-      for (const auto& piece : split(gloss, ' ')) {
-        auto w = decodeUtf8(piece).value_or(U"");
-        std::erase(w, U'\u200C');
-        EXPECT_NE(w, a) << encodeUtf8(a) << ": its meaning repeats the word";
-      }
+      // A meaning explains the word in other words, and an opposite is «ضدِ».
+      const auto fault = glossFault(a, gloss);
+      EXPECT_FALSE(fault.has_value()) << encodeUtf8(a) << " «" << gloss << "»: " << *fault;
     }
   }
 }
@@ -471,6 +478,39 @@ TEST_F(PuzzleLevels, BothModesAcceptTheSameWords) {
       EXPECT_TRUE(stack.contains(m)) << encodeUtf8(m);
     }
   }
+}
+
+// A whole word is shown as written: every board and theme word written with
+// its ZWNJ or hamza has that form in display_forms.json, and every form there
+// spells its word's letters.
+TEST_F(PuzzleLevels, EveryWordWrittenWithZwnjOrHamzaIsShownSo) {
+  const auto forms =
+      nlohmann::json::parse(readContentFile(contentAssetDir() / "levels/display_forms.json"));
+  ASSERT_TRUE(forms.is_object());
+  for (const auto& [word, shown] : forms.items()) {
+    const auto w = decodeUtf8(word).value_or(U"");
+    const auto s = decodeUtf8(shown.get<std::string>()).value_or(U"");
+    EXPECT_TRUE(onlyWheelLetters(w)) << word;
+    EXPECT_NE(w, s) << word << " is listed though shown as spelled";
+    EXPECT_EQ(wheelWord(s), w) << shown << " does not spell " << word;
+  }
+  std::size_t written = 0;
+  for (const auto& line :
+       split(readContentFile(fs::path(LEVELGEN_DATA_DIR) / "board_words.txt"), '\n')) {
+    if (line.empty() || line[0] == '#' || line[0] == '[') {
+      continue;
+    }
+    const auto w = decodeUtf8(line.substr(0, line.find('\t'))).value_or(U"");
+    if (wheelWord(w) != w) {
+      ++written;
+      const auto it = forms.find(encodeUtf8(wheelWord(w)));
+      ASSERT_NE(it, forms.end()) << encodeUtf8(w) << " has no display form";
+      EXPECT_EQ(it->get<std::string>(), encodeUtf8(w));
+    }
+  }
+  EXPECT_GE(written, 24u);
+  EXPECT_EQ(forms.value("قهوهای", ""), "قهوه‌ای");
+  EXPECT_EQ(forms.value("لکلک", ""), "لک‌لک") << "a word-stack theme word";
 }
 
 TEST(WordStackPacks, ExtraWordsListIsSortedCleanAndHoldsTheLevelWords) {

@@ -8,6 +8,7 @@
 
 #include "engine/app.hpp"
 #include "engine/scene.hpp"
+#include "engine/ui/text.hpp"
 #include "framework/scene_framework.hpp"
 #include "framework/scene_table.hpp"
 #include "platform/settings.hpp"
@@ -228,6 +229,49 @@ TEST_F(WordStackPlay, AHintThatCannotBePaidOrAppliedCostsNothing) {
   const int after = coins();
   EXPECT_FALSE(gm().UseHint("letter"));
   EXPECT_EQ(coins(), after);
+}
+
+// A careless player (always the first readable word) with no coins plays on
+// until a board has no readable word: that board offers a free shuffle, also
+// after a restart, and the shuffle takes no coins.
+TEST_F(WordStackPlay, ADeadBoardIsShuffledForFreeEvenWithNoCoins) {
+  int level = 0;
+  bool dead = false;
+  for (int n = 1; n <= 40 && !dead; ++n) {
+    startLevel(n);
+    level = n;
+    if (n == 1) {
+      CurrencyController::SpendCoins(coins());
+    }
+    while (gm().LastCompletedLevel() < n) {
+      if (gc().Selectable().empty()) {
+        dead = true;
+        break;
+      }
+      const SelectableWord w = gc().Selectable().front();
+      gc().OnWordSelected(w.word, w.cells());
+      settle();
+    }
+    frames(60);
+  }
+  ASSERT_TRUE(dead) << "no board died in forty levels";
+  const int purse = coins();
+  ASSERT_LT(purse, GameManager_::HintPrice("shuffle"));
+  EXPECT_TRUE(gc().ShuffleIsFree());
+  ASSERT_TRUE(gc().shufflePriceLabel);
+  EXPECT_EQ(gc().shufflePriceLabel->logicalText(), "رایگان") << "offered as free";
+  frames(2);
+  kill();
+  startLevel(level);
+  ASSERT_TRUE(gc().Selectable().empty()) << "the dead board was restored";
+  EXPECT_TRUE(gc().ShuffleIsFree()) << "and still offers its way out";
+  ASSERT_TRUE(gm().UseHint("shuffle"));
+  settle();
+  EXPECT_FALSE(gc().Selectable().empty()) << "the new board can be read";
+  EXPECT_FALSE(gc().ShuffleIsFree());
+  EXPECT_EQ(coins(), purse) << "nothing was charged";
+  clearLevel();
+  EXPECT_EQ(gm().LastCompletedLevel(), level);
 }
 
 TEST_F(WordStackPlay, LevelsOpenOneAfterAnother) {

@@ -135,6 +135,17 @@ Expected<ContentFiles> generateContent(const ContentOptions& o) {
   }
   files["levels/meanings.json"] = meaningJson.dump(1) + "\n";
 
+  // How every accepted word that is not shown as its bare wheel letters is
+  // written, for whatever shows a whole word (the meaning panel, the lists of
+  // found words).
+  nlohmann::ordered_json displayJson = nlohmann::ordered_json::object();
+  for (const auto& w : lexicon->words()) {
+    if (!w.display.empty()) {
+      displayJson[encodeUtf8(w.text)] = encodeUtf8(w.display);
+    }
+  }
+  files["levels/display_forms.json"] = displayJson.dump(1) + "\n";
+
   nlohmann::ordered_json packList = nlohmann::ordered_json::array();
   std::set<std::u32string> extra;
   for (const auto& w : lexicon->words()) {

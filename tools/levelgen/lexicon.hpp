@@ -32,6 +32,10 @@ struct LexiconWord {
   int tier = 0;           // 1 = the most everyday board words; 0 = not a board word
   bool boardWord = false;
   std::string gloss;  // a board word's meaning, as written in the tier list
+  // The form a player is shown for the whole word, with ZWNJ or hamza, when it
+  // differs from the wheel letters in `text`; empty otherwise.
+  std::u32string display;
+  const std::u32string& shown() const { return display.empty() ? text : display; }
 };
 
 // Counts the report shows about where the accepted words came from.
@@ -40,16 +44,21 @@ struct LexiconCounts {
   std::size_t common = 0;
   std::size_t aspell = 0;
   std::size_t lilak = 0;
-  std::size_t known = 0;         // usable forms in any source
-  std::size_t singleSource = 0;  // dropped as in too few sources
-  std::size_t chainJunk = 0;     // dropped as a word plus endings
-  std::size_t repeatJunk = 0;  // dropped as misspelt (a letter three times, یی after a consonant)
-  std::size_t blocked = 0;     // known forms the block list catches
-  std::size_t blockEntries = 0;  // words in the block list
-  std::size_t cleanEntries = 0;  // "!word" exceptions in the block list
-  std::size_t tierListed = 0;    // words in the tier list
-  std::size_t tierDropped = 0;   // tier words left off the boards (blocked, not an answer, bad)
-  std::size_t mustAccept = 0;    // words in the must-accept list
+  std::size_t known = 0;          // usable forms in any source
+  std::size_t singleSource = 0;   // dropped as in too few sources
+  std::size_t weakWitnesses = 0;  // dropped: two lists but no inflection of a dictionary word
+  std::size_t chainJunk = 0;      // dropped as a word plus endings
+  std::size_t repeatJunk =
+      0;  // dropped as misspelt (a letter three times, یی after a consonant, ا for آ)
+  std::size_t blocked = 0;        // known forms the block list catches
+  std::size_t blockEntries = 0;   // words in the block list
+  std::size_t cleanEntries = 0;   // "!word" exceptions in the block list
+  std::size_t tierListed = 0;     // words in the tier list
+  std::size_t tierDropped = 0;    // tier words left off the boards (blocked, not an answer, bad)
+  std::size_t mustAccept = 0;     // words in the must-accept list
+  std::size_t handDisplay = 0;    // hand-written words shown with ZWNJ or hamza
+  std::size_t handConfirmed = 0;  // of those, written so in the dictionaries too
+  std::size_t sourceDisplay = 0;  // other accepted words shown as the dictionaries write them
 };
 
 // The game's accepted words: every usable form in any source that is not
@@ -72,6 +81,8 @@ class Lexicon {
 
   const LexiconCounts& counts() const { return counts_; }
   const std::vector<std::u32string>& mustAcceptWords() const { return mustAccept_; }
+  // Hand-written display forms that no dictionary writes (kept as written).
+  const std::vector<std::u32string>& handOnlyDisplays() const { return handOnlyDisplay_; }
   int tierCount() const { return tierCount_; }
 
  private:
@@ -80,6 +91,7 @@ class Lexicon {
   std::unordered_set<std::u32string> known_;
   BlockList blockList_;
   std::vector<std::u32string> mustAccept_;
+  std::vector<std::u32string> handOnlyDisplay_;
   LexiconCounts counts_;
   int tierCount_ = 0;
 };

@@ -22,6 +22,19 @@ int letterIndex(char32_t c);
 // maksura, diacritics, digits, Latin letters).
 std::optional<std::u32string> normalizeWord(std::u32string_view raw);
 
+inline constexpr char32_t kZwnj = U'\u200C';
+
+// The letters a wheel shows for a written form: ZWNJ dropped and a hamza
+// written as its bare seat (قهوه‌ای → قهوهای، تأمین → تامین، رئیس
+// → رییس).
+std::u32string wheelSpelling(std::u32string_view written);
+
+// A written form a player may be shown for a word: the wheel letters with
+// ZWNJ between parts and hamza on its seat, Arabic yeh and kaf mapped and
+// white space trimmed. Nothing when its wheel spelling is not a word a wheel
+// can show, or a ZWNJ starts, ends or doubles.
+std::optional<std::u32string> normalizeDisplay(std::u32string_view raw);
+
 // Letter counts of a word over the wheel alphabet, with a bit mask of the
 // letters present for a quick subset test.
 struct LetterCounts {

@@ -21,9 +21,10 @@ constexpr std::size_t kChoiceWidth = 3;
 // beats a repeat.
 constexpr double kUsePenalty = 100.0;
 
-// The first level is the tutorial's: its hand and its text show these words.
-constexpr std::u32string_view kTutorialWheel = U"ارد";
-const std::vector<std::u32string> kTutorialAnswers = {U"در", U"دار"};
+// The first level is the tutorial's: its hand and its text show these words,
+// two that every reader knows at once and no reader takes amiss.
+constexpr std::u32string_view kTutorialWheel = U"ردس";
+const std::vector<std::u32string> kTutorialAnswers = {U"در", U"سرد"};
 
 struct Base {
   std::size_t word = 0;                // index into the lexicon
@@ -184,13 +185,17 @@ std::optional<Candidate> candidateFor(const Lexicon& lex, const Base& base, cons
 }
 
 // The most everyday tiers first: the first levels teach the game, so their
-// words must be ones every player knows.
+// words must be ones every player knows; literary words (tier 4) wait for
+// the last levels.
 int maxTierFor(std::size_t index, int tiers) {
   if (index < 30) {
     return 1;
   }
   if (index < 120) {
     return std::min(2, tiers);
+  }
+  if (index < kLiteraryFromLevel - 1) {
+    return std::min(3, tiers);
   }
   return tiers;
 }

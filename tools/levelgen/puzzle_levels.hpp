@@ -13,6 +13,8 @@ inline constexpr std::size_t kPuzzleLevelCount = 420;
 // A word is a board word in at most this many levels, so the game does not
 // feel repetitive.
 inline constexpr int kMaxAnswerUses = 3;
+// The first level (1-based) whose board may ask for a literary word (tier 4).
+inline constexpr std::size_t kLiteraryFromLevel = 301;
 
 // What a level asks for at its place in the game: the wheel grows from 3 to 7
 // letters and the board from 2 to 10 words.

@@ -30,6 +30,17 @@ std::string joined(const std::vector<std::u32string>& words, const char* sep) {
   return out;
 }
 
+// Words as a reader sees them written.
+std::vector<std::u32string> shownForms(const Lexicon& lex,
+                                       const std::vector<std::u32string>& words) {
+  std::vector<std::u32string> out;
+  for (const auto& w : words) {
+    const auto* entry = lex.find(w);
+    out.push_back(entry ? entry->shown() : w);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string buildReport(const Lexicon& lex, const std::vector<PuzzleLevel>& levels,
@@ -58,7 +69,8 @@ std::string buildReport(const Lexicon& lex, const std::vector<PuzzleLevel>& leve
        ". Regenerate with `scripts/gen-content`; do not edit by hand.\n\n";
   r += "## Word sources\n\n";
   r += "Forms of 2–9 letters that a wheel can show (Arabic yeh and kaf mapped to the Persian "
-       "letters; forms with ZWNJ, hamza forms or diacritics left out).\n\n";
+       "letters; forms with diacritics left out; a form with ZWNJ or hamza counts as its bare "
+       "letters only as the way that word is written, see Display forms).\n\n";
   r += "| What | Count |\n|---|---|\n";
   r += "| Spelling dictionary, expanded (myspell-fa) | " + std::to_string(c.dictionary) + " |\n";
   r += "| OCR model's word list (tesseract-ocr-fas) | " + std::to_string(c.common) + " |\n";
@@ -68,9 +80,12 @@ std::string buildReport(const Lexicon& lex, const std::vector<PuzzleLevel>& leve
   r += "| Forms in any source | " + std::to_string(c.known) + " |\n";
   r += "| Dropped: in only one list (two-letter forms: not in all four) | " +
        std::to_string(c.singleSource) + " |\n";
+  r += "| Dropped: in two lists, not both spelling dictionaries, and no plain inflection of a "
+       "dictionary word | " +
+       std::to_string(c.weakWitnesses) + " |\n";
   r += "| Dropped: a known word plus endings (not a familiar word plus a plain ending) | " +
        std::to_string(c.chainJunk) + " |\n";
-  r += "| Dropped: misspelt (a letter three times running, یی after a consonant) | " +
+  r += "| Dropped: misspelt (a letter three times running, یی after a consonant, ا for آ) | " +
        std::to_string(c.repeatJunk) + " |\n";
   r += "| Dropped by the block list | " + std::to_string(c.blocked) + " |\n";
   r += "| **Accepted words** | " + std::to_string(lex.words().size()) + " |\n\n";
@@ -79,8 +94,33 @@ std::string buildReport(const Lexicon& lex, const std::vector<PuzzleLevel>& leve
        "personal or comparative) is accepted only when the word before the ending is familiar "
        "or frequent (in the OCR list, the must-accept list or the board tiers) and the ending "
        "is a plain one (ها، ان، ات، ی، تر، ترین). Any other form must be in at "
-       "least two of the four lists (two-letter forms in all four). The must-accept and board "
-       "words are always accepted.\n\n";
+       "least two of the four lists (two-letter forms in all four), where the two spelling "
+       "dictionaries, which grew from one word list, count as one. A form in just two lists "
+       "that are not both spelling dictionaries must also be a plain inflection of a "
+       "dictionary word (an ending such as ها، ان، ی، ش, or ن، می، ب before it): two lists "
+       "alone let names, loan words and fragments through (فان، پیتر، هاست). A form with a "
+       "bare ا where the آ form is better attested (اشپزی) is a typo. The must-accept and "
+       "board words are always accepted.\n\n";
+
+  r += "## Display forms\n\n";
+  r += "The wheel and the board cells show a word letter by letter; wherever the game shows a "
+       "whole word (the meaning panel, the lists of found words, the word-stack word list) it "
+       "shows the word as it is written, from `levels/display_forms.json`. Board, theme and "
+       "must-accept words are written in their lists with their ZWNJ and hamza (قهوه‌ای، "
+       "سؤال); generation fails when one is written bare where the dictionaries write it with "
+       "a ZWNJ. Other accepted words take the dictionaries' written form when it needs its "
+       "ZWNJ (after می or نمی, between a silent ه and a suffix) or more lists hold it than the "
+       "bare form, unless the bare form is frequent in real text and the written one is not "
+       "(شهرهای is شهر + های).\n\n";
+  r += "| What | Count |\n|---|---|\n";
+  r += "| Hand-written words shown with ZWNJ or hamza | " + std::to_string(c.handDisplay) + " |\n";
+  r += "| of those, written so in the dictionaries too | " + std::to_string(c.handConfirmed) +
+       " |\n";
+  r += "| Other accepted words shown as the dictionaries write them | " +
+       std::to_string(c.sourceDisplay) + " |\n\n";
+  if (!lex.handOnlyDisplays().empty()) {
+    r += "Written by hand, in no dictionary: " + joined(lex.handOnlyDisplays(), "، ") + ".\n\n";
+  }
 
   r += "## Block list\n\n| What | Count |\n|---|---|\n";
   r += "| Blocked words (each with its inflections) | " + std::to_string(c.blockEntries) + " |\n";
@@ -92,6 +132,20 @@ std::string buildReport(const Lexicon& lex, const std::vector<PuzzleLevel>& leve
        "board_words.txt`, each with its meaning. " +
        std::to_string(c.tierListed) + " words listed, " + std::to_string(c.tierDropped) +
        " left out (not accepted, a listed non-answer, no meaning or a repeat).\n\n";
+  r += "The rules the list and the generator keep:\n\n"
+       "- Level 1 teaches the game with در and سرد: two words every reader knows at once, "
+       "with no second sense a family would rather not meet (دار, its word before, is the "
+       "gallows to most readers).\n"
+       "- Levels 1–30 ask only for tier 1, levels 31–120 for tiers 1–2, levels 121–" +
+       std::to_string(kLiteraryFromLevel - 1) +
+       " for tiers 1–3; tier 4, the literary words a reader knows from books (دار for a tree, "
+       "بیگاه، دیبا، "
+       "سمند), waits for the last levels.\n"
+       "- A board word is one standard word: never two words written as one (با هم، دو تا), "
+       "a colloquial or non-standard spelling (نهار beside ناهار، نودان for ناودان), a "
+       "divine epithet or name, or a word used as a put-down (دهاتی).\n"
+       "- A meaning never repeats its word in its main sense and says «ضدِ» for an opposite; "
+       "generation fails on a meaning that breaks either rule.\n\n";
   std::map<int, std::set<std::u32string>> usedByTier;
   for (const auto& l : levels) {
     for (const auto& a : l.answers) {
@@ -258,7 +312,7 @@ std::string buildReport(const Lexicon& lex, const std::vector<PuzzleLevel>& leve
   r += "\n### The first levels\n\n| Level | Wheel | Board words |\n|---|---|---|\n";
   for (std::size_t i = 0; i < std::min<std::size_t>(10, levels.size()); ++i) {
     r += "| " + std::to_string(i + 1) + " | " + encodeUtf8(levels[i].wheel) + " | " +
-         joined(levels[i].answers, "، ") + " |\n";
+         joined(shownForms(lex, levels[i].answers), "، ") + " |\n";
   }
 
   r += "\n## Word-stack packs\n\n";

@@ -100,7 +100,8 @@ Expected<ThemeBook> parseThemeBook(const std::vector<std::string>& lines, const 
         continue;
       }
       const auto decoded = decodeUtf8(token);
-      auto word = decoded ? normalizeWord(*decoded) : std::nullopt;
+      const auto written = decoded ? normalizeDisplay(*decoded) : std::nullopt;
+      auto word = written ? normalizeWord(wheelSpelling(*written)) : std::nullopt;
       if (!word || word->size() < kMinStackWordLength || !lexicon.isAccepted(*word) ||
           lexicon.isBlocked(*word)) {
         const auto shown = decoded ? *decoded : std::u32string(U"?");

@@ -21,6 +21,32 @@ PictureWorker::~PictureWorker() {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+// No threads on the web: queued jobs run on the game thread, one for each
+// take(), and at once for whoever waits.
+void PictureWorker::startLocked() {}
+
+bool PictureWorker::runQueuedOnCaller(const std::string* key) {
+  auto it = queue_.begin();
+  if (key) {
+    it = std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.key == *key; });
+  }
+  if (it == queue_.end()) {
+    return false;
+  }
+  Queued q = std::move(*it);
+  queue_.erase(it);
+  ShapePixels pixels;
+  try {
+    pixels = q.job();
+  } catch (const std::exception& e) {
+    spdlog::error("pictures: making {} failed: {}", q.key, e.what());
+    pixels = ShapePixels{};
+  }
+  finished_.push_back(Done{std::move(q.key), std::move(pixels)});
+  return true;
+}
+#else
 void PictureWorker::startLocked() {
   if (!threads_.empty()) {
     return;
@@ -29,6 +55,7 @@ void PictureWorker::startLocked() {
     threads_.emplace_back([this] { run(); });
   }
 }
+#endif
 
 bool PictureWorker::submit(std::string key, Job job) {
   {
@@ -83,6 +110,9 @@ void PictureWorker::run() {
 std::vector<PictureWorker::Done> PictureWorker::take(std::size_t max_bytes) {
   std::vector<Done> out;
   std::lock_guard lock(mutex_);
+#ifdef __EMSCRIPTEN__
+  runQueuedOnCaller(nullptr);
+#endif
   std::size_t bytes = 0;
   while (!finished_.empty()) {
     const std::size_t next = finished_.front().pixels.argb.size() * 4;
@@ -107,6 +137,9 @@ std::optional<ShapePixels> PictureWorker::waitFor(const std::string& key,
   if (!keys_.count(key)) {
     return std::nullopt;
   }
+#ifdef __EMSCRIPTEN__
+  runQueuedOnCaller(&key);
+#endif
   if (!done_.wait_for(lock, limit, [&] { return ready() != finished_.end(); })) {
     return std::nullopt;
   }
@@ -119,6 +152,10 @@ std::optional<ShapePixels> PictureWorker::waitFor(const std::string& key,
 
 bool PictureWorker::waitIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
+#ifdef __EMSCRIPTEN__
+  while (runQueuedOnCaller(nullptr)) {
+  }
+#endif
   return done_.wait_for(lock, limit, [this] { return queue_.empty() && running_ == 0; });
 }
 

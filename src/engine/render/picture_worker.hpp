@@ -59,6 +59,10 @@ class PictureWorker {
   };
   void run();
   void startLocked();
+#ifdef __EMSCRIPTEN__
+  // Runs the queued job under key (the oldest without one); false when none.
+  bool runQueuedOnCaller(const std::string* key);
+#endif
 
   const int thread_count_;
   mutable std::mutex mutex_;

@@ -45,8 +45,8 @@ std::string readLevelgenFile(const fs::path& p) {
 TEST(Content, FixtureRunGivesTheCommittedBytes) {
   const auto files = generateContent(fixtureOptions());
   ASSERT_TRUE(files) << files.error();
-  // levels, pack levels, packs, extra words, meanings, report
-  EXPECT_EQ(files->size(), 20u + 20u + 4u);
+  // levels, pack levels, packs, extra words, meanings, display forms, report
+  EXPECT_EQ(files->size(), 20u + 20u + 5u);
   for (const auto& [rel, bytes] : *files) {
     const auto expectedPath = kFixtures / "expected" / rel;
     ASSERT_TRUE(fs::exists(expectedPath)) << rel;

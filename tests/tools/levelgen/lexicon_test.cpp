@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gloss_check.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -77,11 +78,12 @@ TEST(BlockList, BlocksInflectionsButNotCleanWordsThatContainABlockedWord) {
 
 TEST(Lexicon, AcceptsWordsOfAnyListButNotInflectedJunk) {
   WordListLines lines;
-  lines.dictionary = {"نان",  "آب/AB",  "گل",         "کس",   "کسی", "درخت", "درختان",
-                      "کتاب", "کتابها", "کتابهایشان", "سردش", "دیی", "ببببب"};
-  lines.common = {"نان", "آب", "گل", "درخت", "کتاب", "سنگ", "کسی", "سرد"};
-  lines.aspell = {"درختان درختها سردش", "دیی ببببب", "نیمرو"};
-  lines.lilak = {"~بگو", "بگو", "کتابهایشان", "نهار", "زیپو", "کتابها", "درختها"};
+  lines.dictionary = {"نان",    "آب/AB",      "گل",   "کس",  "کسی",   "درخت",   "درختان", "کتاب",
+                      "کتابها", "کتابهایشان", "سردش", "دیی", "ببببب", "دیدبان", "اشپزی",  "آشپزی"};
+  lines.common = {"نان", "آب", "گل", "درخت", "کتاب", "سنگ", "کسی", "سرد", "فان", "درختی", "آشپزی"};
+  lines.aspell = {"درختان درختها سردش", "دیی ببببب", "نیمرو", "دیدبان", "اشپزی", "کتاب"};
+  lines.lilak = {"~بگو",   "بگو",    "کتابهایشان", "نهار",  "زیپو",  "کتابها",
+                 "درختها", "درختان", "فان",        "درختی", "اشپزی", "آشپزی"};
   lines.mustAccept = {"# numbers", "سه", "نهار"};
   lines.boardWords = {
       "# tiers",  "[tier 1]",        "گل\tبخش رنگی گیاه",          "آب\tمایع نوشیدنی",
@@ -99,6 +101,11 @@ TEST(Lexicon, AcceptsWordsOfAnyListButNotInflectedJunk) {
       {"سه", true, "a must-accept word in no list"},
       {"نهار", true, "must-accept, one list"},
       {"درختان", true, "a frequent word with a plain ending"},
+      {"دیدبان", false, "only in the two spelling dictionaries, which count as one"},
+      {"فان", false, "in two lists that are not both dictionaries, and no inflection"},
+      {"درختی", true, "in two lists that are not both dictionaries: a dictionary word plus ی"},
+      {"اشپزی", false, "ا for آ, and آشپزی is the better attested"},
+      {"آشپزی", true, "in three lists"},
       {"درختها", true, "a frequent word with a plain ending, from aspell"},
       {"کتابها", true, "a frequent word with a plain ending"},
       {"بگو", false, "in one list only (Lilak)"},
@@ -145,6 +152,109 @@ TEST(Lexicon, RefusesListsWithoutUsableWords) {
   lines.dictionary = {"نان"};
   lines.common = {"hello", ""};
   EXPECT_NE(Lexicon::build(lines).error().find("common word list"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayForm, KeepsZwnjAndHamzaWhileTheWheelShowsTheBareLetters) {
+  struct Case {
+    const char* written;
+    const char* wheel;  // nullptr: not a form a player may be shown
+  } cases[] = {
+      {"قهوه‌ای", "قهوهای"},
+      {"سؤال", "سوال"},
+      {"رئیس", "رییس"},
+      {"تأمین", "تامین"},
+      {" مي‌روم ", "میروم"},
+      {"‌قهوه", nullptr},
+      {"قهوه‌", nullptr},
+      {"قهوه‌‌ای", nullptr},
+      {"قهوه ای", nullptr},
+      {"cafe", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto shown = normalizeDisplay(u32(c.written));
+    if (c.wheel == nullptr) {
+      EXPECT_FALSE(shown.has_value()) << c.written;
+    } else {
+      ASSERT_TRUE(shown.has_value()) << c.written;
+      EXPECT_EQ(normalizeWord(wheelSpelling(*shown)), u32(c.wheel)) << c.written;
+    }
+  }
+}
+
+WordListLines displayLines() {
+  WordListLines lines;
+  // قهوه‌ای only with its ZWNJ; می‌روم both ways, but it needs its ZWNJ;
+  // شهرهای is frequent bare (شهر + های) though the dictionary has شهره‌ای.
+  lines.dictionary = {"قهوه‌ای", "می‌روم", "میروم", "شهره‌ای",
+                      "پسته‌ای", "نان",           "گل",    "شهرهای"};
+  lines.common = {"نان", "گل", "شهرهای"};
+  lines.aspell = {
+      "قهوه‌ای می‌روم میروم شهره‌ای پسته‌ای نان"};
+  lines.lilak = {"میروم", "شهرهای"};
+  lines.boardWords = {"[tier 1]", "گل\tبخش رنگی گیاه",
+                      "قهوه‌ای\tبه رنگ دانه‌ی برشته",
+                      "پسته‌ای\tسبزِ روشن"};
+  return lines;
+}
+
+TEST(Lexicon, ShowsWordsAsWrittenAndRefusesAHandWrittenWordWithoutItsZwnj) {
+  auto lex = Lexicon::build(displayLines());
+  ASSERT_TRUE(lex) << lex.error();
+  EXPECT_EQ(lex->find(u32("قهوهای"))->shown(), u32("قهوه‌ای")) << "as the list writes it";
+  EXPECT_EQ(lex->find(u32("میروم"))->shown(), u32("می‌روم")) << "the prefix takes its ZWNJ";
+  EXPECT_EQ(lex->find(u32("شهرهای"))->shown(), u32("شهرهای")) << "frequent bare in real text";
+  EXPECT_EQ(lex->find(u32("نان"))->shown(), u32("نان"));
+  EXPECT_EQ(lex->counts().handDisplay, 2u);
+  EXPECT_EQ(lex->counts().handConfirmed, 2u);
+
+  auto bare = displayLines();
+  bare.boardWords[2] = "قهوهای\tبه رنگ دانه‌ی برشته";
+  const auto refused = Lexicon::build(bare);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("قهوهای → قهوه‌ای"), std::string::npos)
+      << refused.error();
+
+  auto twoWays = displayLines();
+  twoWays.themeWords = {"پستهای"};
+  const auto clash = Lexicon::build(twoWays);
+  ASSERT_FALSE(clash);
+  EXPECT_NE(clash.error().find("written two ways"), std::string::npos) << clash.error();
+}
+
+TEST(GlossCheck, FindsAGlossThatRepeatsItsWordOrSaysUpsideDownForOpposite) {
+  struct Case {
+    const char* word;
+    const char* gloss;
+    bool fault;
+  } cases[] = {
+      {"خشم", "خشمگینی", true},
+      {"کشو", "کشوی میز", true},
+      {"فنجان", "فنجان", true},
+      {"بد", "ناپسند؛ وارونه‌ی خوب", true},
+      {"بد", "ناپسند؛ ضدِ خوب", false},
+      {"دوش", "شانه؛ دوش حمام", false},  // a second sense may name its phrase
+      {"دیده", "چشم؛ دیده‌شده", false},
+      {"ماست", "خوراکی سفید از شیرِ مایه‌زده", false},
+      {"در", "جایی که از آن وارد اتاق یا خانه می‌شوید", false},
+      {"سرمه", "سرمه‌ی چشم", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(glossFault(u32(c.word), c.gloss).has_value(), c.fault)
+        << c.word << " «" << c.gloss << "»";
+  }
+}
+
+TEST(Lexicon, RefusesAFaultyGlossNamingTheWord) {
+  auto lines = displayLines();
+  lines.boardWords.push_back("نان\tنانی که می‌پزند");
+  const auto lex = Lexicon::build(lines);
+  ASSERT_FALSE(lex);
+  EXPECT_NE(lex.error().find("نان «نانی که می‌پزند»"), std::string::npos)
+      << lex.error();
 }
 
 }  // namespace
