@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -160,9 +161,11 @@ std::vector<std::string> ids(const json& board) {
 
 TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   const auto server_dir = e2e::makeTempDir("social-server");
+  std::ofstream(server_dir / "admin-token") << kToken << "\n";
   auto server = std::make_unique<e2e::DevServerProcess>(
-      server_dir, std::vector<std::string>{"--admin-token", kToken, "--time-zone-minutes",
-                                           std::to_string(zoneNearTen())});
+      server_dir,
+      std::vector<std::string>{"--admin-token-file", (server_dir / "admin-token").string(),
+                               "--time-zone-minutes", std::to_string(zoneNearTen())});
   ASSERT_TRUE(server->up());
   const std::string url = server->url();
   ASSERT_TRUE(admin(url, "/admin/title-data", window("09:00:00", "12:00:00")));
