@@ -50,10 +50,11 @@ void setPersianText(engine::Text& text, std::string_view logical) {
   // each line is then shaped on its own.
   float width = text.node().layoutRect().w;
   text.setWrap(false);
+  // Measured at the size the text is drawn at: a line that only fitted once
+  // shrunk would be wrapped again when drawn, in visual order, which puts the
+  // first word of the sentence alone on the last line.
   auto fits = [&](const std::string& line) {
-    text.setText(text::persianDisplayFix(line));
-    text.forceLayout();
-    return text.preferredWidth() <= width;
+    return text.lineWidthAtFullSize(text::persianDisplayFix(line)) <= width;
   };
   std::string shaped;
   bool first_line = true;

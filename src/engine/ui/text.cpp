@@ -116,6 +116,22 @@ float Text::preferredWidth() const {
   return layout_.max_width;
 }
 
+float Text::lineWidthAtFullSize(std::string_view display_text) const {
+  const float scale = DisplayOptions::textScale;
+  const int size =
+      std::max(font_size_, static_cast<int>(std::lround(static_cast<float>(font_size_) * scale)));
+  Resources* res = appResources();
+  Font* font = res ? res->font(font_path_, size) : nullptr;
+  if (!font) {
+    return 0.f;
+  }
+  float w = 0.f;
+  for (char32_t cp : utf8::decode(display_text)) {
+    w += static_cast<float>(res->advance(*font, cp));
+  }
+  return w;
+}
+
 float Text::preferredHeight() const {
   Rect r = node().layoutRect();
   ensureLayout(r.w, r.h);

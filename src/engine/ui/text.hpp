@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.hpp"
@@ -61,6 +62,11 @@ class Text : public Component {
   int lineCount() const { return static_cast<int>(lineStartIndexes().size()); }
   // Size the laid-out text needs, in canvas units.
   float preferredWidth() const;
+  // The width one line of this display text takes at the size the text grows
+  // to with the player's text size, before any fitting shrinks it. Callers
+  // that break lines themselves measure with it, so the lines they make are
+  // never wrapped again at drawing time.
+  float lineWidthAtFullSize(std::string_view display_text) const;
   float preferredHeight() const;
   // Font size used by the last layout (differs from fontSize with best fit).
   int usedFontSize() const;
