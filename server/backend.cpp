@@ -275,6 +275,8 @@ Backend::Backend(Store& store, BackendOptions options)
       {"LoginWithEmailAddress", {false, &Backend::loginWithEmailAddress}},
       {"RegisterPlayFabUser", {false, &Backend::registerPlayFabUser}},
       {"AddUsernamePassword", {true, &Backend::addUsernamePassword}},
+      {"LinkCustomID", {true, &Backend::linkCustomId}},
+      {"UnlinkCustomID", {true, &Backend::unlinkCustomId}},
       {"UpdateUserTitleDisplayName", {true, &Backend::updateUserTitleDisplayName}},
       {"UpdateAvatarUrl", {true, &Backend::updateAvatarUrl}},
       {"UpdatePlayerStatistics", {true, &Backend::updatePlayerStatistics}},
@@ -592,6 +594,37 @@ json Backend::addUsernamePassword(const json& req, const Session* s) {
     default:
       fail("InternalServerError", 1110, "Could not update the account", 500);
   }
+}
+
+namespace {
+std::string customDeviceKey(const json& req) {
+  std::string id = "custom:" + reqString(req, "CustomId");
+  if (id.size() > 256) {
+    failParams("CustomId", "The field CustomId is too long.");
+  }
+  return id;
+}
+}  // namespace
+
+json Backend::linkCustomId(const json& req, const Session* s) {
+  const std::string id = customDeviceKey(req);
+  switch (store_.linkDevice(s->row, id, optBool(req, "ForceLink"),
+                            static_cast<std::int64_t>(nowUtcSec()))) {
+    case Store::LinkResult::Linked:
+      return json::object();
+    case Store::LinkResult::TakenByOther:
+      fail("LinkedAccountAlreadyClaimed", 1012, "Another account is linked to this custom id");
+    default:
+      fail("InternalServerError", 1110, "Could not link the custom id", 500);
+  }
+}
+
+json Backend::unlinkCustomId(const json& req, const Session* s) {
+  const std::string id = customDeviceKey(req);
+  if (!store_.unlinkDevice(s->row, id)) {
+    fail("AccountNotLinked", 1014, "This custom id is not linked to the account");
+  }
+  return json::object();
 }
 
 json Backend::updateUserTitleDisplayName(const json& req, const Session* s) {

@@ -129,6 +129,10 @@ class Backend {
   nlohmann::json loginWithEmailAddress(const nlohmann::json& req, const Session*);
   nlohmann::json registerPlayFabUser(const nlohmann::json& req, const Session*);
   nlohmann::json addUsernamePassword(const nlohmann::json& req, const Session* s);
+  // A custom id that signs in to the caller's account from now on: how a
+  // device keeps an e-mail account without keeping its password.
+  nlohmann::json linkCustomId(const nlohmann::json& req, const Session* s);
+  nlohmann::json unlinkCustomId(const nlohmann::json& req, const Session* s);
   nlohmann::json updateUserTitleDisplayName(const nlohmann::json& req, const Session* s);
   nlohmann::json updateAvatarUrl(const nlohmann::json& req, const Session* s);
   nlohmann::json updatePlayerStatistics(const nlohmann::json& req, const Session* s);

@@ -8,17 +8,21 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+#include <spdlog/logger.h>
 
 #include "backend.hpp"
+#include "cross_origin.hpp"
+#include "front_metrics.hpp"
+#include "http_answer.hpp"
 #include "store.hpp"
 
-namespace httplib {
-class Server;
-}
-
 namespace quillo::devserver {
+
+class HttpFront;
+class WebRoot;
 
 struct DevServerOptions {
   std::string host = "127.0.0.1";
@@ -32,14 +36,29 @@ struct DevServerOptions {
   std::string ticket_key_file;
   std::string title_data_path;  // JSON object file; empty: no title data
   std::string static_dir;       // served under /files/
-  std::string exam_dir;         // exam files served under /exam/; empty: defaultExamDir()
+  // A built web game served at / beside the API; empty: none.
+  std::string web_root;
+  // The COOP/COEP pair on the web root's answers, for a threaded build.
+  bool cross_origin_isolation = false;
+  // Origins ("https://host[:port]", or comma lists of them) whose pages may call
+  // the API from a browser.
+  std::vector<std::string> allow_origins;
+  std::string exam_dir;  // exam files served under /exam/; empty: defaultExamDir()
   std::string probe_marker = "quillo-online-ok";
   std::string latest_version = "0.1.0";
   // The zone the time page states, in minutes from UTC; nullopt: the title's.
   std::optional<int> time_page_zone_min;
-  // Each kept-alive connection holds a worker: enough for the load test's 200
-  // players with room to spare (idle workers cost no more than their stacks).
-  int threads = 256;
+  // Workers that run store calls; 0: as many as the database pool has
+  // connections (SQLite: 4). Connections are not tied to them.
+  int threads = 0;
+  // Threads that multiplex the connections.
+  int io_threads = 2;
+  // Open connections past which a new one gets a 503.
+  int max_connections = 10000;
+  // A kept-alive connection with no request for this long is closed.
+  double idle_timeout_sec = 60.0;
+  // "": one line per request in the main log; "off"; or a file of its own.
+  std::string access_log;
   // A client has this long from a request's first byte to its last (a client
   // that trickles bytes would otherwise keep a worker for as long as it liked);
   // past it the request gets 408 and its connection is closed.
@@ -81,7 +100,13 @@ class DevServer {
   void run();
   // bind() and run() on a background thread.
   bool start();
+  // Stops taking connections and returns once the answers under way are sent.
   void stop();
+
+  // The route logic, whichever front carries the request: answers that need no
+  // store (nullopt otherwise), and every other answer.
+  std::optional<HttpAnswer> quickAnswer(const HttpRequest& req);
+  HttpAnswer answer(const HttpRequest& req);
 
   int port() const { return port_; }
   std::string baseUrl() const;
@@ -89,8 +114,17 @@ class DevServer {
   Store& store() { return *store_; }
 
  private:
-  void routes();
-  void adminRoutes();
+  HttpAnswer apiAnswer(const HttpRequest& req, std::string_view call);
+  HttpAnswer adminAnswer(const HttpRequest& req);
+  HttpAnswer readyAnswer();
+  nlohmann::json adminTitleData(const nlohmann::json& body, int& status);
+  nlohmann::json adminResetStatistic(const nlohmann::json& body, int& status);
+  nlohmann::json adminLeaguePeriod(const nlohmann::json& body, int& status);
+  nlohmann::json adminPlayers(const nlohmann::json& body, int& status);
+  nlohmann::json adminWordReports(const nlohmann::json& body, int& status);
+  nlohmann::json adminProbe(const nlohmann::json& body, int& status);
+  void addCrossOriginHeaders(const HttpRequest& req, HttpAnswer& answer) const;
+  void logAccess(const HttpRequest& req, const HttpAnswer& answer, double seconds);
   // Title data with `changes` merged in, handed to the backend; returns all of it.
   std::map<std::string, std::string> mergeTitleData(
       const std::map<std::string, std::string>& changes);
@@ -98,7 +132,14 @@ class DevServer {
   DevServerOptions options_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Backend> backend_;
-  std::unique_ptr<httplib::Server> http_;
+  FrontMetrics metrics_;
+  std::unique_ptr<HttpFront> http_;
+  std::unique_ptr<WebRoot> web_root_;
+  std::unique_ptr<WebRoot> static_files_;
+  std::shared_ptr<spdlog::logger> access_log_;
+  std::string exam_dir_;
+  bool exam_usable_ = false;
+  CrossOrigin cross_origin_;
   std::thread thread_;
   int port_ = 0;
   std::mutex admin_mutex_;  // one admin edit of the title data at a time

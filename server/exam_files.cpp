@@ -1,14 +1,11 @@
 #include "exam_files.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
-#include <httplib.h>
 #include <spdlog/spdlog.h>
 
 namespace quillo::devserver {
@@ -24,58 +21,100 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
   return out.str();
 }
 
-void servePicture(const std::string& dir, const std::string& sub, const std::string& name,
-                  httplib::Response& res) {
+// Lower-case letters, digits, "-" and "_": no name can leave the folder.
+bool plainName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+// The name in "<name><ext>", when plain.
+std::optional<std::string> nameWith(std::string_view file, std::string_view ext) {
+  if (!file.ends_with(ext)) {
+    return std::nullopt;
+  }
+  file.remove_suffix(ext.size());
+  if (!plainName(file)) {
+    return std::nullopt;
+  }
+  return std::string(file);
+}
+
+HttpAnswer examNotFound() {
+  return HttpAnswer{404, "text/plain; charset=utf-8", "not found\n", {}, 0, {}};
+}
+
+HttpAnswer picture(const std::string& dir, const std::string& sub, const std::string& name) {
   auto bytes = readFile(std::filesystem::path(dir) / sub / (name + ".png"));
   if (!bytes) {
-    res.status = 404;
-    return;
+    return examNotFound();
   }
-  res.set_content(*bytes, "image/png");
+  return HttpAnswer{200, "image/png", std::move(*bytes), {}, 0, {}};
 }
 
 }  // namespace
 
-void addExamRoutes(httplib::Server& http, std::string exam_dir,
-                   std::function<std::string()> base_url) {
+bool examFolderUsable(const std::string& exam_dir) {
   if (exam_dir.empty() || !std::filesystem::is_directory(exam_dir)) {
     spdlog::warn("devserver: exam folder {} not found; /exam is not served (--exam-dir names it)",
                  exam_dir.empty() ? std::string("beside the program") : exam_dir);
-    return;
+    return false;
   }
-  const std::string dir = exam_dir;
-  http.Get(R"(/exam/([a-z0-9_-]+)\.json)",
-           [dir, base_url](const httplib::Request& req, httplib::Response& res) {
-             auto text = readFile(std::filesystem::path(dir) / (req.matches[1].str() + ".json"));
-             if (!text) {
-               res.status = 404;
-               return;
-             }
-             const std::string server = base_url();
-             for (auto at = text->find("{server}"); at != std::string::npos;
-                  at = text->find("{server}", at + server.size())) {
-               text->replace(at, 8, server);
-             }
-             res.set_content(*text, "application/json");
-           });
-  http.Get(R"(/exam/(img|test)/([a-z0-9_-]+)\.png)",
-           [dir](const httplib::Request& req, httplib::Response& res) {
-             servePicture(dir, req.matches[1].str(), req.matches[2].str(), res);
-           });
-  http.Get(R"(/exam/slow/([a-z0-9_-]+)\.png)",
-           [dir](const httplib::Request& req, httplib::Response& res) {
-             int ms = 0;
-             if (req.has_param("ms")) {
-               ms = std::clamp(std::atoi(req.get_param_value("ms").c_str()), 0, 60000);
-             }
-             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-             servePicture(dir, "img", req.matches[1].str(), res);
-           });
-  http.Get(R"(/exam/status/([1-5][0-9][0-9]))",
-           [](const httplib::Request& req, httplib::Response& res) {
-             res.status = std::stoi(req.matches[1].str());
-             res.set_content("<html><body>error</body></html>", "text/html");
-           });
+  return true;
+}
+
+std::optional<HttpAnswer> examAnswer(const std::string& dir, const HttpRequest& req,
+                                     const std::string& base_url) {
+  std::string_view path = req.path;
+  if (!path.starts_with("/exam/")) {
+    return std::nullopt;
+  }
+  if (req.method != "GET" && req.method != "HEAD") {
+    return examNotFound();
+  }
+  path.remove_prefix(6);
+  const auto slash = path.find('/');
+  if (slash == std::string_view::npos) {
+    auto name = nameWith(path, ".json");
+    if (!name) {
+      return examNotFound();
+    }
+    auto text = readFile(std::filesystem::path(dir) / (*name + ".json"));
+    if (!text) {
+      return examNotFound();
+    }
+    for (auto at = text->find("{server}"); at != std::string::npos;
+         at = text->find("{server}", at + base_url.size())) {
+      text->replace(at, 8, base_url);
+    }
+    return HttpAnswer{200, "application/json", std::move(*text), {}, 0, {}};
+  }
+  const std::string_view folder = path.substr(0, slash);
+  const std::string_view file = path.substr(slash + 1);
+  if (folder == "status") {
+    const bool code =
+        file.size() == 3 && file[0] >= '1' && file[0] <= '5' &&
+        std::all_of(file.begin(), file.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!code) {
+      return examNotFound();
+    }
+    return HttpAnswer{
+        std::stoi(std::string(file)), "text/html", "<html><body>error</body></html>", {}, 0, {}};
+  }
+  auto name = nameWith(file, ".png");
+  if (!name) {
+    return examNotFound();
+  }
+  if (folder == "img" || folder == "test") {
+    return picture(dir, std::string(folder), *name);
+  }
+  if (folder == "slow") {
+    // The front holds the answer; no worker waits on it.
+    HttpAnswer a = picture(dir, "img", *name);
+    a.delay_ms = std::clamp(std::atoi(req.param("ms").c_str()), 0, 60000);
+    return a;
+  }
+  return examNotFound();
 }
 
 std::string defaultExamDir() {

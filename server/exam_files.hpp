@@ -1,11 +1,9 @@
 #pragma once
 
-#include <functional>
+#include <optional>
 #include <string>
 
-namespace httplib {
-class Server;
-}
+#include "http_answer.hpp"
 
 namespace quillo::devserver {
 
@@ -17,8 +15,11 @@ namespace quillo::devserver {
 //   GET /exam/slow/<name>.png?ms=N  a picture answered N ms late (at most 60 s)
 //   GET /exam/status/<code>         an empty answer with that status (error pages)
 // Names are lower-case letters, digits, "-" and "_" only, so no path leaves the folder.
-void addExamRoutes(httplib::Server& http, std::string exam_dir,
-                   std::function<std::string()> base_url);
+// nullopt for a path outside /exam/.
+std::optional<HttpAnswer> examAnswer(const std::string& exam_dir, const HttpRequest& req,
+                                     const std::string& base_url);
+// Whether the exam folder is there, with a log line when it is not.
+bool examFolderUsable(const std::string& exam_dir);
 
 // The exam folder of an installed server: "exam" beside the program, or
 // "../share/quillo-devserver/exam" from it; empty when neither is there.

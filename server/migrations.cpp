@@ -295,6 +295,16 @@ DELETE FROM title_data WHERE key IN ('ExamUrl', 'ExamNumber')
   AND NOT EXISTS (SELECT 1 FROM title_data WHERE key = 'ExamNumber' AND value <> '1');
 )sql";
 
+// Sign-in keys a device holds for an account other than its own (the e-mail
+// account it signed in to), so it signs in again without a password.
+constexpr const char* kDeviceLinks = R"sql(
+CREATE TABLE device_links(
+  device_id TEXT PRIMARY KEY,
+  player BIGINT NOT NULL REFERENCES players,
+  created BIGINT NOT NULL);
+CREATE INDEX device_links_player ON device_links(player);
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& migrations() {
@@ -306,6 +316,7 @@ const std::vector<Migration>& migrations() {
       {5, "reported words", kWordReportsSqlite, kWordReportsPostgres},
       {6, "reported words in one spelling", kFoldReportedWords, kFoldReportedWords},
       {7, "login failures and invitations", kLoginsAndInvitations, kLoginsAndInvitations},
+      {8, "device links", kDeviceLinks, kDeviceLinks},
   };
   return kAll;
 }

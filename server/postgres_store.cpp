@@ -400,9 +400,39 @@ void PostgresStore::release(std::unique_ptr<Connection> c) {
 
 std::optional<PlayerRow> PostgresStore::playerByDevice(std::string_view device_id) {
   auto c = acquire();
+  // A link names the account the device signed in to; it comes first.
   return playerOf(checked(
-      c->run("SELECT " QUILLO_PG_PLAYER_COLUMNS "WHERE device_id = $1", {std::string(device_id)}),
+      c->run("SELECT " QUILLO_PG_PLAYER_COLUMNS
+             "WHERE id = (SELECT player FROM device_links WHERE device_id = $1) "
+             "OR (device_id = $1 AND NOT EXISTS (SELECT 1 FROM device_links WHERE device_id = $1))",
+             {std::string(device_id)}),
       "player lookup"));
+}
+
+Store::LinkResult PostgresStore::linkDevice(std::int64_t row, std::string_view device_id,
+                                            bool force, std::int64_t now_sec) {
+  auto c = acquire();
+  auto r = c->run(force ? "INSERT INTO device_links(device_id, player, created) VALUES($1, $2, $3) "
+                          "ON CONFLICT(device_id) DO UPDATE SET player = excluded.player, "
+                          "created = excluded.created RETURNING player"
+                        : "INSERT INTO device_links(device_id, player, created) VALUES($1, $2, $3) "
+                          "ON CONFLICT(device_id) DO UPDATE SET created = excluded.created "
+                          "WHERE device_links.player = excluded.player RETURNING player",
+                  {std::string(device_id), num(row), num(now_sec)});
+  if (!r.ok()) {
+    spdlog::error("devserver: database device link failed: {}", r.message());
+    return LinkResult::Failed;
+  }
+  return r.rows() == 1 ? LinkResult::Linked : LinkResult::TakenByOther;
+}
+
+bool PostgresStore::unlinkDevice(std::int64_t row, std::string_view device_id) {
+  auto c = acquire();
+  auto r = checked(c->run("DELETE FROM device_links WHERE device_id = $1 AND player = $2 "
+                          "RETURNING player",
+                          {std::string(device_id), num(row)}),
+                   "device unlink");
+  return r.rows() == 1;
 }
 
 std::optional<PlayerRow> PostgresStore::playerById(std::string_view playfab_id) {
@@ -975,6 +1005,16 @@ std::optional<int> PostgresStore::creditInvitations(std::int64_t inviter_row,
     c->script("ROLLBACK");
     return std::nullopt;
   };
+  // Most players have no friend waiting to be counted: no lock for them.
+  auto waiting = c->run(
+      "SELECT 1 FROM invitations WHERE inviter = $1 AND credited_day IS NULL LIMIT 1",
+      {num(inviter_row)});
+  if (!waiting.ok()) {
+    return fail(waiting);
+  }
+  if (waiting.rows() == 0) {
+    return 0;
+  }
   if (auto r = c->script("BEGIN"); !r.ok()) {
     return fail(r);
   }

@@ -230,8 +230,39 @@ std::optional<PlayerRow> SqliteStore::readPlayer(Stmt& stmt) {
 
 std::optional<PlayerRow> SqliteStore::playerByDevice(std::string_view device_id) {
   Guard lock(*this);
+  // A link names the account the device signed in to; it comes first.
+  if (auto linked = readPlayer(prepare("SELECT " QUILLO_PLAYER_COLUMNS
+                                       "WHERE row = (SELECT player FROM device_links "
+                                       "WHERE device_id = ?)")
+                                   .bind(1, device_id))) {
+    return linked;
+  }
   return readPlayer(
       prepare("SELECT " QUILLO_PLAYER_COLUMNS "WHERE device_id = ?").bind(1, device_id));
+}
+
+Store::LinkResult SqliteStore::linkDevice(std::int64_t row, std::string_view device_id, bool force,
+                                          std::int64_t now_sec) {
+  Guard lock(*this);
+  Stmt& q = prepare(force ? "INSERT INTO device_links(device_id, player, created) VALUES(?, ?, ?) "
+                            "ON CONFLICT(device_id) DO UPDATE SET player = excluded.player, "
+                            "created = excluded.created"
+                          : "INSERT INTO device_links(device_id, player, created) VALUES(?, ?, ?) "
+                            "ON CONFLICT(device_id) DO UPDATE SET created = excluded.created "
+                            "WHERE player = excluded.player");
+  q.bind(1, device_id).bind(2, row).bind(3, now_sec);
+  if (q.step() != SQLITE_DONE) {
+    spdlog::error("devserver: cannot link a device: {}", sqlite3_errmsg(db_));
+    return LinkResult::Failed;
+  }
+  return sqlite3_changes(db_) == 1 ? LinkResult::Linked : LinkResult::TakenByOther;
+}
+
+bool SqliteStore::unlinkDevice(std::int64_t row, std::string_view device_id) {
+  Guard lock(*this);
+  Stmt& q = prepare("DELETE FROM device_links WHERE device_id = ? AND player = ?");
+  q.bind(1, device_id).bind(2, row);
+  return q.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
 std::optional<PlayerRow> SqliteStore::playerById(std::string_view playfab_id) {
@@ -892,6 +923,13 @@ std::optional<int> SqliteStore::creditInvitations(std::int64_t inviter_row,
                                                   std::int64_t day, int daily_limit,
                                                   std::string_view credit_stat) {
   Guard lock(*this);
+  // Most players have no friend waiting to be counted: no write lock for them.
+  Stmt& waiting =
+      prepare("SELECT 1 FROM invitations WHERE inviter = ? AND credited_day IS NULL LIMIT 1");
+  if (waiting.bind(1, inviter_row).step() != SQLITE_ROW) {
+    return 0;
+  }
+  waiting.reset();
   if (!exec("BEGIN IMMEDIATE")) {
     return std::nullopt;
   }

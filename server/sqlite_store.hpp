@@ -22,6 +22,9 @@ class SqliteStore final : public Store {
   std::optional<PlayerRow> playerById(std::string_view playfab_id) override;
   std::optional<PlayerRow> playerByEmail(std::string_view email) override;
   std::optional<PlayerRow> createDevicePlayer(std::string_view device_id) override;
+  LinkResult linkDevice(std::int64_t row, std::string_view device_id, bool force,
+                        std::int64_t now_sec) override;
+  bool unlinkDevice(std::int64_t row, std::string_view device_id) override;
   CredentialResult createRegisteredPlayer(std::string_view email, std::string_view username,
                                           std::string_view password_record,
                                           std::string_view display_name, PlayerRow& out) override;

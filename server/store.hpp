@@ -91,6 +91,13 @@ class Store {
   virtual std::optional<PlayerRow> playerByDevice(std::string_view device_id) = 0;
   virtual std::optional<PlayerRow> playerById(std::string_view playfab_id) = 0;
   virtual std::optional<PlayerRow> playerByEmail(std::string_view email) = 0;
+  enum class LinkResult { Linked, TakenByOther, Failed };
+  // Lets `device_id` sign in to the player's account (ahead of any account
+  // the id itself has); another account's link to it moves only with `force`.
+  virtual LinkResult linkDevice(std::int64_t row, std::string_view device_id, bool force,
+                                std::int64_t now_sec) = 0;
+  // Removes the player's link of `device_id`; false when there was none.
+  virtual bool unlinkDevice(std::int64_t row, std::string_view device_id) = 0;
   // Creates a device account; the id is a fresh 16-digit hex text.
   virtual std::optional<PlayerRow> createDevicePlayer(std::string_view device_id) = 0;
 

@@ -23,6 +23,8 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include "ads/rewarded_videos.hpp"
+#include "ads/test_ad_network.hpp"
 #include "app/headless_driver.hpp"
 #include "app/scene_registry.hpp"
 #include "dev_server.hpp"
@@ -249,6 +251,47 @@ void BM_ProfileDialogFrame(benchmark::State& state) {
   steadyFrames(state, game);
 }
 BENCHMARK(BM_ProfileDialogFrame)->Unit(benchmark::kMillisecond);
+
+// The test ad over the puzzle at level 420 while it counts down (target under
+// 8 ms a frame, worst under 33 ms, its first frames included).
+void BM_TestAdFrame(benchmark::State& state) {
+  Game game;
+  BoardServer server(game);  // the network asks the dev server whether it is online
+  if (!server.ok || !game.ok) {
+    state.SkipWithError("no dev server or no offscreen video");
+    return;
+  }
+  quillo::online::AdSettings ads;
+  ads.fill_rate = 1.0;
+  ads.video_sec = 3600.0;
+  auto network = std::make_unique<quillo::ads::TestAdNetwork>(ads);
+  quillo::ads::TestAdNetwork* test = network.get();
+  quillo::ads::RewardedVideos::Install(std::move(network));
+  auto& node = game.app->scenes().persistentRoot().addChild("Ads");
+  node.addComponent<quillo::ads::RewardedVideosClock>();
+  node.addComponent<quillo::ads::TestAdNetworkDriver>().network = test;
+  game.startIn(0);
+  game.run({{"cmd", "open_level"}, {"level", 420}});
+  game.wait(3.0);
+  test->Cache(quillo::ads::AdType::RewardedVideo);
+  if (!waitForState(game,
+                    [](const nlohmann::json& s) {
+                      return s.contains("ads") && s["ads"]["loaded"]["rewarded"].get<bool>();
+                    }) ||
+      !test->Show(quillo::ads::AdType::RewardedVideo)) {
+    state.SkipWithError("no test ad to show");
+    quillo::ads::RewardedVideos::Install(nullptr);
+    return;
+  }
+  double appear = 0.0;
+  for (int i = 0; i < 60; ++i) {
+    appear = std::max(appear, game.tick());
+  }
+  steadyFrames(state, game);
+  state.counters["worst_ms"] = std::max(state.counters["worst_ms"].value, appear);
+  quillo::ads::RewardedVideos::Install(nullptr);
+}
+BENCHMARK(BM_TestAdFrame)->Unit(benchmark::kMillisecond);
 
 void BM_IntroFrame(benchmark::State& state) {
   Game game;

@@ -1,5 +1,7 @@
 #include "account/account_dialog.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <spdlog/spdlog.h>
@@ -16,8 +18,11 @@
 #include "framework/dialog_templates.hpp"
 #include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
+#include "online/device_login.hpp"
 #include "online/playfab_controller.hpp"
 #include "platform/settings.hpp"
+#include "player/currency_handler.hpp"
+#include "player/game_data_controller.hpp"
 #include "text/digits.hpp"
 #include "text/shaper.hpp"
 #include "text/utf8.hpp"
@@ -31,14 +36,45 @@ using online::PlayFabController;
 struct StatRow {
   const char* key;
   const char* caption;
-  std::int32_t PlayFabController::*field;
+  std::int32_t (*value)();
 };
-// The statistics a player of a word game reads, highest score first; the
-// backend's health and damage figures mean nothing here and are not shown.
+
+// The game's own figures, as this device holds them (a restored account's
+// progress among them).
+std::int32_t levelReached() {
+  const GameDataController* g = GameDataController::instance;
+  if (g == nullptr) {
+    return 0;
+  }
+  std::int32_t open = 0;
+  for (const auto& locked : g->levelLock) {
+    open += locked.get() ? 0 : 1;
+  }
+  return std::max(open, 1);
+}
+
+std::int32_t starsEarned() {
+  const GameDataController* g = GameDataController::instance;
+  float stars = 0.f;
+  if (g != nullptr) {
+    for (const auto& score : g->levelScore) {
+      stars += score.get();
+    }
+  }
+  return static_cast<std::int32_t>(std::lround(stars));
+}
+
+std::int32_t wordsFound() {
+  const GameDataController* g = GameDataController::instance;
+  return g == nullptr ? 0 : g->findedNormalWordsNum.get() + g->findedExtraWordsNum.get();
+}
+
 constexpr StatRow kStats[] = {
-    {"PlayerHighScore", "بالاترین امتیاز", &PlayFabController::playerHighScore},
-    {"PlayerLevel", "سطح بازیکن", &PlayFabController::playerLevel},
-    {"GameLevel", "مرحله‌ی بازی", &PlayFabController::gameLevel},
+    {"level", "مرحله", &levelReached},
+    {"stars", "ستاره‌ها", &starsEarned},
+    {"words", "واژه‌های پیداشده", &wordsFound},
+    {"exams", "آزمون‌های داده‌شده", &CurrencyHandler::GetExamsTaken},
+    {"league", "امتیاز لیگ", &CurrencyHandler::GetUserLeagueScore},
 };
 
 constexpr const char* kPageNames[] = {"sign_in", "attach", "statistics", "top"};
@@ -226,16 +262,13 @@ void AccountDialog::showAccount() {
 void AccountDialog::showStatistics() {
   PlayFabController* c = controller();
   for (std::size_t i = 0; i < statValues.size() && i < std::size(kStats); ++i) {
-    std::string value =
-        c && c->statisticsRead() ? text::displayNumber(c->*kStats[i].field) : std::string("–");
-    setPersianText(*statValues[i], value);
+    setPersianText(*statValues[i], text::displayNumber(kStats[i].value()));
   }
   if (statsNote) {
-    setPersianText(
-        *statsNote,
-        c && c->statisticsRead()
-            ? ""
-            : "آمار پس از ورود به حساب نمایش داده می‌شود.");
+    setPersianText(*statsNote, c && c->session() == AccountSession::Email
+                                   ? "پیشرفت شما روی این دستگاه، که با حسابتان نگه داشته "
+                                     "می‌شود."
+                                   : "پیشرفت شما روی این دستگاه.");
   }
 }
 
@@ -262,7 +295,7 @@ void AccountDialog::showTop() {
     }
     if (auto* name = row->child("Name")) {
       setPersianText(*name->getComponent<engine::Text>(),
-                     r.name.empty() ? std::string("بی‌نام") : r.name);
+                     online::DeviceLogin::shownName(r.name, r.playfab_id));
     }
     if (auto* score = row->child("Score")) {
       setPersianText(*score->getComponent<engine::Text>(), text::displayNumber(r.value));
@@ -347,7 +380,12 @@ void AccountDialog::publish(nlohmann::json& state) const {
     }
     return j;
   };
+  nlohmann::json figures = nlohmann::json::object();
+  for (const auto& s : kStats) {
+    figures[s.key] = s.value();
+  }
   nlohmann::json out = {{"open", true},
+                        {"figures", std::move(figures)},
                         {"screen", kPageNames[static_cast<int>(page_)]},
                         {"fields", {{"sign_in", fieldsOf(signIn)}, {"attach", fieldsOf(attach)}}},
                         {"message", message_},
@@ -359,9 +397,9 @@ void AccountDialog::publish(nlohmann::json& state) const {
     out["session"] = sessionName(c->session());
     nlohmann::json stats = nlohmann::json::object();
     if (c->statisticsRead()) {
-      for (const auto& s : kStats) {
-        stats[s.key] = c->*s.field;
-      }
+      stats = {{"PlayerHighScore", c->playerHighScore},
+               {"PlayerLevel", c->playerLevel},
+               {"GameLevel", c->gameLevel}};
     }
     out["statistics"] = std::move(stats);
     nlohmann::json top = nlohmann::json::array();

@@ -8,6 +8,7 @@
 
 #include "engine/app.hpp"
 #include "engine/node.hpp"
+#include "engine/ui/backdrop.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -45,6 +46,9 @@ class TestAdScreen {
     root.rect.stretch();
     root.addComponent<engine::Image>(engine::Color{24, 16, 48, 250});
     root.addComponent<engine::Button>();  // every tap stops here
+    // The page and the game beneath stand still while the ad shows: once
+    // still, that frame is held and copied whole, under the live countdown.
+    root.addComponent<engine::Backdrop>();
     node_ = &root;
     alive_ = root.addComponent<NodeLife>().alive;
     const bool video = type == AdType::RewardedVideo;

@@ -17,6 +17,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "platform/device_clock.hpp"
+#include "platform/share_service.hpp"
 #include "text/utf8.hpp"
 
 namespace quillo::app {
@@ -214,6 +215,16 @@ nlohmann::json HeadlessDriver::tree(const engine::Node& node) const {
     if (const auto* t = dynamic_cast<const engine::Text*>(c.get()); t && !j.contains("text")) {
       j["text"] = t->logicalText();
       j["text_color"] = colorJson(t->color);
+      if (!t->text().empty()) {
+        // Whether its lines fit its box as laid out now, and at what size.
+        constexpr float kSlack = 1.5f;
+        const engine::Rect r = node.layoutRect();
+        j["fits"] = t->preferredHeight() <= r.h + kSlack &&
+                    (t->wrap() || t->preferredWidth() <= r.w + kSlack);
+        j["font_size"] = t->usedFontSize();
+        j["wraps"] = t->wrap();
+        j["asked_size"] = t->fontSize();
+      }
     }
     // What a picture or plain rect draws, so that tests can measure contrast.
     if (const auto* img = dynamic_cast<const engine::Image*>(c.get());
@@ -264,6 +275,8 @@ nlohmann::json HeadlessDriver::snapshot() {
     collectButtons(app_, scene->root(), buttons);
   }
   s["buttons"] = buttons;
+  // What a share left on the clipboard, as a paste elsewhere would find it.
+  s["clipboard"] = platform::clipboardText();
   engine::Inspector::shared().fillState(s);
   return s;
 }

@@ -14,6 +14,7 @@
 
 #include "engine/audio.hpp"
 #include "engine/component.hpp"
+#include "engine/memory_use.hpp"
 #include "engine/node.hpp"
 #include "engine/tree_walk.hpp"
 #include "engine/ui/backdrop.hpp"
@@ -136,6 +137,7 @@ bool App::init() {
   if (!config_.video) {
     return true;
   }
+  memory::keepLargeBuffersApart();
   if (config_.headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -191,6 +193,23 @@ bool App::init() {
                        {"texture_budget", r.textureBudget()},
                        {"prefetched", r.prefetchedCount()}};
     state["target_fps"] = target_fps_;
+  });
+  // What the process holds, for the memory benchmark: what it holds now, the
+  // most it held (since the start or the last "reset_peak") and the budget's part.
+  memory_command_ = Inspector::shared().addCommand("memory", [this](const nlohmann::json& cmd) {
+    auto orNull = [](std::optional<std::size_t> v) {
+      return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+    };
+    nlohmann::json out = {{"ok", true},
+                          {"resident", orNull(memory::residentBytes())},
+                          {"peak", orNull(memory::peakBytes())},
+                          {"texture_bytes", resources_->textureBytes()},
+                          {"texture_peak", resources_->peakTextureBytes()},
+                          {"texture_budget", resources_->textureBudget()}};
+    if (cmd.value("reset_peak", false)) {
+      out["peak_reset"] = memory::resetPeak();
+    }
+    return out;
   });
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   updateCanvasScale();

@@ -137,6 +137,7 @@ class App {
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<Audio> audio_;
   Inspector::Token render_state_;
+  Inspector::Token memory_command_;
   SDL_Window* window_ = nullptr;
   bool sdl_video_ = false;
   bool render_enabled_ = true;

@@ -649,6 +649,31 @@ void Controller::ResumeGame() {
 
 void Controller::RestartGame() {
   Sound::Click();
+  DialogController* dialogs = DialogController::instance;
+  if (view_ == View::Game && rewards_.Scored() && !run_.Over() && dialogs != nullptr) {
+    std::weak_ptr<bool> alive = alive_;
+    dialogs->ShowYesNoDialog(
+        "شروع دوباره؟",
+        "این دور امروز امتیاز دارد. اگر از نو شروع کنید، این دور بی‌امتیاز تمام "
+        "می‌شود "
+        "و "
+        "دور تازه فقط تمرین است: سکه‌ها و امتیاز لیگ امروز را از دست می‌دهید. "
+        "از "
+        "نو "
+        "شروع می‌کنید؟",
+        [this, alive] {
+          if (!alive.expired()) {
+            spdlog::info("exam: the player gives up the scored run and starts a practice one");
+            RestartNow();
+          }
+        },
+        nullptr, DialogShow::STACK);
+    return;
+  }
+  RestartNow();
+}
+
+void Controller::RestartNow() {
   if (is_hybrid_ && current_.Mode == DownloadMode::Offline) {
     current_.Mode = DownloadMode::Hybrid;
     LoadCategory(current_);
@@ -667,6 +692,9 @@ void Controller::EndRun() {
   best_score_ = ExamRewards::KeepBestScore(current_.HighscorePref, run_.Score());
   // Paid at once, so that leaving during the count-up loses nothing.
   prize_paid_ = rewards_.PayPrize(run_);
+  if (rewards_.Scored()) {
+    CurrencyHandler::SetExamsTaken(CurrencyHandler::GetExamsTaken() + 1);
+  }
   if (ui.resultCategory) {
     setPersianText(*ui.resultCategory, current_.CategoryName);
   }

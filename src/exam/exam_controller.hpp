@@ -121,7 +121,8 @@ class Controller : public engine::Component {
   void Continue();
   void PauseGame();
   void ResumeGame();
-  // Plays the exam again; only the first run of an exam is scored.
+  // Plays the exam again; only the first run of an exam is scored, so a
+  // scored run under way is thrown away only after the player says yes.
   void RestartGame();
   void RetryDownload();
   // Flips the quiz's own sound switch ("SoundState") and stores it.
@@ -167,6 +168,7 @@ class Controller : public engine::Component {
   bool ParseOffline();
   void ParseJSON(std::vector<QuestionFormat> questions);
   void PrepareGame();
+  void RestartNow();
   void LoadQuestion();
   void ShowQuestionText(bool beside_picture);
   bool ShowPicture(const std::string& path, const std::string& url);
@@ -189,6 +191,8 @@ class Controller : public engine::Component {
   bool is_hybrid_ = false;
   bool paused_ = false;
   bool scored_done_ = false;  // the scored run of this exam has been prepared
+  // Lets a question the player answers later find the controller still there.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool sound_on_ = true;
   void ShowSwitches();
   std::int32_t exam_number_ = 0;

@@ -71,6 +71,9 @@ void Dialog::SetTitle(std::string_view logical) {
 void Dialog::SetMessage(std::string_view logical) {
   if (engine::Text* t = message()) {
     setPersianText(*t, logical);
+    if (isShowing) {
+      message_fit_.apply(node());
+    }
   }
 }
 
@@ -80,6 +83,8 @@ bool Dialog::IsIdle() const {
 
 void Dialog::Show() {
   node().setActive(true);
+  // Laid out for the text size of this showing.
+  message_fit_.apply(node());
   if (!anim) {
     // Without an animator there is nothing to wait for: the dialog is up.
     isShowing = true;

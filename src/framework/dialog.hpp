@@ -6,6 +6,7 @@
 
 #include "engine/component.hpp"
 #include "framework/dialog_type.hpp"
+#include "framework/message_fit.hpp"
 #include "player/event.hpp"
 
 namespace engine {
@@ -80,6 +81,7 @@ class Dialog : public engine::Component {
 
   engine::Text* title_ = nullptr;
   engine::Text* message_ = nullptr;
+  MessageFit message_fit_;
 };
 
 // A dialog with a yes and a no button, each running its callback, if any, then

@@ -70,7 +70,59 @@ std::string plainArt(const std::string& sprite) {
   return sprite;
 }
 
+// Paints a button's face and label for a look: the art in the normal one, a
+// flat deeper face in high contrast.
+void paintButtonFace(engine::Image& face, engine::Text* label, ButtonStyle style,
+                     const std::string& art, bool high) {
+  face.sprite = high ? std::string() : art;
+  face.color = face.sprite.empty() ? buttonFace(style, high) : engine::Color{};
+  if (label) {
+    label->color = buttonLabel(style, high);
+  }
+}
+
+class ButtonOffLook : public engine::Component {
+ public:
+  ButtonOffLook(engine::Button& button, ButtonStyle style, std::string art)
+      : button_(button), style_(style), art_(std::move(art)) {}
+
+  void lateUpdate() override {
+    auto* face = node().getComponent<engine::Image>();
+    engine::Node* label_node = node().child("Label");
+    auto* label = label_node ? label_node->getComponent<engine::Text>() : nullptr;
+    if (!face) {
+      return;
+    }
+    const bool high = DisplaySettings::HighContrast();
+    if (!button_.effectivelyInteractable()) {
+      // Every frame: the look's own repaint may have put the art back.
+      face->sprite.clear();
+      face->color = switchFace(false, high);
+      face->tint = engine::Color{255, 255, 255, 255};
+      button_.disabledTint = engine::Color{255, 255, 255, 255};
+      if (label) {
+        label->color = kWhite;
+      }
+      off_ = true;
+    } else if (off_) {
+      paintButtonFace(*face, label, style_, art_, high);
+      off_ = false;
+    }
+  }
+
+ private:
+  engine::Button& button_;
+  ButtonStyle style_;
+  std::string art_;
+  bool off_ = false;
+};
+
 }  // namespace
+
+void greyWhenOff(engine::Button& button, ButtonStyle style) {
+  std::string art = artPath(buttonArt(style));
+  button.node().addComponent<ButtonOffLook>(button, style, artExists(art) ? art : std::string());
+}
 
 const char* buttonArt(ButtonStyle style) {
   switch (style) {
@@ -228,11 +280,7 @@ engine::Button& addButton(engine::Node& parent, std::string name, std::string_vi
   }
   // High contrast trades the art for a flat, deeper face.
   auto paint = [&face, text, style, art = artExists(art) ? art : std::string()](bool high) {
-    face.sprite = high ? std::string() : art;
-    face.color = face.sprite.empty() ? buttonFace(style, high) : engine::Color{};
-    if (text) {
-      text->color = buttonLabel(style, high);
-    }
+    paintButtonFace(face, text, style, art, high);
   };
   paint(DisplaySettings::HighContrast());
   n.addComponent<ContrastFollower>(std::move(paint));

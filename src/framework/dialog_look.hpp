@@ -70,6 +70,11 @@ engine::Button& addButton(engine::Node& parent, std::string name, std::string_vi
                           engine::Vec2 center, engine::Vec2 size, ButtonStyle style,
                           std::function<void()> on_click);
 
+// Gives a button made by addButton a flat grey face while it takes no taps,
+// so a control that is off looks off in both looks; its own face returns
+// when it is on again.
+void greyWhenOff(engine::Button& button, ButtonStyle style);
+
 // Adds a round picture button from the art set (icon_*), labelled for the driver.
 engine::Button& addIconButton(engine::Node& parent, std::string name, std::string_view icon,
                               std::string_view label, engine::Vec2 center, float size,

@@ -163,6 +163,8 @@ engine::Text& body(engine::Node& panel, std::string_view logical, float top, flo
   auto& t = look::addText(panel, "Message", logical, {0.f, top + height / 2.f},
                           {kPanelWidth - 160.f, height}, 44, look::kInk, false, true);
   t.setLineSpacing(1.25f);
+  // What the grown panel cannot hold still shows whole, smaller.
+  t.setBestFit(true, 28);
   return t;
 }
 

@@ -38,23 +38,15 @@ std::string joinWords(const std::vector<std::string>& words) {
   return out;
 }
 
-}  // namespace
-
-void setPersianText(engine::Text& text, std::string_view logical) {
-  if (!text.wrap()) {
-    text.setText(text::persianDisplayFix(logical), std::string(logical));
-    return;
-  }
-  // Lines are broken in reading order, so the first line of a paragraph is
-  // the full one and the short remainder comes last, as a reader expects;
-  // each line is then shaped on its own.
-  float width = text.node().layoutRect().w;
-  text.setWrap(false);
-  // Measured at the size the text is drawn at: a line that only fitted once
-  // shrunk would be wrapped again when drawn, in visual order, which puts the
-  // first word of the sentence alone on the last line.
+// The logical text broken into lines in reading order at the text's current
+// size: the first line of a paragraph is the full one, the short remainder
+// comes last; each line is shaped on its own. `text` must not wrap and must
+// sit in a box that holds any line.
+std::string breakLines(engine::Text& text, std::string_view logical, float width) {
   auto fits = [&](const std::string& line) {
-    return text.lineWidthAtFullSize(text::persianDisplayFix(line)) <= width;
+    text.setText(text::persianDisplayFix(line));
+    text.forceLayout();
+    return text.preferredWidth() <= width;
   };
   std::string shaped;
   bool first_line = true;
@@ -89,9 +81,67 @@ void setPersianText(engine::Text& text, std::string_view logical) {
       emit(joinWords(line));
     }
   }
+  return shaped;
+}
+
+}  // namespace
+
+void setPersianText(engine::Text& text, std::string_view logical) {
+  if (!text.wrap()) {
+    text.setSizeCap(0);
+    text.setText(text::persianDisplayFix(logical), std::string(logical));
+    return;
+  }
+  // The lines are broken here, in reading order, for one size: the largest
+  // the text may take whose lines fit the box's height. The text is capped
+  // there, so that no larger size breaks the lines again in display order.
+  const engine::Rect rect = text.node().layoutRect();
+  engine::Vec2& box = text.node().rect.sizeDelta;
+  const engine::Vec2 kept_box = box;
+  text.setSizeCap(0);
+  const int ceiling = text.ceilingSize();
+  const int smallest = std::min(
+      ceiling, text.bestFit() ? std::min(text.bestFitMin(), text.fontSize()) : text.fontSize());
+  text.setWrap(false);
+  // Measured in a box that holds any line, so no size search shrinks them.
+  box = {kept_box.x + 100000.f, kept_box.y + 100000.f};
+  auto breakAt = [&](int size, float& height) {
+    text.setSizeCap(size);
+    std::string shaped = breakLines(text, logical, rect.w);
+    text.setText(shaped);
+    text.forceLayout();
+    height = text.preferredHeight();
+    return shaped;
+  };
+  float height = 0.f;
+  std::string best = breakAt(ceiling, height);
+  int chosen = ceiling;
+  if (height > rect.h + 1.5f && smallest < ceiling) {
+    // The largest size in [smallest, ceiling) whose lines fit; the smallest when none does.
+    int lo = smallest;
+    int hi = ceiling - 1;
+    chosen = smallest;
+    best.clear();
+    while (lo <= hi) {
+      const int mid = (lo + hi) / 2;
+      std::string shaped = breakAt(mid, height);
+      if (height <= rect.h + 1.5f) {
+        chosen = mid;
+        best = std::move(shaped);
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    if (best.empty()) {
+      best = breakAt(smallest, height);
+    }
+  }
+  box = kept_box;
+  text.setSizeCap(chosen);
   // Wrapping stays on for a single word wider than the element.
   text.setWrap(true);
-  text.setText(shaped, std::string(logical));
+  text.setText(best, std::string(logical));
 }
 
 }  // namespace quillo

@@ -114,7 +114,7 @@ void addEffects(engine::Node& canvas, engine::Node*& effects_out,
     float period;
   };
   const Tile tiles[] = {
-      {"ک", {-390.f, 560.f}, 130.f, 3.1f},  {"ل", {420.f, 640.f}, 120.f, 3.7f},
+      {"ک", {-390.f, 560.f}, 130.f, 3.1f},  {"ل", {420.f, 700.f}, 120.f, 3.7f},
       {"م", {-430.f, 920.f}, 110.f, 4.2f},  {"ه", {-250.f, 1080.f}, 96.f, 3.4f},
       {"ب", {-400.f, 1470.f}, 100.f, 3.9f}, {"ر", {410.f, 1450.f}, 105.f, 4.5f},
   };
@@ -169,9 +169,10 @@ void buildIntroScene(engine::Scene& scene) {
   paint.text(look::addShadowedText(canvas, "Title", "کوئیلو", {0.f, 190.f}, {760.f, 220.f}, 170,
                                    palette.title, true),
              &IntroPalette::title);
-  // Centred under the name and just above the moon, so it reads on the sky.
+  // Centred under the name, in a box that stays clear of the sun whatever the
+  // text size, so it reads on the sky.
   paint.text(look::addShadowedText(canvas, "Subtitle", "بازی واژه‌های فارسی",
-                                   {0.f, 306.f}, {700.f, 80.f}, 46, palette.subtitle, false),
+                                   {0.f, 306.f}, {560.f, 80.f}, 46, palette.subtitle, false),
              &IntroPalette::subtitle);
 
   LevelLoader* l = &loader;

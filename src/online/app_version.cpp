@@ -44,7 +44,8 @@ std::optional<VersionNumbers> parseVersion(std::string_view text) {
       return std::nullopt;
     }
     if (dot == std::string_view::npos) {
-      return parts;
+      // A lone number ("2") is a count or a status, not a release.
+      return parts.size() >= 2 ? std::optional(parts) : std::nullopt;
     }
     start = dot + 1;
   }

@@ -29,6 +29,21 @@ std::string describe(const CloudSaveFormat::Summary& s) {
          " سکه و " + text::displayNumber(s.stars) + " ستاره";
 }
 
+// The figures of a record as the player is shown them.
+CloudSaveFormat::Summary summaryOf(const GameData& record) {
+  CloudSaveFormat::Summary s;
+  for (const bool locked : record.levelLock) {
+    s.levels += locked ? 0 : 1;
+  }
+  float stars = 0.0f;
+  for (const float score : record.levelScore) {
+    stars += score;
+  }
+  s.stars = static_cast<std::int32_t>(std::lround(stars));
+  s.coins = record.coins;
+  return s;
+}
+
 // The server's copy is further along when it has more levels open, or as many
 // and more stars.
 bool furtherAlong(const CloudSaveFormat::Summary& server, const CloudSaveFormat::Summary& local) {
@@ -231,9 +246,11 @@ void CloudSave::showReplaceQuestion() {
     return;  // asked once the scene can show it
   }
   const std::string content =
-      "پیشرفتی که برای حساب شما روی سرور ذخیره شده، در این نسخه‌ی بازی خوانده نمی‌شود؛ "
+      "پیشرفتی که برای حساب شما روی سرور ذخیره شده، در این نسخه‌ی بازی خوانده "
+      "نمی‌شود؛ "
       "شاید "
-      "نسخه‌ی تازه‌تری از بازی آن را ساخته باشد. اگر بازی را به‌روز کنید، می‌توانید آن "
+      "نسخه‌ی تازه‌تری از بازی آن را ساخته باشد. اگر بازی را به‌روز کنید، می‌توانید "
+      "آن "
       "را "
       "بیاورید. پیشرفت این دستگاه جای آن را بگیرد؟";
   std::weak_ptr<int> alive = alive_;
@@ -278,6 +295,11 @@ void CloudSave::answerReplace(bool replace) {
 void CloudSave::offerRestore(CloudSaveFormat::Copy copy) {
   spdlog::info("cloud: the server holds save {} (this device last synced {}); asking the player",
                copy.number, syncedNumber());
+  // The header's figures are only a claim; the question shows the checked profile's own.
+  std::string why;
+  if (const auto plan = checkProfileImport(copy.profile, why)) {
+    copy.summary = summaryOf(plan->record);
+  }
   offered_ = std::move(copy);
   question_shown_ = false;
   force_ = false;

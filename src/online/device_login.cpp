@@ -6,6 +6,7 @@
 
 #include "platform/device_id.hpp"
 #include "player/currency_handler.hpp"
+#include "text/digits.hpp"
 
 namespace quillo::online {
 
@@ -51,10 +52,23 @@ void avatarStep(PlayFabClient& client, const std::function<int()>& pick) {
 }  // namespace
 
 std::string DeviceLogin::displayNameFromId(const std::string& playfab_id) {
-  if (playfab_id.size() <= 10) {
-    return playfab_id;
+  if (playfab_id.empty()) {
+    return {};
   }
-  return playfab_id.substr(0, playfab_id.size() - 10);
+  // FNV-1a: stable across builds and machines, unlike std::hash.
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : playfab_id) {
+    h = (h ^ c) * 1099511628211ull;
+  }
+  return "بازیکن " + text::displayNumber(static_cast<std::int64_t>(100000 + h % 900000));
+}
+
+std::string DeviceLogin::shownName(const std::string& chosen, const std::string& playfab_id) {
+  if (!chosen.empty()) {
+    return chosen;
+  }
+  std::string fallback = displayNameFromId(playfab_id);
+  return fallback.empty() ? std::string("بازیکن") : fallback;
 }
 
 void DeviceLogin::run(PlayFabClient& client, Options options) {

@@ -40,9 +40,12 @@ class DeviceLogin {
   // Starts the login; everything else happens in later callbacks.
   static void run(PlayFabClient& client, Options options);
 
-  // Returns the display name derived from a backend id: the id less its last 10
-  // characters. Ids of 10 characters or fewer are used whole.
+  // Returns the name a player has until they pick one: «بازیکن» and a
+  // six-digit number (Persian digits) drawn from the backend id, so the same
+  // id always gets the same name. Empty for an empty id.
   static std::string displayNameFromId(const std::string& playfab_id);
+  // The shown name: the chosen one, else the default of the id.
+  static std::string shownName(const std::string& chosen, const std::string& playfab_id);
 
   // Stored values (obscured store), the keys the economy settings define.
   static constexpr const char* kPlayerReferralId = "PlayerReferralId";

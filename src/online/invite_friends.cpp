@@ -34,21 +34,22 @@ std::string statusFor(bool captured, const platform::ShareService::Result& r) {
   if (!r.shared) {
     return "دعوت فرستاده نشد؛ دوباره امتحان کنید.";
   }
+  // Says what happened, no more: on the desktop nothing is sent by itself.
   if (r.text_copied && r.folder_opened) {
-    return "متن دعوت کپی شد و پوشه‌ی تصویر باز شد؛ آن‌ها را "
-           "برای "
+    return "متن دعوت با کد شما کپی شد و پوشه‌ی تصویرش باز شد؛ آن‌ها را برای "
            "دوستانتان "
            "بفرستید.";
   }
   if (r.text_copied) {
-    return "متن دعوت کپی شد؛ تصویرش در پوشه‌ی بازی ذخیره "
-           "شد.";
+    return "متن دعوت با کد شما کپی شد؛ آن را برای دوستانتان بفرستید. تصویرش در "
+           "پوشه‌ی "
+           "بازی ذخیره شد.";
   }
   if (r.folder_opened) {
     return "پوشه‌ی تصویر دعوت باز شد؛ آن را برای دوستانتان "
            "بفرستید.";
   }
-  return "تصویر و متن دعوت آماده‌ی فرستادن است.";
+  return "فرستادن دعوت نشد؛ دوباره امتحان کنید.";
 }
 
 }  // namespace

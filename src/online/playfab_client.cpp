@@ -165,6 +165,24 @@ void PlayFabClient::RegisterPlayFabUser(const RegisterPlayFabUserRequest& r,
                                   std::move(failed));
 }
 
+void PlayFabClient::LoginWithCustomID(const LoginWithCustomIDRequest& r,
+                                      PlayFabSuccess<LoginResult> ok, PlayFabFailure failed) {
+  post<LoginResult>("LoginWithCustomID", PlayFabCodec::encode(r, current().title_id), false,
+                    std::move(ok), std::move(failed));
+}
+
+void PlayFabClient::LinkCustomID(const LinkCustomIDRequest& r, PlayFabSuccess<EmptyResult> ok,
+                                 PlayFabFailure failed) {
+  post<EmptyResult>("LinkCustomID", PlayFabCodec::encode(r), true, std::move(ok),
+                    std::move(failed));
+}
+
+void PlayFabClient::UnlinkCustomID(const UnlinkCustomIDRequest& r, PlayFabSuccess<EmptyResult> ok,
+                                   PlayFabFailure failed) {
+  post<EmptyResult>("UnlinkCustomID", PlayFabCodec::encode(r), true, std::move(ok),
+                    std::move(failed));
+}
+
 void PlayFabClient::AddUsernamePassword(const AddUsernamePasswordRequest& r,
                                         PlayFabSuccess<AddUsernamePasswordResult> ok,
                                         PlayFabFailure failed) {

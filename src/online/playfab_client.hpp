@@ -34,6 +34,12 @@ class PlayFabClient {
                              PlayFabSuccess<LoginResult> ok, PlayFabFailure failed);
   void RegisterPlayFabUser(const RegisterPlayFabUserRequest& request,
                            PlayFabSuccess<RegisterPlayFabUserResult> ok, PlayFabFailure failed);
+  void LoginWithCustomID(const LoginWithCustomIDRequest& request, PlayFabSuccess<LoginResult> ok,
+                         PlayFabFailure failed);
+  void LinkCustomID(const LinkCustomIDRequest& request, PlayFabSuccess<EmptyResult> ok,
+                    PlayFabFailure failed);
+  void UnlinkCustomID(const UnlinkCustomIDRequest& request, PlayFabSuccess<EmptyResult> ok,
+                      PlayFabFailure failed);
   void AddUsernamePassword(const AddUsernamePasswordRequest& request,
                            PlayFabSuccess<AddUsernamePasswordResult> ok, PlayFabFailure failed);
   void UpdateUserTitleDisplayName(const UpdateUserTitleDisplayNameRequest& request,

@@ -328,6 +328,18 @@ json PlayFabCodec::encode(const LoginWithAndroidDeviceIDRequest& r, const std::s
   return j;
 }
 
+json PlayFabCodec::encode(const LoginWithCustomIDRequest& r, const std::string& title_id) {
+  return json{{"TitleId", title_id}, {"CustomId", r.CustomId}, {"CreateAccount", r.CreateAccount}};
+}
+
+json PlayFabCodec::encode(const LinkCustomIDRequest& r) {
+  return json{{"CustomId", r.CustomId}, {"ForceLink", r.ForceLink}};
+}
+
+json PlayFabCodec::encode(const UnlinkCustomIDRequest& r) {
+  return json{{"CustomId", r.CustomId}};
+}
+
 json PlayFabCodec::encode(const LoginWithEmailAddressRequest& r, const std::string& title_id) {
   return json{{"TitleId", title_id}, {"Email", r.Email}, {"Password", r.Password}};
 }

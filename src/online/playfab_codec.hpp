@@ -17,6 +17,9 @@ class PlayFabCodec {
   static nlohmann::json encode(const LoginWithAndroidDeviceIDRequest& r,
                                const std::string& title_id);
   static nlohmann::json encode(const LoginWithEmailAddressRequest& r, const std::string& title_id);
+  static nlohmann::json encode(const LoginWithCustomIDRequest& r, const std::string& title_id);
+  static nlohmann::json encode(const LinkCustomIDRequest& r);
+  static nlohmann::json encode(const UnlinkCustomIDRequest& r);
   static nlohmann::json encode(const RegisterPlayFabUserRequest& r, const std::string& title_id);
   static nlohmann::json encode(const AddUsernamePasswordRequest& r);
   static nlohmann::json encode(const UpdateUserTitleDisplayNameRequest& r);

@@ -1,5 +1,6 @@
 #include "online/playfab_controller.hpp"
 
+#include <random>
 #include <utility>
 
 #include <spdlog/spdlog.h>
@@ -37,22 +38,25 @@ bool PlayFabController::enable() {
   return PFC == this;
 }
 
-void PlayFabController::migrateLegacyPassword() {
+void PlayFabController::forgetPasswords() {
+  // Earlier versions kept the password, in the plain store and later in
+  // secure storage; none is kept any more.
   auto& plain = platform::Settings::current().plain();
-  if (!plain.has(kLegacyPasswordKey)) {
-    return;
-  }
-  std::string legacy = plain.getString(kLegacyPasswordKey);
-  // The plain copy goes only once the secure copy is safely written.
-  if (legacy.empty() || secrets_->set(kPasswordSecret, legacy)) {
+  const bool plain_copy = plain.has(kLegacyPasswordKey);
+  if (plain_copy) {
     plain.remove(kLegacyPasswordKey);
     // The old plain copy must not stay readable in the settings' log.
     if (!platform::Settings::current().commitAndScrub()) {
       spdlog::warn("online: the settings log could not be cleared of the old password yet");
     }
-    spdlog::info("online: stored password moved to secure storage");
-  } else {
-    spdlog::error("online: could not move the stored password to secure storage; kept for now");
+  }
+  const bool secure_copy = secrets_->get(kPasswordSecret).has_value();
+  if (secure_copy && !secrets_->remove(kPasswordSecret)) {
+    spdlog::error("online: could not remove the stored password from secure storage");
+    return;
+  }
+  if (plain_copy || secure_copy) {
+    spdlog::info("online: the stored password was removed from this device");
   }
 }
 
@@ -97,18 +101,31 @@ void PlayFabController::start() {
   if (settings().title_id.empty() && !configuredTitleId.empty()) {
     settings().title_id = configuredTitleId;
   }
-  migrateLegacyPassword();
   auto& plain = platform::Settings::current().plain();
   if (plain.has(kEmailKey)) {
     userEmail = plain.getString(kEmailKey);
-    userPassword = secrets_->get(kPasswordSecret).value_or("");
-    if (!userPassword.empty()) {
+    if (auto link = secrets_->get(kLinkSecret); link && !link->empty()) {
+      forgetPasswords();
+      loginWithLink(*link, true);
+      return;
+    }
+    // An upgrade from a version that kept the password: it signs in once more
+    // to link this device, and is then removed.
+    std::string legacy = secrets_->get(kPasswordSecret).value_or("");
+    if (legacy.empty() && plain.has(kLegacyPasswordKey)) {
+      legacy = plain.getString(kLegacyPasswordKey);
+    }
+    if (!legacy.empty()) {
+      userPassword = std::move(legacy);
       loginWithEmail(true);
       return;
     }
-    // The address is kept for the form; without its password the player signs in again.
-    spdlog::info("online: no stored password for the e-mail account; using the device account");
+    // The address is kept for the form; the player signs in again with the password.
+    spdlog::info(
+        "online: this device is not linked to the e-mail account; using the device "
+        "account");
   }
+  forgetPasswords();
   loginWithDevice(nullptr);
 }
 
@@ -150,10 +167,82 @@ void PlayFabController::loginWithDevice(std::function<void()> then) {
 
 void PlayFabController::rememberCredentials() {
   platform::Settings::current().plain().setString(kEmailKey, userEmail);
-  if (!secrets_->set(kPasswordSecret, userPassword)) {
-    spdlog::error("online: could not keep the password in secure storage");
-  }
   signed_in_email_ = userEmail;
+  // The password has done its work; it is kept neither here nor on disk.
+  userPassword.clear();
+  forgetPasswords();
+  linkThisDevice();
+}
+
+void PlayFabController::linkThisDevice() {
+  // A key of this device's own, never the device id, so the device account
+  // (and its invitation code) stays the device's.
+  std::string link = secrets_->get(kLinkSecret).value_or("");
+  if (link.empty()) {
+    std::random_device rd;
+    static constexpr char kHex[] = "0123456789abcdef";
+    link = "link-";
+    for (int i = 0; i < 32; ++i) {
+      link += kHex[rd() & 15u];
+    }
+  }
+  std::weak_ptr<int> alive = alive_;
+  client_.LinkCustomID(
+      LinkCustomIDRequest{link, true},
+      [this, alive, link](const EmptyResult&) {
+        if (alive.expired()) {
+          return;
+        }
+        if (!secrets_->set(kLinkSecret, link)) {
+          spdlog::error(
+              "online: could not keep this device's sign-in key; the password is asked "
+              "again at the next start");
+          return;
+        }
+        spdlog::info("online: this device now signs in to the e-mail account by itself");
+      },
+      [](const PlayFabError& e) {
+        spdlog::warn("online: this device was not linked to the e-mail account: {}",
+                     e.GenerateErrorReport());
+      });
+}
+
+void PlayFabController::loginWithLink(const std::string& link, bool at_start) {
+  busy_ = true;
+  std::weak_ptr<int> alive = alive_;
+  client_.LoginWithCustomID(
+      LoginWithCustomIDRequest{link, false},
+      [this, alive, at_start](const LoginResult&) {
+        if (alive.expired()) {
+          return;
+        }
+        busy_ = false;
+        spdlog::info(kFirstCall);
+        signed_in_email_ = userEmail;
+        session_ = AccountSession::Email;
+        clearStatistics();
+        loginPanelVisible = false;
+        recoverButtonVisible = false;
+        report(at_start ? AccountOp::StartUp : AccountOp::Login, nullptr);
+        GetStats();
+      },
+      [this, alive, at_start](const PlayFabError& e) {
+        if (alive.expired()) {
+          return;
+        }
+        busy_ = false;
+        spdlog::info("{}", e.GenerateErrorReport());
+        if (e.error == "AccountNotFound") {
+          // Unlinked elsewhere (signed out on another copy, or the account
+          // was moved): the key is worth nothing; the password is asked again.
+          secrets_->remove(kLinkSecret);
+          spdlog::info("online: this device's sign-in key is no longer linked; sign in again");
+        }
+        report(at_start ? AccountOp::StartUp : AccountOp::Login, &e);
+        if (at_start) {
+          loginWithDevice(nullptr);
+        }
+      });
 }
 
 void PlayFabController::OnClickLogin() {
@@ -191,8 +280,14 @@ void PlayFabController::loginWithEmail(bool at_start) {
         spdlog::info("{}", e.GenerateErrorReport());
         if (at_start) {
           // No registration at start: the player typed nothing. The device
-          // account serves until the player signs in again from the form.
+          // account serves until the player signs in again from the form. An
+          // old stored password that was refused is of no further use; one
+          // that could not be tried yet waits for the next start.
           busy_ = false;
+          if (!noAnswer(e)) {
+            forgetPasswords();
+          }
+          userPassword.clear();
           report(AccountOp::StartUp, &e);
           loginWithDevice(nullptr);
           return;
@@ -308,23 +403,33 @@ void PlayFabController::renewExpiredSession(const PlayFabError& e) {
 
 void PlayFabController::resumeEmailSession() {
   // A refused attachment leaves the player where they were: signed in to the
-  // e-mail account this device keeps.
+  // e-mail account this device is linked to.
   auto& plain = platform::Settings::current().plain();
-  auto password = secrets_->get(kPasswordSecret);
-  if (!plain.has(kEmailKey) || !password || password->empty()) {
+  auto link = secrets_->get(kLinkSecret);
+  if (!plain.has(kEmailKey) || !link || link->empty()) {
     return;
   }
   userEmail = plain.getString(kEmailKey);
-  userPassword = *password;
-  loginWithEmail(true);
+  loginWithLink(*link, true);
 }
 
 void PlayFabController::LogOut() {
   auto& plain = platform::Settings::current().plain();
   plain.remove(kEmailKey);
-  if (!secrets_->remove(kPasswordSecret)) {
-    spdlog::error("online: could not remove the password from secure storage");
+  // The backend forgets the key too, so a copy of it signs in to nothing.
+  if (auto link = secrets_->get(kLinkSecret);
+      link && !link->empty() && session_ == AccountSession::Email && client_.IsClientLoggedIn()) {
+    client_.UnlinkCustomID(
+        UnlinkCustomIDRequest{*link}, [](const EmptyResult&) {},
+        [](const PlayFabError& e) {
+          spdlog::warn("online: this device's sign-in key was not unlinked: {}",
+                       e.GenerateErrorReport());
+        });
   }
+  if (!secrets_->remove(kLinkSecret)) {
+    spdlog::error("online: could not remove this device's sign-in key from secure storage");
+  }
+  forgetPasswords();
   // A player who signs out expects the address gone from the device, not left
   // in the settings' log.
   if (!platform::Settings::current().commitAndScrub()) {

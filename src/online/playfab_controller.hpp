@@ -46,11 +46,12 @@ enum class AccountSession { None, Device, Email };
 // The account component that lives for the whole run: e-mail login (falling back
 // to registration), attaching an e-mail account to the device account, and the
 // five player statistics, with a small top-20 panel. Its operations are bound to
-// controls; each reports how it ended in `lastOutcome` for the screens. The
-// e-mail is kept in the plain store ("EMAIL"), the password only in secure
-// storage, never in a settings store and never in a log line: the backend's
-// session lasts a day and it has no lasting token, so signing in again at the
-// next start needs the password.
+// controls; each reports how it ended in `lastOutcome` for the screens. No
+// password is kept: after an e-mail sign-in the device gets a sign-in key of
+// its own, linked to the account on the backend and kept in secure storage, and
+// signs in with it from then on. The password is asked again only on a new
+// device or after signing out (which unlinks the key). The e-mail is kept in the
+// plain store ("EMAIL") for the form.
 //
 // It should be given a client of its own: an e-mail session must not be
 // replaced by the device logins the other online screens run.
@@ -123,7 +124,9 @@ class PlayFabController {
 
   static constexpr const char* kEmailKey = "EMAIL";
   static constexpr const char* kLegacyPasswordKey = "PASSWORD";
+  // Where earlier versions kept the password; removed at the first start.
   static constexpr const char* kPasswordSecret = "playfab.password";
+  static constexpr const char* kLinkSecret = "playfab.device_link";
 
  private:
   void loginWithEmail(bool at_start);
@@ -133,7 +136,10 @@ class PlayFabController {
   void resumeEmailSession();
   void renewExpiredSession(const PlayFabError& e);
   void rememberCredentials();
-  void migrateLegacyPassword();
+  // Gives this device a sign-in key linked to the signed-in account.
+  void linkThisDevice();
+  void loginWithLink(const std::string& link, bool at_start);
+  void forgetPasswords();
   void report(AccountOp op, const PlayFabError* error, bool wrong_password = false,
               bool no_username = false);
   void clearStatistics();

@@ -36,6 +36,22 @@ struct LoginWithAndroidDeviceIDRequest {
   std::string OS;             // optional
 };
 
+// A sign-in key of this device's own; CreateAccount false signs in only to
+// the account the key was linked to.
+struct LoginWithCustomIDRequest {
+  std::string CustomId;
+  bool CreateAccount = false;
+};
+
+struct LinkCustomIDRequest {
+  std::string CustomId;
+  bool ForceLink = false;
+};
+
+struct UnlinkCustomIDRequest {
+  std::string CustomId;
+};
+
 struct LoginWithEmailAddressRequest {
   std::string Email;
   std::string Password;

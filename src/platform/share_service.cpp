@@ -20,6 +20,17 @@ std::unique_ptr<ShareService>& installedShare() {
 
 }  // namespace
 
+std::string clipboardText() {
+  std::string out;
+  if (SDL_HasClipboardText() == SDL_TRUE) {
+    if (char* t = SDL_GetClipboardText()) {
+      out = t;
+      SDL_free(t);
+    }
+  }
+  return out;
+}
+
 ShareService& ShareService::current() {
   if (!installedShare()) {
 #ifdef __EMSCRIPTEN__
@@ -43,15 +54,8 @@ ShareService::Result DesktopShareService::share(const ShareRequest& request) {
   if (!request.picture.empty() && !has_picture) {
     spdlog::warn("share: the picture {} is missing", request.picture.string());
   }
-  if (headlessVideo()) {
-    spdlog::info("share: \"{}\" with {} (headless: nothing opened)", request.text,
-                 has_picture ? request.picture.string() : std::string("no picture"));
-    result.shared = has_picture || !request.text.empty();
-    if (!result.shared) {
-      result.error = "nothing to share";
-    }
-    return result;
-  }
+  // The clipboard works headless too (SDL keeps its own); only the folder waits
+  // for a real desktop.
   if (!request.text.empty()) {
     if (SDL_SetClipboardText(request.text.c_str()) == 0) {
       result.text_copied = true;
@@ -59,7 +63,7 @@ ShareService::Result DesktopShareService::share(const ShareRequest& request) {
       spdlog::warn("share: the text could not be copied: {}", SDL_GetError());
     }
   }
-  if (has_picture) {
+  if (has_picture && !headlessVideo()) {
     const std::string folder = "file://" + request.picture.parent_path().string();
     if (SDL_OpenURL(folder.c_str()) == 0) {
       result.folder_opened = true;

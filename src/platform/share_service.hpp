@@ -35,9 +35,12 @@ class ShareService {
   static void install(std::unique_ptr<ShareService> service);
 };
 
+// The text on the clipboard now ("" when none).
+std::string clipboardText();
+
 // The desktop service: SDL's clipboard and the system's folder opener. In
-// headless runs (the offscreen video driver) nothing is opened; the text and
-// the picture's place are only logged.
+// headless runs (the offscreen video driver) the text still goes to SDL's
+// clipboard; no folder is opened.
 class DesktopShareService : public ShareService {
  public:
   Result share(const ShareRequest& request) override;

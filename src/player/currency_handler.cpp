@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/settings.hpp"
+#include "player/currency_controller.hpp"
 #include "player/game_data_controller.hpp"
 
 namespace quillo {
@@ -49,6 +50,7 @@ QUILLO_INT_KEY(Level1StarsCount, "Level1StarsCount")
 QUILLO_INT_KEY(AllowedVideoRewardNum, "AllowedVideoRewardNum")
 QUILLO_INT_KEY(LastLevelCompletedWordStack, "LastLevelCompletedWordStack")
 QUILLO_INT_KEY(UserWordStackScore, "UserWordStackScore")
+QUILLO_INT_KEY(ExamsTaken, "ExamsTaken")
 
 #undef QUILLO_INT_KEY
 
@@ -96,6 +98,8 @@ bool CurrencyHandler::Alert() {
   game->coins.set(0);
   game->Save();
   SetCurrencyHandler(0);
+  // Every coin label on screen shows the cleared balance.
+  CurrencyController::onBalanceChanged.Raise();
   return false;
 }
 

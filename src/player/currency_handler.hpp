@@ -60,6 +60,9 @@ class CurrencyHandler {
   static void SetLastLevelCompletedWordStack(std::int32_t value);
   static std::int32_t GetUserWordStackScore();
   static void SetUserWordStackScore(std::int32_t value);
+  // Scored exam runs played to their end.
+  static std::int32_t GetExamsTaken();
+  static void SetExamsTaken(std::int32_t value);
 
   // Returns true when the tamper check's coin record is stored at all.
   static bool HasCurrencyRecord();

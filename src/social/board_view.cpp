@@ -8,6 +8,9 @@
 #include "framework/display_settings.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/scene_look.hpp"
+#include "online/device_login.hpp"
+#include "player/currency_handler.hpp"
+#include "social/promote_dialog.hpp"
 #include "social/social_palette.hpp"
 #include "text/digits.hpp"
 
@@ -57,7 +60,7 @@ void BoardListing::Show(const BoardLine& line, std::mt19937& rng) {
     setPersianText(*rankText, text::displayNumber(line.rank));
   }
   if (nameText) {
-    setPersianText(*nameText, line.name.empty() ? std::string("بی‌نام") : line.name);
+    setPersianText(*nameText, online::DeviceLogin::shownName(line.name, line.playfabId));
   }
   if (scoreText) {
     setPersianText(*scoreText, text::displayNumber(line.score));
@@ -138,6 +141,40 @@ void BoardView::ShowRows(const std::vector<BoardLine>& rows) {
   content->rect.sizeDelta.y = std::max(kRowHeight * static_cast<float>(rows.size()), 10.f);
   if (scroll) {
     scroll->setVerticalNormalizedPosition(1.f);
+  }
+}
+
+void BoardView::awake() {
+  saved_handle_ = PromoteDialog::onProfileSaved.Add(
+      [this](const std::string& name, int avatar) { ShowSavedProfile(name, avatar); });
+}
+
+void BoardView::onDestroy() {
+  PromoteDialog::onProfileSaved.Remove(saved_handle_);
+}
+
+void BoardView::ShowSavedProfile(const std::string& name, int avatar) {
+  const std::string id = own_line_ ? own_line_->playfabId : CurrencyHandler::GetPlayerReferral();
+  if (id.empty()) {
+    return;
+  }
+  auto take = [&](BoardLine& line) {
+    if (line.playfabId != id) {
+      return false;
+    }
+    if (!name.empty()) {
+      line.name = name;
+    }
+    line.avatar = avatar;
+    return true;
+  };
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (take(lines_[i]) && i < rows_.size()) {
+      rows_[i]->Show(lines_[i], rng_);
+    }
+  }
+  if (own_line_ && take(*own_line_) && own) {
+    own->Show(*own_line_, rng_);
   }
 }
 

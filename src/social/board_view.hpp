@@ -74,6 +74,10 @@ class BoardView : public engine::Component {
 
   // Only the lines in or next to the view are drawn.
   void lateUpdate() override;
+  void awake() override;
+  void onDestroy() override;
+  // The player's own lines take a newly saved name and avatar.
+  void ShowSavedProfile(const std::string& name, int avatar);
 
   static constexpr float kRowHeight = 118.f;
 
@@ -82,6 +86,7 @@ class BoardView : public engine::Component {
   std::vector<BoardLine> lines_;
   std::optional<BoardLine> own_line_;
   std::string failed_;
+  int saved_handle_ = 0;
   std::mt19937 rng_{std::random_device{}()};
 };
 

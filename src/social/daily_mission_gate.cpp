@@ -25,12 +25,14 @@
 #include "online/online_settings.hpp"
 #include "online/playfab_client.hpp"
 #include "platform/http_transport.hpp"
+#include "player/currency_handler.hpp"
 #include "player/daily_event_timer.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/time_manager.hpp"
 #include "social/board_line.hpp"
 #include "social/league_period.hpp"
 #include "social/no_internet.hpp"
+#include "social/promote_dialog.hpp"
 #include "social/social_palette.hpp"
 #include "social/title_data_check.hpp"
 #include "text/digits.hpp"
@@ -77,6 +79,7 @@ const char* phaseName(DailyMissionSceneController::Phase p) {
 DailyMissionSceneController::DailyMissionSceneController() = default;
 DailyMissionSceneController::~DailyMissionSceneController() {
   *alive_ = false;
+  PromoteDialog::onProfileSaved.Remove(saved_handle_);
 }
 
 bool DailyMissionSceneController::current(std::uint64_t generation) const {
@@ -84,6 +87,24 @@ bool DailyMissionSceneController::current(std::uint64_t generation) const {
 }
 
 void DailyMissionSceneController::awake() {
+  // A name or picture saved while the gate is up shows on its line at once.
+  saved_handle_ = PromoteDialog::onProfileSaved.Add([this](const std::string& name, int avatar) {
+    if (!league_) {
+      return;
+    }
+    if (!name.empty()) {
+      league_->name = name;
+    }
+    league_->avatar = avatar;
+    if (currentPlayerNameText) {
+      setPersianText(
+          *currentPlayerNameText,
+          online::DeviceLogin::shownName(league_->name, CurrencyHandler::GetPlayerReferral()));
+    }
+    if (avatarImage && avatar >= 1 && avatar <= 4) {
+      avatarImage->sprite = look::artPath("avatar_" + std::to_string(avatar));
+    }
+  });
   time_ = std::make_unique<TimeManager>(platform::defaultHttp(), online::settings().time_url);
   time_->awake();
   timer_ = std::make_unique<DailyEventTimer>(*time_);
@@ -294,7 +315,7 @@ void DailyMissionSceneController::postLeague(std::uint64_t generation, std::int3
               }
               if (currentPlayerNameText) {
                 setPersianText(*currentPlayerNameText,
-                               line.name.empty() ? std::string("بی‌نام") : line.name);
+                               online::DeviceLogin::shownName(line.name, line.playfabId));
               }
               if (currentPlayerScoreText) {
                 setPersianText(*currentPlayerScoreText,
@@ -423,6 +444,7 @@ bool AttachDailyMissionGate(engine::Scene& scene) {
   auto& exam = look::addButton(*slot, "Exam", "ورود به آزمون", {-90.f, 112.f}, {300.f, 100.f},
                                look::ButtonStyle::Primary, [p] { p->EnterExam(); });
   c.examButton = &exam;
+  look::greyWhenOff(exam, look::ButtonStyle::Primary);
   c.timeLabel = text(*slot, "ExamTime", {-90.f, 188.f}, {330.f, 40.f}, 24, &P::gateText);
   c.timeLabel->setBestFit(true, 16);
 

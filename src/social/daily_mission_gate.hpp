@@ -89,6 +89,7 @@ class DailyMissionSceneController : public engine::Component {
   int attempts_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   engine::Inspector::Token token_;
+  int saved_handle_ = 0;
 };
 
 // Builds the gate into its slot and the league button beside it; false (logged)

@@ -119,7 +119,8 @@ void PromoteDialog::refresh() {
   }
   const std::string name = CurrencyHandler::GetPlayerDisplayName();
   if (showTxt) {
-    setPersianText(*showTxt, name.empty() ? std::string("بی‌نام") : name);
+    setPersianText(*showTxt,
+                   online::DeviceLogin::shownName(name, CurrencyHandler::GetPlayerReferral()));
   }
   // The field starts empty with the name as its hint: saving without typing
   // keeps the name rather than sending an empty one.
@@ -223,6 +224,7 @@ void PromoteDialog::sendAvatar() {
         }
         CurrencyHandler::SetUserAvatarNum(avatar);
         finishSave(true);
+        onProfileSaved.Raise(CurrencyHandler::GetPlayerDisplayName(), avatar);
         tell("ذخیره شد.");
         Sound::Effect(Sound::Others::Button);
         if (DialogController::instance) {

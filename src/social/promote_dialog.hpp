@@ -35,6 +35,10 @@ class PromoteDialog : public Dialog {
   PromoteDialog();
   ~PromoteDialog() override;
 
+  // Raised once the backend took a save: the stored name and avatar, so that
+  // the lines already on screen show them without a reload.
+  static inline Event<const std::string&, int> onProfileSaved;
+
   // A toggle turned on picks its avatar; turning one off does nothing.
   void ChangeToggle(int avatar, bool on);
   void UpdatePlayerDisplayName();

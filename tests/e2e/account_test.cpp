@@ -15,6 +15,7 @@
 #include <httplib.h>
 #include <sys/stat.h>
 
+#include "autoplay.hpp"
 #include "dev_server_process.hpp"
 #include "driver_session.hpp"
 #include "game_state.hpp"
@@ -135,6 +136,7 @@ class AccountPlayer {
     }
   }
   int quit() { return game_.quit(); }
+  std::string textAt(const std::string& path) { return e2e::textAt(game_, path); }
 
  private:
   void clearAndType(const std::string& field, const std::string& text) {
@@ -210,8 +212,10 @@ TEST(Account, RegisterSignInElsewhereAttachAndReadTheAccount) {
     EXPECT_EQ(a.dump().find(password), std::string::npos) << "no password in the snapshot";
     EXPECT_EQ(first.quit(), 0);
   }
-  // The password is kept only in the private secret store, never in the settings.
-  EXPECT_FALSE(fileHolds(first_dir, password, "secrets.json"));
+  // No file of the device keeps the password, not even the private secret store,
+  // which holds the device's own sign-in key instead.
+  EXPECT_FALSE(fileHolds(first_dir, password));
+  EXPECT_TRUE(fileHolds(first_dir, "playfab.device_link"));
   {
     struct stat st {};
     ASSERT_EQ(::stat((first_dir / "secrets.json").c_str(), &st), 0);
@@ -328,6 +332,46 @@ TEST(Account, WithTheServerDownTheFormSaysNoInternetAndTheGameGoesOn) {
   s = player.waitFor([](const json& st) { return st["scene"]["index"] != 0; });
   EXPECT_NE(s["scene"]["index"], 0) << "the game goes on without the account";
   EXPECT_EQ(player.quit(), 0);
+}
+
+// The statistics page shows this game's own figures for a player who has
+// played three levels: the level reached, the stars, the words found, the
+// exams and the league points, in Persian digits, and nothing foreign to it.
+TEST(Account, TheStatisticsPageShowsTheGamesOwnFigures) {
+  auto dir = e2e::makeTempDir("account-figures");
+  int words = 0;
+  {
+    e2e::DriverSession game({"--no-render"}, dir);
+    e2e::Autoplay bot(game);
+    for (int level = 1; level <= 3; ++level) {
+      auto err = bot.playLevel(level);
+      ASSERT_FALSE(err) << *err;
+      words += static_cast<int>(e2e::readLevelFile(level).answers.size());
+    }
+    ASSERT_EQ(game.quit(), 0);
+  }
+  AccountPlayer player("http://127.0.0.1:9", dir);
+  player.openAccount();
+  player.press("AccountDialog/Panel/TabStatistics");
+  const json a = player.account();
+  ASSERT_EQ(a["screen"], "statistics") << a.dump();
+  const json f = a["figures"];
+  EXPECT_EQ(f["level"], 4) << f.dump();
+  EXPECT_GE(f["stars"].get<int>(), 3);
+  EXPECT_GE(f["words"].get<int>(), words) << "every board word of the three levels";
+  EXPECT_EQ(f["exams"], 0);
+  EXPECT_EQ(f["league"], 0);
+  const char* keys[] = {"level", "stars", "words", "exams", "league"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string row = "AccountDialog/Panel/Statistics/Stat" + std::to_string(i);
+    const std::string caption = player.textAt(row + "/Name");
+    SCOPED_TRACE(caption);
+    EXPECT_EQ(caption.find("جان"), std::string::npos);
+    EXPECT_EQ(caption.find("آسیب"), std::string::npos);
+    EXPECT_EQ(player.textAt(row + "/Value"), e2e::persianNumber(f[keys[i]].get<int>()));
+  }
+  EXPECT_EQ(player.quit(), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // restored on a fresh one, never overwritten by an older copy, and uploaded
 // once the server is back after it was down.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -28,8 +31,11 @@ constexpr const char* kPassword = "cloud-pass-7";
 
 class Device {
  public:
-  Device(const std::string& server, const std::filesystem::path& dir)
-      : game_({"--server", server, "--no-render"}, dir), bot_(game_) {}
+  Device(const std::string& server, const std::filesystem::path& dir, bool render = false)
+      : game_(render ? std::vector<std::string>{"--server", server}
+                     : std::vector<std::string>{"--server", server, "--no-render"},
+              dir),
+        bot_(game_) {}
 
   json state() { return game_.send({{"cmd", "state"}}); }
   json cloud() {
@@ -87,6 +93,19 @@ class Device {
   }
   int quit() { return game_.quit(); }
   std::string tree() { return game_.send({{"cmd", "tree"}}).dump(); }
+  json treeNode(const std::string& path) {
+    return e2e::treeNode(game_.send({{"cmd", "tree"}}), path);
+  }
+  void shot(const std::string& name) { e2e::keepScreenshot(game_, name); }
+  // Steps the text size in the settings, as often as asked, and closes them.
+  void stepTextSize(int times) {
+    press("Canvas/Settings");
+    for (int i = 0; i < times; ++i) {
+      press("SettingsDialog/Panel/TextSizeRow/Switch");
+    }
+    game_.send({{"cmd", "back"}});
+    wait(0.4);
+  }
 
   static constexpr double CloudWait = 61.0;
 
@@ -153,6 +172,46 @@ std::string persianDigits(std::int64_t n) {
     out += kDigits[c - '0'];
   }
   return out;
+}
+
+// Puts a copy on the server for the account, as another device would, with
+// the header's figures as given.
+bool putCopy(const std::string& url, const std::string& profile,
+             quillo::online::CloudSaveFormat::Summary claimed) {
+  httplib::Client http(url);
+  auto reg = http.Post("/Client/RegisterPlayFabUser",
+                       json{{"TitleId", "QD01"},
+                            {"Email", kEmail},
+                            {"Password", kPassword},
+                            {"Username", "nika_player"}}
+                           .dump(),
+                       "application/json");
+  const json r = reg ? json::parse(reg->body, nullptr, false) : json();
+  if (!r.is_object() || !r["data"].contains("SessionTicket")) {
+    ADD_FAILURE() << "register: " << (reg ? reg->body : "no answer");
+    return false;
+  }
+  auto keys = quillo::online::CloudSaveFormat::encode({7, claimed, profile});
+  if (!keys) {
+    return false;
+  }
+  httplib::Headers headers{{"X-Authorization", r["data"]["SessionTicket"].get<std::string>()}};
+  auto put = http.Post("/Client/UpdateUserData", headers, json{{"Data", *keys}}.dump(),
+                       "application/json");
+  EXPECT_TRUE(put && put->status == 200) << (put ? put->body : "no answer");
+  return put && put->status == 200;
+}
+
+// The profile of a data folder as `quillo data export` writes it.
+std::string exportProfile(const std::filesystem::path& dir) {
+  const auto file = dir / "export.json";
+  const std::string cmd = std::string(QUILLO_BINARY) + " data export --data-dir '" + dir.string() +
+                          "' '" + file.string() + "' 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) {
+    return {};
+  }
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 json progressOf(const json& s) {
@@ -286,6 +345,69 @@ TEST(CloudSave, ProgressFollowsTheAccountAndNewerSavesWin) {
     EXPECT_EQ(header["number"], s["cloud"]["number"]);
     EXPECT_EQ(second.quit(), 0);
   }
+}
+
+// The restore question, read whole: at the normal and the largest text size
+// its message fits its box above the buttons, and the figures it names are
+// the ones the copy's profile holds, not the header's claim.
+TEST(CloudSave, TheRestoreQuestionReadsWholeWithTheCopysCheckedFigures) {
+  const auto played = e2e::makeTempDir("cloud-played");
+  json real;
+  {
+    e2e::DriverSession game({}, played);
+    e2e::Autoplay bot(game);
+    for (int level = 1; level <= 2; ++level) {
+      auto err = bot.playLevel(level);
+      ASSERT_FALSE(err) << *err;
+    }
+    real = game.send({{"cmd", "state"}});
+    ASSERT_EQ(game.quit(), 0);
+  }
+  const std::string profile = exportProfile(played);
+  ASSERT_FALSE(profile.empty());
+  const int coins = real["coins"].get<int>();
+
+  struct Size {
+    const char* name;
+    int steps;
+  };
+  for (const Size size : {Size{"normal", 0}, Size{"largest", 2}}) {
+    SCOPED_TRACE(size.name);
+    const auto server_dir = e2e::makeTempDir("cloud-question-server");
+    e2e::DevServerProcess server(server_dir);
+    ASSERT_TRUE(server.up());
+    ASSERT_TRUE(putCopy(server.url(), profile, {0, coins, -5}));
+    const auto dir = e2e::makeTempDir("cloud-question");
+    Device fresh(server.url(), dir, true);
+    fresh.stepTextSize(size.steps);
+    fresh.signIn();
+    json s = fresh.waitFor(
+        [](const json& st) { return !st["dialogs"].empty() && st["dialogs"].back() == "YesNo"; });
+    ASSERT_EQ(s["cloud"]["phase"], "asking") << s["cloud"].dump();
+    EXPECT_EQ(s["cloud"]["offered"]["levels"], 3) << "two levels played open the third";
+    EXPECT_EQ(s["cloud"]["offered"]["coins"], coins);
+    EXPECT_GE(s["cloud"]["offered"]["stars"].get<int>(), 2);
+    const json message = fresh.treeNode("YesNoDialog/Panel/Message");
+    ASSERT_TRUE(message.is_object());
+    const std::string text = message.value("text", "");
+    EXPECT_NE(text.find(persianDigits(3) + "، "), std::string::npos) << "3 levels: " << text;
+    EXPECT_EQ(text.find("۰، "), std::string::npos) << "the header's claim: " << text;
+    EXPECT_EQ(text.find("۵ ستاره"), std::string::npos) << text;
+    EXPECT_NE(text.find("می‌آورید؟"), std::string::npos)
+        << "the question is asked: " << text;
+    EXPECT_TRUE(message.value("fits", false)) << text;
+    EXPECT_GE(message.value("font_size", 0), size.steps == 0 ? 44 : 50) << "read at its size";
+    const json yes = fresh.treeNode("YesNoDialog/Panel/Yes");
+    ASSERT_TRUE(yes.is_object());
+    EXPECT_LE(message["rect"][1].get<float>() + message["rect"][3].get<float>(),
+              yes["rect"][1].get<float>())
+        << "the message ends above the buttons";
+    fresh.shot(std::string("cloud_question_") + size.name);
+    EXPECT_EQ(fresh.quit(), 0);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(server_dir);
+  }
+  std::filesystem::remove_all(played);
 }
 
 // A copy this game cannot take, put on the server as a newer game or a

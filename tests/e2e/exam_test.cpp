@@ -162,8 +162,17 @@ TEST(ExamJourney, AFreshPlayerPlaysTheDaysExamOncePaidOnceAndRefusedTheSecondTim
     });
     ASSERT_TRUE(s["mission"]["exam_button"]["enabled"].get<bool>()) << s.dump();
     EXPECT_EQ(s["mission"]["league"]["score"], 0);
-    ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Home/DailyMissionGate/Exam"}})
-                    .value("ok", false));
+    // A scene still fading in takes no taps; on a loaded machine the gate can
+    // be ready before the fade is over, so the player taps again.
+    for (int tries = 0; tries < 10; ++tries) {
+      ASSERT_TRUE(game.send({{"cmd", "press"}, {"node", "Canvas/Home/DailyMissionGate/Exam"}})
+                      .value("ok", false));
+      const json st =
+          game.waitForState([](const json& x) { return x["scene"].value("index", -1) == 12; }, 3.0);
+      if (st["scene"].value("index", -1) == 12) {
+        break;
+      }
+    }
     // The question file and the first pictures come first: a loaded machine
     // (the sanitizer suite on two cores) can take a while.
     json e = waitExam(
@@ -447,6 +456,51 @@ TEST(ExamJourney, TheBackKeyPausesAQuestionAndTheTimeRunsOutAsAWrongAnswer) {
   for (const json& c : e["choices"]) {
     EXPECT_FALSE(c["touchable"].get<bool>()) << "no choice takes a touch after the timeout";
   }
+  EXPECT_EQ(game.quit(), 0);
+  fs::remove_all(server_dir);
+}
+
+// Starting again from the pause panel during the day's scored run would make
+// the rest practice: the game says so and asks; no keeps the run, yes starts
+// the practice one.
+TEST(ExamJourney, StartingAgainDuringTheScoredRunAsksFirst) {
+  auto server_dir = e2e::makeTempDir("exam-restart-server");
+  e2e::DevServerProcess server(server_dir);
+  ASSERT_TRUE(server.up());
+  e2e::DriverSession game({"--server", server.url()});
+  openExam(game, server.url() + "/exam/day4.json", 1);
+  json e = waitExam(game, [](const json& x) {
+    return view(x, "game") && x.contains("choices") && !x["waiting_for_image"].get<bool>();
+  });
+  ASSERT_TRUE(e.contains("choices")) << e.dump();
+  ASSERT_TRUE(e["scored"].get<bool>());
+  const std::string restart = "Canvas/Game/PausePanel/Card/Restart";
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    game.send({{"cmd", "back"}});
+    game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+    ASSERT_TRUE(exam(game)["paused"].get<bool>());
+    ASSERT_TRUE(e2e::press(game, restart));
+    json s = game.send({{"cmd", "state"}});
+    ASSERT_TRUE(e2e::has(e2e::dialogs(s), "YesNo")) << s["dialogs"].dump();
+    const std::string asked = e2e::textAt(game, "YesNoDialog/Panel/Message");
+    EXPECT_NE(asked.find("سکه"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("تمرین"), std::string::npos) << asked;
+    if (!yes) {
+      e2e::keepScreenshot(game, "exam_restart_question");
+    }
+    EXPECT_TRUE(exam(game)["scored"].get<bool>()) << "nothing is thrown away before the answer";
+    ASSERT_TRUE(e2e::press(game, yes ? "YesNoDialog/Panel/Yes" : "YesNoDialog/Panel/No"));
+    if (!yes) {
+      e = exam(game);
+      EXPECT_TRUE(e["scored"].get<bool>()) << "no keeps the scored run";
+      EXPECT_TRUE(e["paused"].get<bool>()) << "back on the pause panel";
+      ASSERT_TRUE(e2e::press(game, "Canvas/Game/PausePanel/Card/Resume"));
+    }
+  }
+  e = waitExam(game, [](const json& x) { return view(x, "game") && !x["scored"].get<bool>(); });
+  EXPECT_FALSE(e["scored"].get<bool>()) << "yes starts the practice run";
+  EXPECT_EQ(e["index"], 0);
   EXPECT_EQ(game.quit(), 0);
   fs::remove_all(server_dir);
 }

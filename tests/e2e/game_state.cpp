@@ -49,6 +49,70 @@ bool press(DriverSession& game, const std::string& path, double settle_sec) {
   return ok;
 }
 
+namespace {
+
+nlohmann::json nodeUnder(const nlohmann::json& root, const std::string& path) {
+  nlohmann::json n = root;
+  std::stringstream parts(path);
+  std::string name;
+  while (std::getline(parts, name, '/')) {
+    nlohmann::json next;
+    if (n.is_object() && n.contains("children")) {
+      for (const nlohmann::json& c : n["children"]) {
+        if (c.value("name", "") == name) {
+          next = c;
+          break;
+        }
+      }
+    }
+    if (next.is_null()) {
+      return next;
+    }
+    n = std::move(next);
+  }
+  return n;
+}
+
+}  // namespace
+
+nlohmann::json treeNode(const nlohmann::json& tree, const std::string& path) {
+  if (!tree.is_object()) {
+    return nullptr;
+  }
+  for (const char* root : {"scene", "persistent"}) {
+    if (tree.contains(root)) {
+      if (nlohmann::json n = nodeUnder(tree[root], path); !n.is_null()) {
+        return n;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::string textAt(DriverSession& game, const std::string& path) {
+  const nlohmann::json n = treeNode(game.send({{"cmd", "tree"}}), path);
+  return n.is_object() ? n.value("text", "") : "";
+}
+
+std::string persianNumber(long long n) {
+  static const char* kDigits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
+  std::string out = n < 0 ? "-" : "";
+  for (char c : std::to_string(n < 0 ? -n : n)) {
+    out += kDigits[c - '0'];
+  }
+  return out;
+}
+
+void keepScreenshot(DriverSession& game, const std::string& name) {
+  const char* folder = std::getenv("QUILLO_E2E_SHOTS");
+  if (folder == nullptr || *folder == '\0') {
+    return;
+  }
+  std::filesystem::create_directories(folder);
+  game.send({{"cmd", "screenshot"},
+             {"file", (std::filesystem::path(folder) / (name + ".png")).string()}});
+}
+
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> out;
   std::stringstream in(text);

@@ -22,6 +22,19 @@ bool hasButton(const nlohmann::json& state, const std::string& path);
 // Presses a node, expects the driver to find it, and lets the game settle.
 bool press(DriverSession& game, const std::string& path, double settle_sec = 0.4);
 
+// The node at a path of names under a `tree` answer's scene root, or under
+// its persistent root (null when neither has it).
+nlohmann::json treeNode(const nlohmann::json& tree, const std::string& path);
+// The text of the node at that path in the game's tree now ("" when none).
+std::string textAt(DriverSession& game, const std::string& path);
+
+// Writes the frame as NAME.png into the folder QUILLO_E2E_SHOTS names, when
+// it names one (to look at what a journey showed); nothing otherwise.
+void keepScreenshot(DriverSession& game, const std::string& name);
+
+// A number written in Persian digits, as the game shows it.
+std::string persianNumber(long long n);
+
 // The non-empty pieces of text between separators.
 std::vector<std::string> split(const std::string& text, char sep);
 // The letters of UTF-8 text in order, as a bag, and how many there are.

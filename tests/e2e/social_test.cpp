@@ -1,7 +1,9 @@
 // Boards, league, profile and the daily-mission gate, played on a dev server
 // the test starts, by three players with data folders of their own.
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -159,9 +161,11 @@ std::vector<std::string> ids(const json& board) {
 
 TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   const auto server_dir = e2e::makeTempDir("social-server");
+  std::ofstream(server_dir / "admin-token") << kToken << "\n";
   auto server = std::make_unique<e2e::DevServerProcess>(
-      server_dir, std::vector<std::string>{"--admin-token", kToken, "--time-zone-minutes",
-                                           std::to_string(zoneNearTen())});
+      server_dir,
+      std::vector<std::string>{"--admin-token-file", (server_dir / "admin-token").string(),
+                               "--time-zone-minutes", std::to_string(zoneNearTen())});
   ASSERT_TRUE(server->up());
   const std::string url = server->url();
   ASSERT_TRUE(admin(url, "/admin/title-data", window("09:00:00", "12:00:00")));
@@ -292,7 +296,9 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   ASSERT_TRUE(s["mission"]["exam_button"]["enabled"].get<bool>()) << s["mission"].dump();
   EXPECT_NE(s["mission"]["exam_button"]["label"].get<std::string>().find("زمان باقی"),
             std::string::npos);
-  press(a, "Canvas/Home/DailyMissionGate/Exam");
+  // A scene still fading in takes no taps; on a loaded machine the gate can
+  // be ready before the fade is over.
+  go(a, "Canvas/Home/DailyMissionGate/Exam", 12);
   s = a.waitForState([](const json& st) { return sceneOf(st) == 12; });
   EXPECT_EQ(s["scene"]["index"], 12);
   EXPECT_EQ(s["exam_handover"]["url"], kExamUrl);
@@ -359,6 +365,110 @@ TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
     EXPECT_EQ(p->quit(), 0);
     std::filesystem::remove_all(dir);
   }
+  std::filesystem::remove_all(server_dir);
+}
+
+// A name a player has not picked reads «بازیکن» and a Persian number:
+// no Latin letter or digit from the backend id.
+bool persianDefaultName(const std::string& name) {
+  if (name.rfind("بازیکن ", 0) != 0) {
+    return false;
+  }
+  for (const unsigned char c : name) {
+    if (std::isalnum(c) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+json rowOf(const json& board, const std::string& id) {
+  for (const auto& r : board["rows"]) {
+    if (r["id"] == id) {
+      return r;
+    }
+  }
+  return json();
+}
+
+// A new player's name, then a saved one: the gate's line, the league board and
+// the profile show it where they stand, without leaving the scene.
+TEST(Social, ANewPlayerReadsAPersianNameAndASavedNameShowsAtOnce) {
+  const auto server_dir = e2e::makeTempDir("name-server");
+  e2e::DevServerProcess server(
+      server_dir, {"--admin-token", kToken, "--time-zone-minutes", std::to_string(zoneNearTen())});
+  ASSERT_TRUE(server.up());
+  ASSERT_TRUE(admin(server.url(), "/admin/title-data", window("09:00:00", "12:00:00")));
+  e2e::DriverSession game({"--server", server.url()});
+  json s = enterGate(game);
+  ASSERT_EQ(phaseOf(s), "ready") << s["mission"].dump();
+  const std::string first = mission(s)["league"].value("name", "");
+  EXPECT_TRUE(persianDefaultName(first)) << first;
+  const std::string gate_name = "Canvas/Home/DailyMissionGate/League/Name";
+  EXPECT_EQ(e2e::textAt(game, gate_name), first);
+
+  json board = openBoard(game, "league", kLeague);
+  const std::string id = board["own"].value("id", "");
+  ASSERT_FALSE(id.empty()) << board.dump();
+  EXPECT_EQ(board["own"]["name"], first);
+  ASSERT_TRUE(press(game, "LeagueBoardDialog/Panel/EditProfile"));
+  s = game.waitForState([](const json& st) { return st.contains("profile"); }, 10.0);
+  EXPECT_EQ(s["profile"]["name"], first);
+  EXPECT_TRUE(persianDefaultName(e2e::textAt(game, "PromoteDialog/Panel/Name")))
+      << e2e::textAt(game, "PromoteDialog/Panel/Name");
+
+  const std::string picked = "ماه نو";
+  ASSERT_TRUE(press(game, "PromoteDialog/Panel/NameInput"));
+  game.send({{"cmd", "type"}, {"text", picked}});
+  ASSERT_TRUE(press(game, "PromoteDialog/Panel/3"));
+  ASSERT_TRUE(press(game, "PromoteDialog/Panel/Save"));
+  s = game.waitForState([](const json& st) { return count(dialogs(st), "dataSaved") == 1; });
+  ASSERT_EQ(s["profile"]["name"], picked) << s["profile"].dump();
+  press(game, "DataSavedDialog/Panel/Ok");
+  press(game, "PromoteDialog/Panel/Back");
+
+  s = game.send({{"cmd", "state"}});
+  ASSERT_TRUE(s.contains("league")) << "the board is still open";
+  EXPECT_EQ(s["league"]["own"]["name"], picked);
+  EXPECT_EQ(s["league"]["own"]["avatar"], 3);
+  EXPECT_EQ(rowOf(s["league"], id)["name"], picked) << s["league"].dump();
+  EXPECT_EQ(rowOf(s["league"], id)["avatar"], 3);
+  closeBoard(game, "LeagueBoardDialog");
+  s = game.send({{"cmd", "state"}});
+  EXPECT_EQ(mission(s)["league"]["name"], picked) << "the gate's line, without a new visit";
+  EXPECT_EQ(mission(s)["league"]["avatar"], 3);
+  EXPECT_EQ(e2e::textAt(game, gate_name), picked);
+  EXPECT_EQ(game.quit(), 0);
+  std::filesystem::remove_all(server_dir);
+}
+
+// Before the day's window the exam button takes no taps, and it looks so: a
+// flat grey face in place of the green art; inside the window the art is back.
+TEST(Social, TheExamButtonLooksOffWhileItIsOff) {
+  const auto server_dir = e2e::makeTempDir("exam-button-server");
+  e2e::DevServerProcess server(
+      server_dir, {"--admin-token", kToken, "--time-zone-minutes", std::to_string(zoneNearTen())});
+  ASSERT_TRUE(server.up());
+  ASSERT_TRUE(admin(server.url(), "/admin/title-data", window("11:00:00", "12:00:00")));
+  e2e::DriverSession game({"--server", server.url()});
+  enterGate(game);
+  json s = game.waitForState([](const json& st) { return timerOf(st).starts_with("Starting"); });
+  ASSERT_FALSE(examEnabled(s)) << s["mission"].dump();
+  const std::string path = "Canvas/Home/DailyMissionGate/Exam";
+  json face = e2e::treeNode(game.send({{"cmd", "tree"}}), path);
+  ASSERT_TRUE(face.is_object());
+  EXPECT_FALSE(face.contains("sprite")) << face.dump();
+  EXPECT_EQ(face["image_color"], json({112, 104, 132, 255})) << "grey, solid";
+  e2e::keepScreenshot(game, "exam_button_off");
+
+  ASSERT_TRUE(admin(server.url(), "/admin/title-data", window("09:00:00", "12:00:00")));
+  enterGate(game);
+  s = game.waitForState([](const json& st) { return examEnabled(st); });
+  ASSERT_TRUE(examEnabled(s)) << s["mission"].dump();
+  game.send({{"cmd", "frames"}, {"n", 2}});
+  face = e2e::treeNode(game.send({{"cmd", "tree"}}), path);
+  EXPECT_NE(face.value("sprite", "").find("button_green"), std::string::npos) << face.dump();
+  EXPECT_EQ(game.quit(), 0);
   std::filesystem::remove_all(server_dir);
 }
 

@@ -1,9 +1,15 @@
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "driver_session.hpp"
+#include "game_state.hpp"
 
 namespace {
 
@@ -79,4 +85,61 @@ TEST(StartScene, SameSeedSameRun) {
     return s["scene"].dump() + s["frame"].dump() + s["buttons"].dump() + s["coins"].dump();
   };
   EXPECT_EQ(run(), run());
+}
+
+namespace {
+
+struct SunDisc {
+  float x = 0.f, y = 0.f, r = 0.f;
+};
+
+// The sun of the start picture: its one large disc.
+SunDisc startSun() {
+  std::ifstream in(std::filesystem::path(QUILLO_ASSET_DIR) / "art" / "bg_intro.svg");
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex disc(R"re(<circle cx="([0-9.]+)" cy="([0-9.]+)" r="([0-9.]+)" fill="url)re");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), disc), end; it != end; ++it) {
+    const float r = std::stof((*it)[3]);
+    if (r >= 60.f) {
+      return {std::stof((*it)[1]), std::stof((*it)[2]), r};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+// The subtitle under the name stays clear of the sun, at the normal and the
+// largest text size, and its text fits its box.
+TEST(StartScene, TheSubtitleStaysClearOfTheSun) {
+  const SunDisc sun = startSun();
+  ASSERT_GT(sun.r, 0.f) << "the start picture has its sun";
+  const auto dir = e2e::makeTempDir("subtitle");
+  for (const int steps : {0, 2}) {
+    SCOPED_TRACE(steps == 0 ? "normal" : "largest");
+    e2e::DriverSession game({}, dir);
+    if (steps > 0) {
+      e2e::press(game, "Canvas/Settings");
+      for (int i = 0; i < steps; ++i) {
+        e2e::press(game, "SettingsDialog/Panel/TextSizeRow/Switch");
+      }
+      game.send({{"cmd", "back"}});
+    }
+    game.send({{"cmd", "wait"}, {"seconds", 0.5}});
+    const nlohmann::json tree = game.send({{"cmd", "tree"}});
+    for (const char* name : {"Canvas/Subtitle", "Canvas/SubtitleShadow"}) {
+      const nlohmann::json n = e2e::treeNode(tree, name);
+      ASSERT_TRUE(n.is_object()) << name;
+      EXPECT_TRUE(n.value("fits", false)) << name;
+      const auto& r = n["rect"];
+      const float x0 = r[0].get<float>(), y0 = r[1].get<float>();
+      const float x1 = x0 + r[2].get<float>(), y1 = y0 + r[3].get<float>();
+      // The box's nearest point to the sun's centre lies outside the disc.
+      const float nx = std::clamp(sun.x, x0, x1), ny = std::clamp(sun.y, y0, y1);
+      EXPECT_GT(std::hypot(nx - sun.x, ny - sun.y), sun.r + 8.f) << name << " " << r.dump();
+    }
+    e2e::keepScreenshot(game, steps == 0 ? "start_normal" : "start_largest");
+    EXPECT_EQ(game.quit(), 0);
+  }
+  std::filesystem::remove_all(dir);
 }

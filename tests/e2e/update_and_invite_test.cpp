@@ -62,17 +62,22 @@ TEST(UpdateCheck, ANewerVersionIsOfferedOncePerStartAndItsButtonsWork) {
   std::filesystem::remove_all(server_dir);
 }
 
-TEST(UpdateCheck, TheSameVersionOffersNothing) {
-  auto server_dir = e2e::makeTempDir("update-same");
-  e2e::DevServerProcess server(server_dir);  // announces the build's own version
-  ASSERT_TRUE(server.up());
-  e2e::DriverSession game({"--server", server.url(), "--no-render"});
-  json s = game.waitForState(checked);
-  ASSERT_TRUE(checked(s)) << s.dump();
-  EXPECT_FALSE(s["update"]["offered"].get<bool>());
-  EXPECT_TRUE(dialogs(s).empty());
-  EXPECT_EQ(game.quit(), 0);
-  std::filesystem::remove_all(server_dir);
+// The build's own version, and a page text without a dot, which is no version.
+TEST(UpdateCheck, TheSameVersionOrNoVersionOffersNothing) {
+  const std::vector<std::vector<std::string>> pages = {{}, {"--latest-version", "2"}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.empty() ? "own version" : page[1]);
+    auto server_dir = e2e::makeTempDir("update-same");
+    e2e::DevServerProcess server(server_dir, page);
+    ASSERT_TRUE(server.up());
+    e2e::DriverSession game({"--server", server.url(), "--no-render"});
+    json s = game.waitForState(checked);
+    ASSERT_TRUE(checked(s)) << s.dump();
+    EXPECT_FALSE(s["update"]["offered"].get<bool>());
+    EXPECT_TRUE(dialogs(s).empty());
+    EXPECT_EQ(game.quit(), 0);
+    std::filesystem::remove_all(server_dir);
+  }
 }
 
 TEST(Invite, SharingWritesThePictureOfTheScreensTopAndReportsIt) {
@@ -91,6 +96,13 @@ TEST(Invite, SharingWritesThePictureOfTheScreensTopAndReportsIt) {
   ASSERT_TRUE(s["share"]["ok"].get<bool>()) << s["share"].dump();
   EXPECT_NE(s["share"]["text"].get<std::string>().find(code), std::string::npos)
       << "the message carries the code";
+  // The desktop copies the text, and says so and nothing more.
+  EXPECT_TRUE(s["share"]["copied"].get<bool>());
+  EXPECT_EQ(s["clipboard"], s["share"]["text"]) << "a paste finds the invitation";
+  const std::string told = e2e::textAt(game, "InviteFriendsDialog/Panel/Status");
+  EXPECT_NE(told.find("کپی شد"), std::string::npos) << told;
+  EXPECT_EQ(told.find("آماده"), std::string::npos) << told;
+  e2e::keepScreenshot(game, "invite_shared");
   const std::filesystem::path file = s["share"]["file"].get<std::string>();
   EXPECT_EQ(file.parent_path().parent_path(), game.dataDir() / "cache");
   // A PNG of the top 48 % of the 1080 x 1920 frame.

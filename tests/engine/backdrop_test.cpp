@@ -119,3 +119,34 @@ TEST_F(RenderTest, ABackdropOnAPanelHoldsThePanelAndFollowsItsChanges) {
   EXPECT_EQ(pixel(750, 600), kGreen) << "the moved panel is drawn where it is";
   EXPECT_NE(pixel(320, 600), kGreen) << "and not where it was";
 }
+
+// The held frame is a full-window picture: it counts against the picture
+// budget while held (cached pictures not on screen make room for it) and is
+// given back when the dialog goes.
+TEST_F(BackdropTest, TheHeldPictureCountsAgainstThePictureBudget) {
+  if (!app_) {
+    GTEST_SKIP() << "no renderer";
+  }
+  engine::Resources& res = app_->resources();
+  engine::ShapeSpec old_shape;
+  old_shape.width_px = 100;
+  old_shape.height_px = 100;
+  old_shape.top = {1, 2, 3, 255};
+  build();
+  frames(1);
+  const std::size_t before = res.textureBytes();
+  res.beginFrame();
+  ASSERT_NE(res.shape(old_shape), nullptr);  // cached, then never drawn again
+  int w = 0, h = 0;
+  ASSERT_TRUE(app_->readPixels(pixels_, w, h));
+  const std::size_t frame_bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  res.setTextureBudget(before + frame_bytes + 20000);
+  frames(6);
+  EXPECT_EQ(res.textureBytes(), before + frame_bytes) << "the held frame, the shape made room";
+  EXPECT_LE(res.peakTextureBytes(), before + frame_bytes + 20000);
+  auto* shade = panel_->node().parent()->find("Shade");
+  ASSERT_NE(shade, nullptr);
+  shade->setActive(false);
+  frames(1);
+  EXPECT_EQ(res.textureBytes(), before) << "given back with the dialog";
+}

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -169,6 +170,61 @@ TEST_F(ResourcesTest, TheBudgetFreesTheLeastRecentlyDrawnFirst) {
   res().setTextureBudget(1);
   EXPECT_EQ(res().spriteTextureCount(), 0u);
   EXPECT_EQ(res().textureBytes(), 0u);
+}
+
+// Holds of pictures kept elsewhere share the budget: a hold frees cached
+// pictures not drawn this frame, and going (even after the cache) gives back.
+TEST_F(ResourcesTest, AHoldMakesRoomInTheBudgetAndIsGivenBackWhenItGoes) {
+  res().setTextureBudget(100000);
+  engine::ShapeSpec spec;
+  spec.width_px = 100;
+  spec.height_px = 100;
+  spec.top = {9, 0, 0, 255};
+  res().beginFrame();
+  ASSERT_NE(res().shape(spec), nullptr);
+  EXPECT_EQ(res().textureBytes(), 40000u);
+  {
+    engine::BudgetHold same_frame = res().hold(80000);
+    EXPECT_EQ(res().spriteTextureCount(), 1u) << "drawn this frame: it stays";
+  }
+  EXPECT_EQ(res().textureBytes(), 40000u);
+  res().beginFrame();
+  engine::BudgetHold hold = res().hold(80000);
+  EXPECT_EQ(res().spriteTextureCount(), 0u) << "freed to make room";
+  EXPECT_EQ(res().textureBytes(), 80000u);
+  engine::BudgetHold moved = std::move(hold);
+  EXPECT_EQ(res().textureBytes(), 80000u) << "a moved hold counts once";
+  moved = engine::BudgetHold();
+  EXPECT_EQ(res().textureBytes(), 0u);
+  // A hold that outlives its cache gives back to nothing, safely.
+  auto alone = std::make_unique<engine::Resources>(dir_.string());
+  engine::BudgetHold late = alone->hold(1000);
+  alone.reset();
+}
+
+// Sizes a picture passed through while it grew (a dialog opening) are freed
+// once it has been drawn at another size for a while; two sizes drawn side by
+// side both stay.
+TEST_F(ResourcesTest, SizesAPictureLeftBehindAreFreedAndSizesInUseStay) {
+  struct Case {
+    const char* name;
+    bool small_drawn_too;
+    std::size_t textures_left;
+  };
+  for (const Case& c : {Case{"grown", false, 1u}, Case{"both in use", true, 2u}}) {
+    SCOPED_TRACE(c.name);
+    res().forget("art/wide.svg");
+    res().beginFrame();
+    ASSERT_NE(res().sprite("art/wide.svg", 40), nullptr);
+    for (std::uint64_t i = 0; i < engine::Resources::kUnusedSizeFrames + 31; ++i) {
+      res().beginFrame();
+      ASSERT_NE(res().spriteExact("art/wide.svg", 300, 150), nullptr);
+      if (c.small_drawn_too) {
+        res().sprite("art/wide.svg", 40);
+      }
+    }
+    EXPECT_EQ(res().spriteTextureCount(), c.textures_left);
+  }
 }
 
 TEST_F(ResourcesTest, PrefetchedPicturesAreMadeOnAWorkerAndFoundReady) {

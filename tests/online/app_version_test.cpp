@@ -29,6 +29,9 @@ TEST(AppVersion, ComparedAsNumbersPartByPart) {
       {"2.", "0.1.0", false},
       {"99999999999.0", "0.1.0", false},  // no version has such a part
       {"0.2.0", "garbled", false},        // a garbled build offers nothing either
+      {"2", "0.1.0", false},              // no dot: not a version
+      {" 7\n", "0.1.0", false},           //
+      {"2.0", "1", false},                //
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.remote) + " vs " + c.local);

@@ -1,6 +1,10 @@
 #include "online/device_login.hpp"
 
+#include <set>
+#include <string>
+
 #include "online_test_env.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -34,7 +38,7 @@ TEST_F(DeviceLoginTest, FirstLoginSetsNameIdAndAvatarOnceAndLaterLoginsSendNothi
   EXPECT_EQ(next, 1);
   std::string id = stores.obscured().getString(DeviceLogin::kPlayerReferralId);
   ASSERT_EQ(id.size(), 16u);
-  std::string name = id.substr(0, 6);
+  const std::string name = DeviceLogin::displayNameFromId(id);
   EXPECT_EQ(stores.obscured().getString(DeviceLogin::kPlayerDisplayName), name);
   int avatar = stores.obscured().getInt(DeviceLogin::kUserAvatarNum);
   EXPECT_GE(avatar, 1);
@@ -98,18 +102,28 @@ TEST_F(DeviceLoginTest, FailedLoginRunsNoStep) {
   EXPECT_EQ(stores.obscured().getString(DeviceLogin::kPlayerReferralId), "");
 }
 
-TEST(DeviceLoginNameTest, NameIsTheIdLessItsLastTenCharacters) {
-  struct Case {
-    const char* id;
-    const char* name;
-  } cases[] = {{"50DF92E291CCD4C3", "50DF92"},
-               {"10931252888739651331", "1093125288"},
-               {"ABCDEFGHIJK", "A"},
-               {"0123456789", "0123456789"},  // too short to cut: used whole
-               {"", ""}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(DeviceLogin::displayNameFromId(c.id), c.name) << c.id;
+// A player who has not picked a name reads a Persian one: «بازیکن» and six
+// Persian digits, the same for the same id, with no Latin letter or digit.
+TEST(DeviceLoginNameTest, TheDefaultNameIsPersianWithAShortNumber) {
+  const std::string prefix = "بازیکن ";
+  std::set<std::string> names;
+  for (const char* id : {"50DF92E291CCD4C3", "10931252888739651331", "ABCDEFGHIJK", "0", "CA443"}) {
+    const std::string name = DeviceLogin::displayNameFromId(id);
+    SCOPED_TRACE(std::string(id) + " -> " + name);
+    ASSERT_EQ(name.rfind(prefix, 0), 0u);
+    const std::u32string digits = quillo::text::toCodePoints(name.substr(prefix.size()));
+    EXPECT_EQ(digits.size(), 6u);
+    for (char32_t c : digits) {
+      EXPECT_TRUE(c >= U'\u06F0' && c <= U'\u06F9');
+    }
+    EXPECT_EQ(DeviceLogin::displayNameFromId(id), name) << "stable";
+    names.insert(name);
   }
+  EXPECT_EQ(names.size(), 5u);
+  EXPECT_EQ(DeviceLogin::displayNameFromId(""), "");
+  EXPECT_EQ(DeviceLogin::shownName("پرنده آبی", "ABC"), "پرنده آبی");
+  EXPECT_EQ(DeviceLogin::shownName("", "ABC"), DeviceLogin::displayNameFromId("ABC"));
+  EXPECT_EQ(DeviceLogin::shownName("", ""), "بازیکن");
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ TEST_F(PlayFabControllerTest, WrongPasswordLeadsToRegistrationWithTheSameCredent
   EXPECT_TRUE(log.contains("player1 is your new display name"));
   EXPECT_FALSE(controller->loginPanelVisible);
   EXPECT_EQ(stores.plain().getString(PlayFabController::kEmailKey), "player@quillo.test");
-  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "wrong-pass");
+  EXPECT_FALSE(secrets->get(PlayFabController::kPasswordSecret)) << "no password is kept";
+  const auto link = secrets->get(PlayFabController::kLinkSecret);
+  ASSERT_TRUE(link) << "the device signs in by a key of its own";
+  EXPECT_EQ(bodyOf("LinkCustomID")["CustomId"], *link);
   // The password is in no settings store and no log line.
   bool in_store = false;
   auto scan = [&](const std::string&, const platform::SettingValue& v) {
@@ -73,10 +76,69 @@ TEST_F(PlayFabControllerTest, WrongPasswordLeadsToRegistrationWithTheSameCredent
   controller->OnClickLogin();
   ASSERT_TRUE(settle());
   EXPECT_TRUE(log.contains("EmailAddressNotAvailable"));
-  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "wrong-pass");
+  EXPECT_FALSE(secrets->get(PlayFabController::kPasswordSecret));
+  EXPECT_EQ(secrets->get(PlayFabController::kLinkSecret), link);
 }
 
-TEST_F(PlayFabControllerTest, StartLogsInWithStoredEmailAndMovesALegacyPassword) {
+// Secure storage that outlives the controllers using it, as the data folder's
+// file outlives one run of the game.
+class SharedStorage final : public platform::SecureStorage {
+ public:
+  explicit SharedStorage(platform::SecureStorage& real) : real_(real) {}
+  std::optional<std::string> get(std::string_view n) override { return real_.get(n); }
+  bool set(std::string_view n, std::string_view v) override { return real_.set(n, v); }
+  bool remove(std::string_view n) override { return real_.remove(n); }
+
+ private:
+  platform::SecureStorage& real_;
+};
+
+TEST_F(PlayFabControllerTest, AfterOneSignInTheDeviceSignsInWithoutThePasswordUntilSignOut) {
+  auto kept = platform::SecureStorage::inMemory();
+  {
+    PlayFabController first(recorded, std::make_unique<SharedStorage>(*kept));
+    first.GetUserEmail("linked@quillo.test");
+    first.GetUserPassword("typed-once");
+    first.GetUsername("linked");
+    first.OnClickLogin();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(first.session(), AccountSession::Email);
+    EXPECT_TRUE(first.userPassword.empty()) << "not even kept in memory";
+  }
+  const std::string account = recorded.playFabId();
+  for (int start = 0; start < 2; ++start) {
+    PlayFabController next(recorded, std::make_unique<SharedStorage>(*kept));
+    next.start();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(next.session(), AccountSession::Email) << "start " << start;
+    EXPECT_EQ(next.signedInEmail(), "linked@quillo.test");
+    EXPECT_EQ(recorded.playFabId(), account);
+  }
+  EXPECT_EQ(recorder.count("LoginWithEmailAddress"), 1u) << "the password went once";
+  EXPECT_EQ(recorder.count("LoginWithCustomID"), 2u);
+  const std::string link = kept->get(PlayFabController::kLinkSecret).value_or("");
+  {
+    PlayFabController leaving(recorded, std::make_unique<SharedStorage>(*kept));
+    leaving.start();
+    ASSERT_TRUE(settle());
+    leaving.LogOut();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(leaving.session(), AccountSession::Device);
+  }
+  EXPECT_FALSE(kept->get(PlayFabController::kLinkSecret));
+  // The key signs in to nothing any more, even if a copy of it was kept.
+  onlinetest::Outcome<LoginResult> stale;
+  client.LoginWithCustomID({link, false}, stale.onOk(), stale.onFail());
+  ASSERT_TRUE(wait(stale));
+  ASSERT_TRUE(stale.failed);
+  EXPECT_EQ(stale.failed->error, "AccountNotFound");
+  PlayFabController after(recorded, std::make_unique<SharedStorage>(*kept));
+  after.start();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(after.session(), AccountSession::Device) << "the password is asked again";
+}
+
+TEST_F(PlayFabControllerTest, AnOldStoredPasswordLinksTheDeviceOnceAndIsRemoved) {
   onlinetest::Outcome<RegisterPlayFabUserResult> reg;
   client.RegisterPlayFabUser({"old@quillo.test", "legacy-pw", "oldie", {}}, reg.onOk(),
                              reg.onFail());
@@ -87,7 +149,8 @@ TEST_F(PlayFabControllerTest, StartLogsInWithStoredEmailAndMovesALegacyPassword)
   controller->start();
   ASSERT_TRUE(settle());
   EXPECT_FALSE(stores.plain().has(PlayFabController::kLegacyPasswordKey));
-  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "legacy-pw");
+  EXPECT_FALSE(secrets->get(PlayFabController::kPasswordSecret));
+  EXPECT_TRUE(secrets->get(PlayFabController::kLinkSecret));
   EXPECT_EQ(recorder.count("LoginWithEmailAddress"), 1u);
   EXPECT_EQ(recorder.count("RegisterPlayFabUser"), 0u);
   EXPECT_EQ(recorded.playFabId(), reg.ok->PlayFabId);
@@ -101,7 +164,7 @@ TEST_F(PlayFabControllerTest, AMovedLegacyPasswordIsLeftInNoFileOfTheDataFolder)
   ASSERT_TRUE(dir.settings().commitPending());
   controller->start();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "legacy-pw-in-the-log");
+  EXPECT_FALSE(secrets->get(PlayFabController::kPasswordSecret));
   auto holders = [&] {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
@@ -125,15 +188,14 @@ class RefusingStorage final : public platform::SecureStorage {
   bool remove(std::string_view) override { return false; }
 };
 
-TEST_F(PlayFabControllerTest, LegacyPasswordStaysWhenSecureStorageRefuses) {
-  stores.plain().setString(PlayFabController::kLegacyPasswordKey, "keep-me");
+TEST_F(PlayFabControllerTest, APlainStoredPasswordGoesEvenWhenSecureStorageRefuses) {
+  stores.plain().setString(PlayFabController::kLegacyPasswordKey, "drop-me");
   PlayFabController refusing(recorded, std::make_unique<RefusingStorage>());
   testsupport::LogCapture log;
   refusing.start();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(stores.plain().getString(PlayFabController::kLegacyPasswordKey), "keep-me");
-  EXPECT_TRUE(log.contains("could not move the stored password"));
-  EXPECT_FALSE(log.contains("keep-me"));
+  EXPECT_FALSE(stores.plain().has(PlayFabController::kLegacyPasswordKey));
+  EXPECT_FALSE(log.contains("drop-me"));
 }
 
 TEST_F(PlayFabControllerTest, StartWithoutEmailUsesTheDeviceAccountAndReadsStatistics) {
@@ -229,9 +291,11 @@ TEST_F(PlayFabControllerTest, AttachingAnAccountKeepsCredentials) {
   ASSERT_TRUE(settle());
   EXPECT_FALSE(controller->addLoginPanelVisible);
   EXPECT_EQ(stores.plain().getString(PlayFabController::kEmailKey), "mine@quillo.test");
-  EXPECT_EQ(secrets->get(PlayFabController::kPasswordSecret).value_or(""), "pass-1234");
-  // Attaching twice is refused and logged.
+  EXPECT_FALSE(secrets->get(PlayFabController::kPasswordSecret));
+  EXPECT_TRUE(secrets->get(PlayFabController::kLinkSecret));
+  // Attaching twice is refused and logged (the password, not kept, is typed again).
   testsupport::LogCapture log;
+  controller->GetUserPassword("pass-1234");
   controller->OnClickAddLogin();
   ASSERT_TRUE(settle());
   EXPECT_TRUE(log.contains("AccountAlreadyLinked"));
@@ -259,7 +323,8 @@ class AccountFlowTest : public PlayFabControllerTest {
   }
   bool credentialsKept() {
     return stores.plain().has(PlayFabController::kEmailKey) ||
-           secrets->get(PlayFabController::kPasswordSecret).has_value();
+           secrets->get(PlayFabController::kPasswordSecret).has_value() ||
+           secrets->get(PlayFabController::kLinkSecret).has_value();
   }
 };
 
@@ -399,6 +464,7 @@ TEST_F(AccountFlowTest, AStoredPasswordRefusedAtStartRegistersNothing) {
   EXPECT_EQ(recorder.count("LoginWithAndroidDeviceID"), 1u) << "the device account serves";
   EXPECT_EQ(controller->session(), AccountSession::Device);
   EXPECT_TRUE(controller->signedInEmail().empty());
+  EXPECT_FALSE(secrets->get(PlayFabController::kPasswordSecret)) << "a refused password goes";
 }
 
 TEST_F(AccountFlowTest, AnEndedSessionSignsInAgainWithWhatTheDeviceKeeps) {
@@ -418,7 +484,8 @@ TEST_F(AccountFlowTest, AnEndedSessionSignsInAgainWithWhatTheDeviceKeeps) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   account.GetStats();
   ASSERT_TRUE(settle());
-  EXPECT_EQ(brief_recorder.count("LoginWithEmailAddress"), 2u) << "signed in again once";
+  EXPECT_EQ(brief_recorder.count("LoginWithEmailAddress"), 1u);
+  EXPECT_EQ(brief_recorder.count("LoginWithCustomID"), 1u) << "signed in again once, by the key";
   EXPECT_EQ(brief_recorder.count("GetPlayerStatistics"), 3u) << "the refused read is read again";
   ASSERT_TRUE(account.lastOutcome());
   EXPECT_TRUE(account.lastOutcome()->ok);

@@ -1072,6 +1072,36 @@ TEST_P(BackendTest, OlderPasswordRecordsAreRehashedAtTheNextSignIn) {
   EXPECT_EQ(login("right-one"), 200) << "the new record holds the same password";
 }
 
+TEST_P(BackendTest, ALinkedCustomIdSignsInToTheAccountUntilUnlinked) {
+  ASSERT_EQ(call("RegisterPlayFabUser",
+                 {{"Email", "me@x.org"}, {"Password", "right-one"}, {"Username", "meuser"}})
+                .http,
+            200);
+  auto email = call("LoginWithEmailAddress", {{"Email", "me@x.org"}, {"Password", "right-one"}});
+  const std::string ticket = email.body["data"]["SessionTicket"];
+  const std::string account = email.body["data"]["PlayFabId"];
+  auto custom = [&](const std::string& id) {
+    return call("LoginWithCustomID", {{"CustomId", id}, {"CreateAccount", false}});
+  };
+  EXPECT_EQ(errorOf(custom("key-1")), "AccountNotFound");
+  ASSERT_EQ(call("LinkCustomID", {{"CustomId", "key-1"}}, ticket).http, 200);
+  auto again = custom("key-1");
+  ASSERT_EQ(again.http, 200);
+  EXPECT_EQ(again.body["data"]["PlayFabId"], account);
+
+  // Another account claims the key only with ForceLink.
+  auto [other, other_id] = device("someone-else");
+  EXPECT_EQ(call("LinkCustomID", {{"CustomId", "key-1"}}, other).body["errorCode"], 1012);
+  EXPECT_EQ(custom("key-1").body["data"]["PlayFabId"], account);
+  ASSERT_EQ(call("LinkCustomID", {{"CustomId", "key-1"}, {"ForceLink", true}}, other).http, 200);
+  EXPECT_EQ(custom("key-1").body["data"]["PlayFabId"], other_id);
+  EXPECT_EQ(errorOf(call("UnlinkCustomID", {{"CustomId", "key-1"}}, ticket)), "AccountNotLinked");
+  ASSERT_EQ(call("UnlinkCustomID", {{"CustomId", "key-1"}}, other).http, 200);
+  EXPECT_EQ(errorOf(custom("key-1")), "AccountNotFound");
+  // The device's own account is still its own.
+  EXPECT_EQ(device("someone-else").second, other_id);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::ValuesIn(testsupport::storesUnderTest()),
                          [](const auto& info) { return info.param; });
 

@@ -112,7 +112,7 @@ TEST_P(MigrationTest, WordsReportedInArabicSpellingsJoinThePersianOnes) {
   // Back to before step 6 (the later steps' tables go too, to be made again).
   ASSERT_TRUE(
       rawSql("DELETE FROM schema_migrations WHERE version >= 6; "
-             "DROP TABLE invitations; DROP TABLE login_failures"));
+             "DROP TABLE invitations; DROP TABLE login_failures; DROP TABLE device_links"));
   std::string error;
   auto store = Store::open(location_, error);
   ASSERT_TRUE(store) << error;
@@ -148,7 +148,7 @@ TEST_P(MigrationTest, EarlierRedeemsStayRedeemedAndThePinnedFirstExamGoes) {
   }
   ASSERT_TRUE(
       rawSql("DELETE FROM schema_migrations WHERE version >= 7; "
-             "DROP TABLE invitations; DROP TABLE login_failures"));
+             "DROP TABLE invitations; DROP TABLE login_failures; DROP TABLE device_links"));
   std::string error;
   auto store = Store::open(location_, error);
   ASSERT_TRUE(store) << error;
@@ -171,7 +171,7 @@ TEST_P(MigrationTest, AnExamTheOperatorChoseIsKept) {
   }
   ASSERT_TRUE(
       rawSql("DELETE FROM schema_migrations WHERE version >= 7; "
-             "DROP TABLE invitations; DROP TABLE login_failures"));
+             "DROP TABLE invitations; DROP TABLE login_failures; DROP TABLE device_links"));
   std::string error;
   auto store = Store::open(location_, error);
   ASSERT_TRUE(store) << error;

@@ -268,8 +268,10 @@ def bg_intro():
     s = Svg(1080, 1920)
     rect(s, 0, 0, 1080, 1920, fill=s.linear([(0, "#1d1240"), (0.5, VIOLET), (1, "#e58a5c")]))
     sparkles(s, 1080, 900, 90, 11)
-    circle(s, 780, 420, 120, fill=s.radial([(0, "#fff4c2"), (1, GOLD_L)]))
-    circle(s, 830, 390, 110, fill="#3a2a70", op=0.0)
+    # The sun sits low on the right, clear of the name and its subtitle at
+    # every text size.
+    circle(s, 830, 480, 110, fill=s.radial([(0, "#fff4c2"), (1, GOLD_L)]))
+    circle(s, 880, 450, 100, fill="#3a2a70", op=0.0)
     for i, (x, y, w) in enumerate(((80, 620, 300), (650, 760, 360), (300, 980, 260))):
         cloud(s, x, y, w, color="#8a73cf")
     mountain(s, 250, 1500, 700, 520, VIOLET_L)

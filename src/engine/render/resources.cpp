@@ -12,12 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <malloc.h>
 #include <spdlog/spdlog.h>
+
+#include "engine/memory_use.hpp"
 
 namespace engine {
 namespace {
@@ -81,6 +83,33 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 }  // namespace
 
+BudgetHold::BudgetHold(std::weak_ptr<std::size_t> pool, std::size_t bytes)
+    : pool_(std::move(pool)), bytes_(bytes) {}
+
+BudgetHold::BudgetHold(BudgetHold&& other) noexcept
+    : pool_(std::move(other.pool_)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+BudgetHold& BudgetHold::operator=(BudgetHold&& other) noexcept {
+  if (this != &other) {
+    release();
+    pool_ = std::move(other.pool_);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+BudgetHold::~BudgetHold() {
+  release();
+}
+
+void BudgetHold::release() {
+  if (auto pool = pool_.lock(); pool && bytes_ > 0) {
+    *pool -= std::min(*pool, bytes_);
+  }
+  bytes_ = 0;
+  pool_.reset();
+}
+
 void Resources::TextureDeleter::operator()(SDL_Texture* t) const {
   if (t) {
     SDL_DestroyTexture(t);
@@ -120,19 +149,25 @@ void Resources::setRenderer(SDL_Renderer* renderer) {
   }
   collectPrefetched(true);
   scratch_.reset();
+  scratch_w_ = scratch_h_ = 0;
+  scratch_bytes_ = 0;
   sprites_.clear();
   texture_bytes_ = 0;
   for (auto& [key, entry] : fonts_) {
     entry->glyphs.clear();
   }
+  glyph_bytes_ = 0;
   renderer_ = renderer;
 }
 
 void Resources::clear() {
   collectPrefetched(true);
   scratch_.reset();
+  scratch_w_ = scratch_h_ = 0;
+  scratch_bytes_ = 0;
   sprites_.clear();
   texture_bytes_ = 0;
+  glyph_bytes_ = 0;
   for (auto& [key, entry] : fonts_) {
     entry->glyphs.clear();
     if (entry->ttf) {
@@ -319,11 +354,71 @@ const Sprite* Resources::lookup(const std::string& key) {
 
 const Sprite* Resources::keep(std::string key, SpriteEntry entry) {
   entry.last_frame = frame_;
+  if (auto old = sprites_.find(key); old != sprites_.end()) {
+    texture_bytes_ -= old->second.bytes;
+  }
   texture_bytes_ += entry.bytes;
   auto [it, inserted] = sprites_.insert_or_assign(std::move(key), std::move(entry));
   evictOverBudget();
-  peak_texture_bytes_ = std::max(peak_texture_bytes_, texture_bytes_);
+  peak_texture_bytes_ = std::max(peak_texture_bytes_, textureBytes());
   return it->second.texture ? &it->second.sprite : nullptr;
+}
+
+std::size_t Resources::textureBytes() const {
+  return texture_bytes_ + glyph_bytes_ + scratch_bytes_ + coming_bytes_ + *held_;
+}
+
+BudgetHold Resources::hold(std::size_t bytes) {
+  makeRoom(bytes);
+  *held_ += bytes;
+  peak_texture_bytes_ = std::max(peak_texture_bytes_, textureBytes());
+  return BudgetHold(held_, bytes);
+}
+
+void Resources::dropReplacedSizes() {
+  // The newest draw of each picture file among its sizes.
+  std::unordered_map<std::string, std::uint64_t> newest;
+  auto fileOf = [this](const std::string& key) -> std::optional<std::string> {
+    const std::size_t at = key.find_last_of("#@");
+    if (at == std::string::npos || at == 0) {
+      return std::nullopt;
+    }
+    std::string path = key.substr(0, at);
+    if (!sources_.count(path)) {
+      return std::nullopt;  // a shape or a made picture: one size only
+    }
+    return path;
+  };
+  for (const auto& [key, entry] : sprites_) {
+    if (auto path = fileOf(key)) {
+      auto& n = newest[*path];
+      n = std::max(n, entry.last_frame);
+    }
+  }
+  bool freed = false;
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    auto path = fileOf(it->first);
+    if (path && it->second.last_frame + kUnusedSizeFrames <= newest[*path]) {
+      texture_bytes_ -= it->second.bytes;
+      it = sprites_.erase(it);
+      freed = true;
+    } else {
+      ++it;
+    }
+  }
+  if (freed) {
+    memory::returnFreePages();
+  }
+}
+
+void Resources::makeRoom(std::size_t incoming) {
+  if (incoming >= budget_bytes_) {
+    return;
+  }
+  const std::size_t saved = budget_bytes_;
+  budget_bytes_ -= incoming;
+  evictOverBudget();
+  budget_bytes_ = saved;
 }
 
 void Resources::setTextureBudget(std::size_t bytes) {
@@ -333,7 +428,7 @@ void Resources::setTextureBudget(std::size_t bytes) {
 
 void Resources::evictOverBudget() {
   bool freed = false;
-  while (texture_bytes_ > budget_bytes_) {
+  while (textureBytes() > budget_bytes_) {
     // Textures drawn this frame stay: their pictures are still being copied.
     auto oldest = sprites_.end();
     for (auto it = sprites_.begin(); it != sprites_.end(); ++it) {
@@ -352,9 +447,7 @@ void Resources::evictOverBudget() {
   if (freed) {
     // Freed pictures are megabytes each; hand their pages back to the system
     // rather than keep them in the allocator's free lists.
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    memory::returnFreePages();
   }
 }
 
@@ -393,6 +486,7 @@ const Sprite* Resources::store(std::string key, float aspect, SDL_Surface* loade
     }
   }
   if (surface) {
+    makeRoom(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4);
     entry.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
   }
   if (entry.texture) {
@@ -468,12 +562,17 @@ bool Resources::rasteriseAhead(const std::string& path, const SourceInfo& info,
   if (!worker_) {
     worker_ = std::make_unique<PictureWorker>();
   }
+  // Its pixels count from now: the worker's copy, then the texture's.
+  const std::size_t bytes = static_cast<std::size_t>(width_px) * height_px * 4;
+  makeRoom(bytes);
   if (!worker_->submit(key, [full = fullPath(path), width_px, height_px] {
         return loadPixels(full, width_px, height_px);
       })) {
     return false;
   }
-  coming_.emplace(key, info.aspect);
+  coming_.emplace(key, Coming{info.aspect, bytes});
+  coming_bytes_ += bytes;
+  peak_texture_bytes_ = std::max(peak_texture_bytes_, textureBytes());
   return true;
 }
 
@@ -511,6 +610,7 @@ void Resources::prefetchExact(std::string_view path_view, int width_px, int heig
 const Sprite* Resources::storePixels(std::string key, float aspect, ShapePixels pixels) {
   SpriteEntry entry;
   if (renderer_ && pixels.width_px > 0 && pixels.height_px > 0) {
+    makeRoom(pixels.argb.size() * 4);
     // Opaque pictures in the window's own format copy as plain rows.
     std::uint32_t format = SDL_PIXELFORMAT_ARGB8888;
     if (pixels.opaque) {
@@ -552,7 +652,8 @@ void Resources::collectPrefetched(bool wait) {
     if (it == coming_.end()) {
       continue;
     }
-    const float aspect = it->second;
+    const float aspect = it->second.aspect;
+    coming_bytes_ -= it->second.bytes;
     coming_.erase(it);
     if (renderer_) {
       storePixels(std::move(done.key), aspect, std::move(done.pixels));
@@ -563,7 +664,9 @@ void Resources::collectPrefetched(bool wait) {
 
 const Sprite* Resources::takeComing(std::string key) {
   auto pixels = worker_->waitFor(key, std::chrono::seconds(10));
-  const float aspect = coming_[key];
+  const Coming was = coming_[key];
+  const float aspect = was.aspect;
+  coming_bytes_ -= was.bytes;
   coming_.erase(key);
   if (!pixels) {
     reportOnce(key, "timed out making");
@@ -591,6 +694,9 @@ bool Resources::finishPrefetches(std::chrono::milliseconds limit) {
 void Resources::beginFrame() {
   ++frame_;
   collectPrefetched(false);
+  if (frame_ % 30 == 0) {
+    dropReplacedSizes();
+  }
 }
 
 const Sprite* Resources::sprite(std::string_view path_view, int size_px) {
@@ -792,6 +898,9 @@ const Glyph* Resources::glyph(Font& font, char32_t cp, std::uint32_t ink_rgb) {
       g.texture.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
       if (g.texture) {
         SDL_SetTextureBlendMode(g.texture.get(), SDL_BLENDMODE_BLEND);
+        glyph_bytes_ +=
+            static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
+        peak_texture_bytes_ = std::max(peak_texture_bytes_, textureBytes());
         // The rendered picture starts at the glyph's left bearing when that
         // reaches left of the pen, else at the pen.
         g.glyph =
@@ -812,12 +921,18 @@ SDL_Texture* Resources::scratchTarget(int width_px, int height_px) {
     // reallocate each frame.
     scratch_w_ = std::max(scratch_w_, sizeStep(width_px));
     scratch_h_ = std::max(scratch_h_, sizeStep(height_px));
+    scratch_.reset();
+    scratch_bytes_ = 0;
+    const std::size_t bytes = static_cast<std::size_t>(scratch_w_) * scratch_h_ * 4;
+    makeRoom(bytes);
     scratch_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      scratch_w_, scratch_h_));
     if (!scratch_) {
       scratch_w_ = scratch_h_ = 0;
       return nullptr;
     }
+    scratch_bytes_ = bytes;
+    peak_texture_bytes_ = std::max(peak_texture_bytes_, textureBytes());
     SDL_SetTextureBlendMode(scratch_.get(), SDL_BLENDMODE_BLEND);
   }
   if (width_px > scratch_w_ || height_px > scratch_h_) {

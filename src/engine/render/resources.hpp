@@ -55,6 +55,26 @@ struct Font {
   int line_skip_px = 0;  // recommended distance between baselines
 };
 
+// A share of the picture budget held by a picture that lives outside the
+// cache (a dialog's held frame). Holding it frees cached pictures to make
+// room; it is given back when this goes, also after the cache went.
+class BudgetHold {
+ public:
+  BudgetHold() = default;
+  BudgetHold(std::weak_ptr<std::size_t> pool, std::size_t bytes);
+  BudgetHold(BudgetHold&& other) noexcept;
+  BudgetHold& operator=(BudgetHold&& other) noexcept;
+  BudgetHold(const BudgetHold&) = delete;
+  BudgetHold& operator=(const BudgetHold&) = delete;
+  ~BudgetHold();
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  void release();
+  std::weak_ptr<std::size_t> pool_;
+  std::size_t bytes_ = 0;
+};
+
 // Loads game files by path relative to the asset folder and keeps them (an
 // absolute path names a file outside it, such as a downloaded picture):
 // sprites (PNG, SVG rasterised at the size needed), fonts by size, glyph
@@ -136,12 +156,21 @@ class Resources {
   // Draws that found their picture still on the worker (drawn without it).
   std::size_t comingDraws() const { return coming_draws_; }
   void countComingDraw() { ++coming_draws_; }
-  // Bytes of sprite and shape pixels held at most (glyphs and scratch aside).
+  // Bytes of picture pixels held at most: cached sprites and shapes, glyphs,
+  // the scratch target, pictures on the worker and the holds handed out.
+  // Cached pictures not drawn this frame are freed to stay inside it.
   static constexpr std::size_t kDefaultTextureBudget = std::size_t{48} << 20;
   void setTextureBudget(std::size_t bytes);
   std::size_t textureBudget() const { return budget_bytes_; }
-  std::size_t textureBytes() const { return texture_bytes_; }
+  // All that the budget counts now, and the most it counted.
+  std::size_t textureBytes() const;
   std::size_t peakTextureBytes() const { return peak_texture_bytes_; }
+  // Counts a picture kept elsewhere against the budget while the hold lives.
+  BudgetHold hold(std::size_t bytes);
+  // A picture drawn at one size after its animation (or on the next screen)
+  // leaves the sizes it passed through; those not drawn for this many frames
+  // while another size of it was are freed.
+  static constexpr std::uint64_t kUnusedSizeFrames = 180;
 
   // Returns the font at a pixel size; a missing font falls back to the default
   // font, and null when that is missing too.
@@ -215,6 +244,10 @@ class Resources {
   const SourceInfo* source(const std::string& path);
   // Returns the cached entry's sprite (marking it drawn this frame), or null.
   const Sprite* lookup(const std::string& key);
+  // Frees cached pictures not drawn this frame until `incoming` more bytes fit.
+  void makeRoom(std::size_t incoming);
+  // Frees the sizes of a picture that another size of it has replaced.
+  void dropReplacedSizes();
   // Keeps a new entry, freeing old ones over the budget; returns its sprite.
   const Sprite* keep(std::string key, SpriteEntry entry);
   const Sprite* rasterise(const std::string& path, const SourceInfo& info, std::string key,
@@ -243,8 +276,16 @@ class Resources {
   std::unordered_map<std::string, std::optional<FontFile>> font_files_;
   std::unordered_map<std::string, std::unique_ptr<FontEntry>> fonts_;
   std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> json_;
-  // Pictures on the worker, by key, with their aspect.
-  std::unordered_map<std::string, float> coming_;
+  // Pictures on the worker, by key, with their aspect and pixel bytes.
+  struct Coming {
+    float aspect = 1.f;
+    std::size_t bytes = 0;
+  };
+  std::unordered_map<std::string, Coming> coming_;
+  std::size_t coming_bytes_ = 0;
+  std::size_t glyph_bytes_ = 0;
+  std::size_t scratch_bytes_ = 0;
+  std::shared_ptr<std::size_t> held_ = std::make_shared<std::size_t>(0);
   std::unique_ptr<PictureWorker> worker_;
   bool raster_ahead_ = true;
   bool wait_for_ahead_ = false;

@@ -56,6 +56,7 @@ bool Backdrop::ready(const RenderContext& ctx) const {
 
 void Backdrop::onDisable() {
   picture_.reset();
+  hold_ = BudgetHold();
   valid_ = false;
   still_frames_ = 0;
   last_alpha_ = -1.f;
@@ -117,6 +118,11 @@ void Backdrop::capture(RenderContext& ctx, float alpha) const {
     return;
   }
   if (!picture_ || w != width_px_ || h != height_px_) {
+    picture_.reset();
+    hold_ = BudgetHold();
+    if (ctx.resources) {
+      hold_ = ctx.resources->hold(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    }
     picture_.reset(SDL_CreateTexture(ctx.renderer, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, w, h));
     width_px_ = w;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/component.hpp"
+#include "engine/render/resources.hpp"
 
 struct SDL_Texture;
 
@@ -41,6 +42,7 @@ class Backdrop : public Component {
   std::uint64_t coveredLook(const DrawInfo& info) const;
 
   mutable std::unique_ptr<SDL_Texture, TextureDeleter> picture_;
+  mutable BudgetHold hold_;  // the picture's share of the picture budget
   mutable int width_px_ = 0;
   mutable int height_px_ = 0;
   mutable float captured_alpha_ = -1.f;

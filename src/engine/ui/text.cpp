@@ -84,6 +84,21 @@ void Text::setBestFit(bool on, int min_size) {
   markDirty();
 }
 
+void Text::setSizeCap(int size) {
+  size = std::max(0, size);
+  if (size != size_cap_) {
+    size_cap_ = size;
+    markDirty();
+  }
+}
+
+int Text::ceilingSize() const {
+  const float scale = DisplayOptions::textScale;
+  const int grown =
+      std::max(font_size_, static_cast<int>(std::lround(static_cast<float>(font_size_) * scale)));
+  return size_cap_ > 0 ? std::min(grown, size_cap_) : grown;
+}
+
 void Text::setWrap(bool on) {
   if (on != wrap_) {
     wrap_ = on;
@@ -114,22 +129,6 @@ float Text::preferredWidth() const {
   Rect r = node().layoutRect();
   ensureLayout(r.w, r.h);
   return layout_.max_width;
-}
-
-float Text::lineWidthAtFullSize(std::string_view display_text) const {
-  const float scale = DisplayOptions::textScale;
-  const int size =
-      std::max(font_size_, static_cast<int>(std::lround(static_cast<float>(font_size_) * scale)));
-  Resources* res = appResources();
-  Font* font = res ? res->font(font_path_, size) : nullptr;
-  if (!font) {
-    return 0.f;
-  }
-  float w = 0.f;
-  for (char32_t cp : utf8::decode(display_text)) {
-    w += static_cast<float>(res->advance(*font, cp));
-  }
-  return w;
 }
 
 float Text::preferredHeight() const {
@@ -211,9 +210,8 @@ void Text::ensureLayout(float rect_width, float rect_height) const {
   laid_scale_ = scale;
   // The player's text size raises the ceiling; a text only grows as far as its
   // rect still holds it, and never below its own size unless it fits best.
-  const int ceiling =
-      std::max(font_size_, static_cast<int>(std::lround(static_cast<float>(font_size_) * scale)));
-  const int smallest = best_fit_ ? std::min(min_size_, font_size_) : font_size_;
+  const int ceiling = ceilingSize();
+  const int smallest = std::min(ceiling, best_fit_ ? std::min(min_size_, font_size_) : font_size_);
   Resources* res = appResources();
   Font* font = res ? res->font(font_path_, ceiling) : nullptr;
   if (!res || !font) {

@@ -43,6 +43,14 @@ class Text : public Component {
   int fontSize() const { return font_size_; }
   // Shrinks the font (down to min) until the text fits the rect, up to fontSize.
   void setBestFit(bool on, int min_size = 10);
+  bool bestFit() const { return best_fit_; }
+  int bestFitMin() const { return min_size_; }
+  // The most the text may grow to (0: no cap). A caller that broke the lines
+  // itself for one size caps it there, so no larger size breaks them again.
+  void setSizeCap(int size);
+  int sizeCap() const { return size_cap_; }
+  // The largest size the text may be drawn at with the player's text size.
+  int ceilingSize() const;
   // Wrap at the rect's width (true) or let lines run past it.
   void setWrap(bool on);
   bool wrap() const { return wrap_; }
@@ -62,11 +70,6 @@ class Text : public Component {
   int lineCount() const { return static_cast<int>(lineStartIndexes().size()); }
   // Size the laid-out text needs, in canvas units.
   float preferredWidth() const;
-  // The width one line of this display text takes at the size the text grows
-  // to with the player's text size, before any fitting shrinks it. Callers
-  // that break lines themselves measure with it, so the lines they make are
-  // never wrapped again at drawing time.
-  float lineWidthAtFullSize(std::string_view display_text) const;
   float preferredHeight() const;
   // Font size used by the last layout (differs from fontSize with best fit).
   int usedFontSize() const;
@@ -108,6 +111,7 @@ class Text : public Component {
   int font_size_ = 40;
   bool best_fit_ = false;
   int min_size_ = 10;
+  int size_cap_ = 0;
   bool wrap_ = true;
   float line_spacing_ = 1.f;
 
