@@ -79,16 +79,12 @@ void MapProgress::ClearLevelProgress(int number) {
 }
 
 int MapProgress::StarsToShow(int number, int stored) {
+  // The stars the level's score earned, as the level-complete dialog counted
+  // them; level 1 also keeps its first play's stars in a key of its own.
   if (number != 1) {
     return stored;
   }
-  GameDataController* g = GameDataController::instance;
-  const int completed = g ? g->lastLevelCompletedNumber.get() : 0;
-  if (completed >= 1) {
-    return 3;
-  }
-  const int first = CurrencyHandler::GetLevel1StarsCount();
-  return first != 0 ? first : stored;
+  return std::max(stored, CurrencyHandler::GetLevel1StarsCount());
 }
 
 MapArrival MapArrival::TakeFromSceneStatus() {

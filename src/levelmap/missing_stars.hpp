@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/level_stars.hpp"
+
 namespace quillo {
 
 class GameDataController;
@@ -8,8 +10,5 @@ class GameDataController;
 // the record but no stored stars (settings lost while the save file survived),
 // computed from the score as the puzzle would. Returns how many were written.
 int RebuildMissingStars(const GameDataController& game);
-
-// The stars a score earns on a level worth total letters.
-int StarsForScore(float score, float total);
 
 }  // namespace quillo

@@ -35,10 +35,6 @@ int letters(const std::string& word) {
   return static_cast<int>(text::codePointLength(word));
 }
 
-std::string countText(int current, int target) {
-  return std::to_string(current) + " / " + std::to_string(target);
-}
-
 }  // namespace
 
 void ExtraWord::awake() {
@@ -261,8 +257,7 @@ int ExtraWord::LevelFoundExtraCount() const {
 }
 
 std::string ExtraWord::LevelCountText() const {
-  return "این مرحله: " + std::to_string(LevelFoundExtraCount()) + " از " +
-         std::to_string(levelExtraWordsNumber);
+  return "این مرحله: " + text::countOf(LevelFoundExtraCount(), levelExtraWordsNumber);
 }
 
 void ExtraWord::ShakeLamp() {
@@ -359,9 +354,7 @@ void ExtraWordProgress::Refresh() {
     extraProgress->SetCurrent(static_cast<float>(current));
   }
   if (progressText) {
-    const std::string logical = countText(current, target);
-    progressText->setText(text::displayNumber(current) + " / " + text::displayNumber(target),
-                          logical);
+    setPersianText(*progressText, text::countOf(current, target));
   }
   if (levelText && ExtraWord::instance) {
     setPersianText(*levelText, ExtraWord::instance->LevelCountText());

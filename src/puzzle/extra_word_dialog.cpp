@@ -42,9 +42,7 @@ void ExtraWordDialog::Refresh() {
     claimButton->setActive(current >= target && target > 0);
   }
   if (progressText) {
-    const std::string logical = std::to_string(current) + " / " + std::to_string(target);
-    progressText->setText(text::displayNumber(current) + " / " + text::displayNumber(target),
-                          logical);
+    setPersianText(*progressText, text::countOf(current, target));
   }
   if (levelText && ExtraWord::instance) {
     setPersianText(*levelText, ExtraWord::instance->LevelCountText());

@@ -13,6 +13,7 @@
 #include "player/currency_handler.hpp"
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
+#include "player/level_stars.hpp"
 #include "player/prefs.hpp"
 #include "player/user_level.hpp"
 #include "puzzle/extra_word.hpp"
@@ -149,13 +150,8 @@ void StarSlideController::UpdateStars() {
   if (!started) {
     return;
   }
-  if (fills[2] == 1.f) {
-    starCount = 3;
-  } else if (fills[1] == 1.f) {
-    starCount = 2;
-  } else if (fills[0] == 1.f) {
-    starCount = 1;
-  }
+  // From the score itself, not the bar's animated fills, which lag behind it.
+  starCount = std::max(starCount, StarsForScore(levelReachedScore, levelTotalScore));
   SaveLevelStarsCount(level + 1, starCount);
   if (level == 0 && CurrencyHandler::GetLevel1StarsCount() == 0) {
     CurrencyHandler::SetLevel1StarsCount(starCount);

@@ -27,6 +27,7 @@
 #include "player/game_data_controller.hpp"
 #include "player/game_state.hpp"
 #include "player/level_completion.hpp"
+#include "player/level_stars.hpp"
 #include "player/prefs.hpp"
 #include "puzzle/extra_word.hpp"
 #include "puzzle/pan.hpp"
@@ -175,11 +176,12 @@ void WinDialog::SetStars(float score) {
   const float fills[3] = {engine::inverseLerp(0.f, 0.33f * t, score),
                           engine::inverseLerp(0.33f * t, 0.66f * t, score),
                           engine::inverseLerp(0.66f * t, t, score)};
+  const int earned_stars = StarsForScore(score, t);
   for (std::size_t k = 0; k < 3; ++k) {
     if (stars[k]) {
       // Only an earned star is drawn whole and gold; one on its way stays
       // small and faint, so it never passes for earned.
-      const bool earned = fills[k] >= 1.f;
+      const bool earned = static_cast<int>(k) < earned_stars;
       const float scale = earned ? 1.f : 0.7f * fills[k];
       stars[k]->rect.localScale = {scale, scale};
       if (auto* img = stars[k]->getComponent<engine::Image>()) {
@@ -235,8 +237,8 @@ engine::Routine WinDialog::Counts() {
   const int found = ExtraWord::instance ? ExtraWord::instance->LevelFindedExtraWordNumber() : 0;
   const int total = ExtraWord::instance ? ExtraWord::instance->levelExtraWordsNumber : 0;
   for (int i = 0; i <= found; ++i) {
-    setNumber(levelFindedExtraWordNumber, std::to_string(i) + " / " + std::to_string(total),
-              text::displayNumber(i) + " / " + text::displayNumber(total));
+    const std::string count = text::countOf(i, total);
+    setNumber(levelFindedExtraWordNumber, count, text::persianDisplayFix(count));
     Sound::Effect(Sound::Others::Score);
     co_await engine::waitSeconds(0.004);
   }

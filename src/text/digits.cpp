@@ -23,4 +23,8 @@ std::string displayNumber(std::int64_t value) {
   return toDisplayDigits(std::to_string(value));
 }
 
+std::string countOf(std::int64_t part, std::int64_t whole) {
+  return displayNumber(part) + " از " + displayNumber(whole);
+}
+
 }  // namespace quillo::text

@@ -22,4 +22,8 @@ std::string toDisplayDigits(std::string_view text);
 // Returns a whole number written in display digits, e.g. 12 as "۱۲" ("-" before negatives).
 std::string displayNumber(std::int64_t value);
 
+// "part of whole" as every count in the game is written, e.g. "۳ از ۵": the
+// part first, where a reader of Persian starts. Logical order; shape it to show.
+std::string countOf(std::int64_t part, std::int64_t whole);
+
 }  // namespace quillo::text

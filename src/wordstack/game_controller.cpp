@@ -291,17 +291,39 @@ void GameController_::restoreTileHints() {
 void GameController_::refreshLabels() {
   if (extraCountLabel && manager) {
     setLabel(extraCountLabel,
-             "واژه‌ی اضافه: " + text::displayNumber(manager->ExtraWordsCounter()) +
-                 " / " + text::displayNumber(manager->extraWordsAmount));
+             "واژه‌ی اضافه: " +
+                 text::countOf(manager->ExtraWordsCounter(), manager->extraWordsAmount));
   }
   if (wordList) {
     wordList->Refresh();
   }
 }
 
-void GameController_::OnWordSelected(const std::string& word, const std::vector<CellPos>& cells) {
+void GameController_::OnWordSelected(const std::string& dragged,
+                                     const std::vector<CellPos>& dragged_cells) {
   if (!level_ || !save_ || !save_->boardData || !manager) {
     return;
+  }
+  // A straight selection reads the same word from either end: a Persian reader
+  // starts a word laid backwards at its right end. The drag's own order wins
+  // when both readings are words.
+  std::string word = dragged;
+  std::vector<CellPos> cells = dragged_cells;
+  if (cells.size() > 1) {
+    std::vector<CellPos> back(cells.rbegin(), cells.rend());
+    const std::string other = wordAt(*save_->boardData, back);
+    auto known = [this](const std::string& w) {
+      return level_->IsWordInLevel(w) ||
+             (text::codePointLength(w) >= 3 && manager->ExtraWords.count(w) > 0);
+    };
+    const bool unfound_other =
+        level_->IsWordInLevel(other) && save_->foundLevelWords.count(other) == 0;
+    const bool unfound_word =
+        level_->IsWordInLevel(word) && save_->foundLevelWords.count(word) == 0;
+    if ((unfound_other && !unfound_word) || (!known(word) && known(other))) {
+      word = other;
+      cells = std::move(back);
+    }
   }
   last_word_ = word;
   ++judged_;
@@ -489,7 +511,9 @@ void GameController_::OfferVideoHint(const std::string& hintId) {
   const int level = LevelNumber();
   dialogs->ShowYesNoDialog(
       "راهنمایی با ویدیو",
-      "سکه‌ی کافی برای این راهنمایی ندارید. یک ویدیوی کوتاه می‌بینید تا آن "
+      "سکه‌ی کافی برای این راهنمایی ندارید. یک ویدیوی کوتاه می‌بینید "
+      "تا "
+      "آن "
       "را "
       "رایگان "
       "بگیرید؟",

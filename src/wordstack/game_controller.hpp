@@ -51,7 +51,7 @@ class GameController_ : public engine::Component {
   void update() override;
 
   void SetupGame(LevelData& level, LevelSaveData& save);
-  void OnWordSelected(const std::string& word, const std::vector<CellPos>& cells);
+  void OnWordSelected(const std::string& dragged, const std::vector<CellPos>& dragged_cells);
 
   // Hints: true when applied (shuffle: when its new board has been asked for).
   bool ShuffleBoard();

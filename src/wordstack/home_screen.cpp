@@ -56,8 +56,7 @@ void HomeScreen::Refresh() {
           OpenPack(i);
         });
     (void)row;
-    const std::string progress =
-        locked ? std::string("قفل") : text::displayNumber(done) + " / " + text::displayNumber(size);
+    const std::string progress = locked ? std::string("قفل") : text::countOf(done, size);
     look::addText(*packList, "Pack" + std::to_string(i + 1) + "Progress", progress,
                   {-kRowW / 2.f + 80.f, y}, {170.f, kRowH}, 38, look::kWhite, true);
     if (locked) {

@@ -31,8 +31,7 @@ void LevelCompletePanel::Show(int levelNumber, bool firstCompletion, int doneInP
     progressRow->setActive(firstCompletion);
   }
   if (progressLabel) {
-    setPersianText(*progressLabel, packName + ": " + text::displayNumber(doneInPack) + " / " +
-                                       text::displayNumber(packSize));
+    setPersianText(*progressLabel, packName + ": " + text::countOf(doneInPack, packSize));
   }
   const float size = static_cast<float>(std::max(1, packSize));
   from_ = static_cast<float>(std::max(0, doneInPack - 1)) / size;

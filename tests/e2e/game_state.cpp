@@ -29,6 +29,18 @@ bool has(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+bool hasButton(const nlohmann::json& state, const std::string& path) {
+  if (!state.is_object() || !state.contains("buttons")) {
+    return false;
+  }
+  for (const auto& b : state["buttons"]) {
+    if (b.value("path", "") == path) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool press(DriverSession& game, const std::string& path, double settle_sec) {
   const nlohmann::json answer = game.send({{"cmd", "press"}, {"node", path}});
   const bool ok = answer.is_object() && answer.value("ok", false);

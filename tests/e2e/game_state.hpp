@@ -16,6 +16,8 @@ class DriverSession;
 // The dialogs open in a state, bottom first.
 std::vector<std::string> dialogs(const nlohmann::json& state);
 bool has(const std::vector<std::string>& list, const std::string& item);
+// True when the state lists a button at that path.
+bool hasButton(const nlohmann::json& state, const std::string& path);
 
 // Presses a node, expects the driver to find it, and lets the game settle.
 bool press(DriverSession& game, const std::string& path, double settle_sec = 0.4);

@@ -27,15 +27,6 @@ std::vector<std::string> sounds(const json& s) {
   return out;
 }
 
-bool hasButton(const json& s, const std::string& path) {
-  for (const auto& b : s["buttons"]) {
-    if (b["path"] == path) {
-      return true;
-    }
-  }
-  return false;
-}
-
 const json* findNode(const json& node, const std::string& path, const std::string& at = "") {
   const std::string here =
       at.empty() ? node["name"].get<std::string>() : at + "/" + node["name"].get<std::string>();

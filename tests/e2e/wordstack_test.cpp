@@ -233,3 +233,36 @@ TEST(WordStack, TheSameSeedAndScriptMakeTheSameBoards) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A straight run of tiles spells its word whichever end the finger starts
+// from: a Persian reader starts a word laid left to right at its right end.
+TEST(WordStack, AWordIsFoundDraggedFromEitherEnd) {
+  DriverSession session({"--no-render"});
+  WordStackBot bot(session);
+  ASSERT_FALSE(bot.enter());
+  auto settled = [](const json& s) {
+    return s["wordstack"]["board"].is_object() && !s["wordstack"]["moving"].get<bool>();
+  };
+  int found_backwards = 0;
+  for (int round = 0; round < 2; ++round) {
+    const json w = session.waitForState(settled)["wordstack"];
+    ASSERT_FALSE(w["selectable"].empty());
+    // The word's cells in its own reading order; the drag goes the other way.
+    const json& pick = w["selectable"][0];
+    const json& cells = pick["cells"];
+    ASSERT_GE(cells.size(), 2u);
+    const json answer =
+        session.send({{"cmd", "select"}, {"from", cells[cells.size() - 1]}, {"to", cells[0]}});
+    EXPECT_EQ(answer["judgement"], "found") << pick.dump() << " -> " << answer.dump();
+    EXPECT_EQ(answer["word"], pick["word"]);
+    found_backwards += answer["judgement"] == "found" ? 1 : 0;
+  }
+  EXPECT_EQ(found_backwards, 2);
+  EXPECT_EQ(session.quit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -145,7 +145,8 @@ TEST_F(LevelMapTest, StarsLocksAndTheFirstLevelRule) {
   EXPECT_FALSE(l2->IsLocked.get());
   EXPECT_TRUE(l5->IsLocked.get());
   EXPECT_TRUE(l5->Lock->activeSelf());
-  EXPECT_EQ(map().levelButton(1)->StarsCount.get(), 3) << "level 1's prize was paid: three stars";
+  EXPECT_EQ(map().levelButton(1)->StarsCount.get(), 0)
+      << "level 1 shows the stars its score earned, like every level";
   game().lastLevelCompletedNumber = 0;
   quillo::CurrencyHandler::SetLevel1StarsCount(2);
   EXPECT_EQ(MapProgress::StarsToShow(1, 0), 2) << "before its prize: its first-play stars";

@@ -13,6 +13,7 @@
 #include "player/currency_controller.hpp"
 #include "player/currency_handler.hpp"
 #include "support/log_capture.hpp"
+#include "text/digits.hpp"
 
 namespace quillo::playtest {
 namespace {
@@ -292,14 +293,14 @@ TEST_F(AnswerCheckTest, TheInLevelBarShowsTheGoalTheDialogPaysOn) {
   bar.Refresh();
   ASSERT_NE(bar.extraProgress, nullptr);
   EXPECT_EQ(bar.extraProgress->target, 5.f);
-  EXPECT_EQ(bar.progressText->logicalText(), "5 / 5");
+  EXPECT_EQ(bar.progressText->logicalText(), "۵ از ۵");
   ASSERT_EQ(ExtraWord::ClaimBar(), 5);
   EXPECT_EQ(bar.extraProgress->target, static_cast<float>(ExtraWord::BarGoal()));
   EXPECT_EQ(bar.extraProgress->target, 10.f) << "the raised goal, not the first one";
-  EXPECT_EQ(bar.progressText->logicalText(), "0 / 10");
+  EXPECT_EQ(bar.progressText->logicalText(), "۰ از ۱۰");
   ASSERT_NE(bar.levelText, nullptr);
   EXPECT_EQ(bar.levelText->logicalText(),
-            "این مرحله: 0 از " + std::to_string(ExtraWord::instance->levelExtraWordsNumber));
+            "این مرحله: ۰ از " + text::displayNumber(ExtraWord::instance->levelExtraWordsNumber));
 }
 
 // Hints: the price is the HintCoin setting; one coin short opens the spin wheel.
