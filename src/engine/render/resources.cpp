@@ -572,6 +572,7 @@ bool Resources::rasteriseAhead(const std::string& path, const SourceInfo& info,
   }
   coming_.emplace(key, Coming{info.aspect, bytes});
   coming_bytes_ += bytes;
+  peak_texture_bytes_ = std::max(peak_texture_bytes_, textureBytes());
   return true;
 }
 
@@ -899,6 +900,7 @@ const Glyph* Resources::glyph(Font& font, char32_t cp, std::uint32_t ink_rgb) {
         SDL_SetTextureBlendMode(g.texture.get(), SDL_BLENDMODE_BLEND);
         glyph_bytes_ +=
             static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
+        peak_texture_bytes_ = std::max(peak_texture_bytes_, textureBytes());
         // The rendered picture starts at the glyph's left bearing when that
         // reaches left of the pen, else at the pen.
         g.glyph =
@@ -930,6 +932,7 @@ SDL_Texture* Resources::scratchTarget(int width_px, int height_px) {
       return nullptr;
     }
     scratch_bytes_ = bytes;
+    peak_texture_bytes_ = std::max(peak_texture_bytes_, textureBytes());
     SDL_SetTextureBlendMode(scratch_.get(), SDL_BLENDMODE_BLEND);
   }
   if (width_px > scratch_w_ || height_px > scratch_h_) {
