@@ -28,7 +28,7 @@ namespace {
 using namespace quillo::wordstack;
 using Clock = std::chrono::steady_clock;
 
-struct Level {
+struct PlayLevel {
   int number = 0;
   std::vector<std::string> words;
   BoardSize size;
@@ -40,10 +40,10 @@ std::filesystem::path assetRoot() {
   return env && *env ? env : WORDSTACK_ASSETS;
 }
 
-const std::vector<Level>& levels() {
-  static const std::vector<Level> all = [] {
+const std::vector<PlayLevel>& playLevels() {
+  static const std::vector<PlayLevel> all = [] {
     spdlog::set_level(spdlog::level::off);
-    std::vector<Level> out;
+    std::vector<PlayLevel> out;
     for (auto& pack : loadPacks(assetRoot())) {
       for (auto& data : pack.LevelDatas) {
         out.push_back(
@@ -55,10 +55,11 @@ const std::vector<Level>& levels() {
   return all;
 }
 
-const Level* largestLevel() {
-  const auto& all = levels();
-  auto it = std::max_element(all.begin(), all.end(),
-                             [](const Level& a, const Level& b) { return a.letters < b.letters; });
+const PlayLevel* largestLevel() {
+  const auto& all = playLevels();
+  auto it = std::max_element(all.begin(), all.end(), [](const PlayLevel& a, const PlayLevel& b) {
+    return a.letters < b.letters;
+  });
   return it == all.end() ? nullptr : &*it;
 }
 
@@ -70,7 +71,7 @@ struct Play {
 };
 
 bool setUp(benchmark::State& state, Play& play) {
-  const Level* level = largestLevel();
+  const PlayLevel* level = largestLevel();
   if (!level) {
     state.SkipWithError("no committed word-stack levels found");
     return false;
@@ -99,7 +100,7 @@ void BM_SelectAndJudgeFrame_LargestLevel(benchmark::State& state) {
   if (!setUp(state, play)) {
     return;
   }
-  const Level& level = *largestLevel();
+  const PlayLevel& level = *largestLevel();
   const std::unordered_set<std::string> extra = loadExtraWords(extraWordsAsset(assetRoot()));
   const std::vector<CellPos> cells = play.longest.cells();
   for (auto _ : state) {
@@ -144,7 +145,7 @@ void BM_RemovalWithGravity_LargestLevel(benchmark::State& state) {
 // Every level with 1,000 seeds: the slowest single board is what a player
 // could wait for.
 void BM_GeneratorWorstCase_AllLevels1000Seeds(benchmark::State& state) {
-  if (levels().empty()) {
+  if (playLevels().empty()) {
     state.SkipWithError("no committed word-stack levels found");
     return;
   }
@@ -153,7 +154,7 @@ void BM_GeneratorWorstCase_AllLevels1000Seeds(benchmark::State& state) {
   double total_ms = 0.0;
   std::int64_t boards = 0;
   for (auto _ : state) {
-    for (const Level& level : levels()) {
+    for (const PlayLevel& level : playLevels()) {
       for (std::uint64_t seed = 1; seed <= 1000; ++seed) {
         const auto t0 = Clock::now();
         auto board = BoardCreator::Create(level.words, level.size.rows, level.size.cols, seed);
@@ -181,7 +182,7 @@ void BM_ProveTooSmallImpossible_AllLevels(benchmark::State& state) {
   int proofs = 0;
   for (auto _ : state) {
     proofs = 0;
-    for (const Level& level : levels()) {
+    for (const PlayLevel& level : playLevels()) {
       const auto words = search::boardWords(level.words);
       for (int cols = 1; cols < level.size.cols; ++cols) {
         Random rand(1);
@@ -209,7 +210,7 @@ void BM_ProveTooFewRowsImpossible_AllLevels(benchmark::State& state) {
   int proofs = 0;
   int stopped = 0;
   for (auto _ : state) {
-    for (const Level& level : levels()) {
+    for (const PlayLevel& level : playLevels()) {
       const auto words = search::boardWords(level.words);
       std::size_t longest = 0;
       for (const auto& w : words) {

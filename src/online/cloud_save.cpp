@@ -245,14 +245,11 @@ void CloudSave::showReplaceQuestion() {
   if (phase_ != Phase::Refused || dialogs == nullptr || DialogController::AnyDialogShowing()) {
     return;  // asked once the scene can show it
   }
-  const std::string content =
-      "پیشرفتی که برای حساب شما روی سرور ذخیره شده، در این نسخه‌ی بازی خوانده "
-      "نمی‌شود؛ "
-      "شاید "
-      "نسخه‌ی تازه‌تری از بازی آن را ساخته باشد. اگر بازی را به‌روز کنید، می‌توانید "
-      "آن "
-      "را "
-      "بیاورید. پیشرفت این دستگاه جای آن را بگیرد؟";
+  // Short: the dialog holds three lines.
+  const std::string content = std::string(
+                                  "این نسخه‌ی بازی پیشرفت ذخیره‌شده‌ی شما روی سرور را "
+                                  "نمی‌خواند. ") +
+                              "پیشرفت این دستگاه جای آن را بگیرد؟";
   std::weak_ptr<int> alive = alive_;
   YesNoDialog* d = dialogs->ShowYesNoDialog(
       "پیشرفت روی سرور", content,

@@ -1,5 +1,6 @@
 // The daily exam played through the driver against a real dev server.
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -326,6 +327,9 @@ TEST(ExamJourney, PicturesOfHugeSizesAreRefusedTheirQuestionsSkippedAndTheExamGo
   EXPECT_EQ(e["download"]["faulty_links"].size(), 2u) << e.dump();
   const long peak = peakMb(game.pid());
   ASSERT_GT(peak, 0);
+  RecordProperty("game_peak_mb", std::to_string(peak));
+  std::fprintf(stderr, "exam with huge pictures: the game's peak %ld MB (%ld MB before)\n", peak,
+               peak_before);
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer's own shadow memory is no part of the game's: only the growth counts.
   EXPECT_LT(peak - peak_before, 100) << "MB grown during the exam";
