@@ -9,7 +9,8 @@ set(QUILLO_PCH_HEADERS <nlohmann/json.hpp> <spdlog/spdlog.h> <functional> <map> 
   <vector>)
 
 function(quillo_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wno-sign-conversion)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wno-sign-conversion
+    -Wshadow)
   if(QUILLO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
