@@ -11,6 +11,7 @@
 #include "intro/intro_scene.hpp"
 #include "levelmap/level_map.hpp"
 #include "online/invite_friends.hpp"
+#include "online/privacy_dialog.hpp"
 #include "puzzle/puzzle_dialogs.hpp"
 #include "puzzle/puzzle_play.hpp"
 #include "puzzle/puzzle_scene.hpp"
@@ -26,6 +27,7 @@ void registerScenes(engine::SceneManager& scenes) {
   scenes.registerScene(quillo::kIntroScene, quillo::kIntroSceneName, quillo::buildIntroScene);
   quillo::RegisterPuzzleDialogTemplates();
   quillo::online::RegisterOnlineDialogTemplates();
+  quillo::online::RegisterPrivacyDialogTemplate();
   quillo::account::RegisterAccountDialogTemplates();
   quillo::social::RegisterSocialDialogTemplates();
   // The map (it offers a pending level-up prize on arrival), its stories and dialogs.

@@ -42,6 +42,8 @@ constexpr std::array<std::string_view, kDialogTypeCount> kNames = {
     "UpdateGameToStartLeague",
     "RewardedVideoPrize30",
     "SpinWheel",
+    "Privacy",
+    "Licences",
 };
 
 }  // namespace

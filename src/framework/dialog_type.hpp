@@ -46,9 +46,11 @@ enum class DialogType {
   UpdateGameToStartLeague = 33,  // unused: nothing in the game opens it
   RewardedVideoPrize30 = 34,     // unused: nothing in the game opens it
   SpinWheel = 35,
+  Privacy = 36,   // what is kept where, and deleting this device's data
+  Licences = 37,  // the notices of the font and the libraries the game ships
 };
 
-inline constexpr int kDialogTypeCount = 36;
+inline constexpr int kDialogTypeCount = 38;
 
 // How a dialog being shown treats the one that is up.
 enum class DialogShow {

@@ -254,39 +254,55 @@ void textSizeRow(engine::Node& panel, float y) {
 }
 
 std::unique_ptr<engine::Node> makeSettings() {
-  auto frame = look::makeDialogFrame("SettingsDialog", {kPanelWidth, 1400.f}, "تنظیمات");
+  auto frame = look::makeDialogFrame("SettingsDialog", {kPanelWidth, 1620.f}, "تنظیمات");
   auto& d = frame.root->addComponent<SettingsDialog>();
   look::wireClose(frame, d);
   engine::Node& panel = *frame.panel;
-  switchRow<ButtonSoundToggle>(panel, "SoundRow", "صداها", 312.f, "icon_sound_on",
+  // Below the title ribbon, which grows with the panel.
+  constexpr float kFirstRow = 355.f;
+  constexpr float kRowStep = 118.f;
+  auto row_y = [](int i) { return kFirstRow + kRowStep * static_cast<float>(i); };
+  switchRow<ButtonSoundToggle>(panel, "SoundRow", "صداها", row_y(0), "icon_sound_on",
                                "icon_sound_off");
-  switchRow<ButtonMusicToggle>(panel, "MusicRow", "موسیقی", 434.f, "icon_music_on",
+  switchRow<ButtonMusicToggle>(panel, "MusicRow", "موسیقی", row_y(1), "icon_music_on",
                                "icon_music_off");
-  textSizeRow(panel, 556.f);
-  switchRow<ButtonHighContrastToggle>(panel, "ContrastRow", "رنگ‌های پرتضاد", 684.f);
-  switchRow<ButtonLeftHandedToggle>(panel, "LeftHandedRow", "چیدمان چپ‌دست", 812.f);
-  switchRow<ButtonReducedMotionToggle>(panel, "MotionRow", "حرکت کمتر", 940.f);
-  // Four links in two rows, the first on the right.
-  const engine::Vec2 link{380.f, 130.f};
-  auto& how = look::addButton(panel, "HowToPlay", "راهنمای بازی", {200.f, 1100.f}, link,
-                              ButtonStyle::Accent, nullptr);
-  how.node().addComponent<ButtonOpenDialog>(DialogType::HowtoPlay, DialogShow::STACK);
-  auto& about = look::addButton(panel, "About", "درباره‌ی ما", {-200.f, 1100.f}, link,
-                                ButtonStyle::Secondary, nullptr);
-  about.node().addComponent<ButtonOpenDialog>(DialogType::aboutUs, DialogShow::STACK);
-  auto& rate = look::addButton(panel, "Rate", "امتیاز به بازی", {200.f, 1235.f}, link,
-                               ButtonStyle::Primary, nullptr);
-  rate.node().addComponent<ButtonRate>();
-  auto& account = look::addButton(panel, "Account", "حساب کاربری", {-200.f, 1235.f}, link,
-                                  ButtonStyle::Accent, nullptr);
-  account.node().addComponent<ButtonOpenDialog>(DialogType::Account, DialogShow::STACK);
+  textSizeRow(panel, row_y(2));
+  switchRow<ButtonHighContrastToggle>(panel, "ContrastRow", "رنگ‌های پرتضاد",
+                                      row_y(3));
+  switchRow<ButtonLeftHandedToggle>(panel, "LeftHandedRow", "چیدمان چپ‌دست", row_y(4));
+  switchRow<ButtonReducedMotionToggle>(panel, "MotionRow", "حرکت کمتر", row_y(5));
 #ifdef __EMSCRIPTEN__
   // A page cannot remind a player once it is closed; say so rather than
   // offer a switch that does nothing.
   look::addText(panel, "RemindersOff",
                 "یادآورها در نسخه‌ی مرورگر خاموش‌اند.",
-                {0.f, 1345.f}, {kRowW, 80.f}, 38, look::kInk, false);
+                {0.f, row_y(6)}, {kRowW, 80.f}, 38, look::kInk, false);
+#else
+  switchRow<ButtonRemindersToggle>(panel, "RemindersRow",
+                                   "یادآوری جایزه‌ی روزانه", row_y(6));
 #endif
+  // Six links in three rows, the first on the right.
+  const engine::Vec2 link{380.f, 112.f};
+  const float links = row_y(6) + 150.f;
+  auto link_y = [links](int r) { return links + 126.f * static_cast<float>(r); };
+  auto& how = look::addButton(panel, "HowToPlay", "راهنمای بازی", {200.f, link_y(0)}, link,
+                              ButtonStyle::Accent, nullptr);
+  how.node().addComponent<ButtonOpenDialog>(DialogType::HowtoPlay, DialogShow::STACK);
+  auto& about = look::addButton(panel, "About", "درباره‌ی ما", {-200.f, link_y(0)}, link,
+                                ButtonStyle::Secondary, nullptr);
+  about.node().addComponent<ButtonOpenDialog>(DialogType::aboutUs, DialogShow::STACK);
+  auto& rate = look::addButton(panel, "Rate", "امتیاز به بازی", {200.f, link_y(1)}, link,
+                               ButtonStyle::Primary, nullptr);
+  rate.node().addComponent<ButtonRate>();
+  auto& account = look::addButton(panel, "Account", "حساب کاربری", {-200.f, link_y(1)}, link,
+                                  ButtonStyle::Accent, nullptr);
+  account.node().addComponent<ButtonOpenDialog>(DialogType::Account, DialogShow::STACK);
+  auto& privacy = look::addButton(panel, "Privacy", "حریم خصوصی", {200.f, link_y(2)}, link,
+                                  ButtonStyle::Secondary, nullptr);
+  privacy.node().addComponent<ButtonOpenDialog>(DialogType::Privacy, DialogShow::STACK);
+  auto& licences = look::addButton(panel, "Licences", "مجوزها", {-200.f, link_y(2)}, link,
+                                   ButtonStyle::Secondary, nullptr);
+  licences.node().addComponent<ButtonOpenDialog>(DialogType::Licences, DialogShow::STACK);
   return std::move(frame.root);
 }
 
@@ -382,6 +398,29 @@ std::unique_ptr<engine::Node> makeAbout() {
   return std::move(frame.root);
 }
 
+// The notices of what the game ships that others made.
+std::unique_ptr<engine::Node> makeLicences() {
+  auto frame = look::makeDialogFrame("LicencesDialog", {kPanelWidth, 1240.f}, "مجوزها");
+  auto& d = frame.root->addComponent<Dialog>();
+  look::wireClose(frame, d);
+  Dialog* p = &d;
+  body(
+      *frame.panel,
+      "کوئیلو با این کارهای آزاد ساخته شده است؛ از سازندگانشان سپاسگزاریم.\n"
+      "قلم وزیرمتن (Vazirmatn) از صابر راستی‌کردار: مجوز SIL Open Font License نسخه‌ی "
+      "۱٫۱\n"
+      "SDL2 و SDL2_image و SDL2_ttf و SDL2_mixer: مجوز zlib\n"
+      "FriBidi: مجوز LGPL نسخه‌ی ۲٫۱\n"
+      "SQLite: مالکیت عمومی\n"
+      "libcurl: مجوز curl؛ OpenSSL: مجوز Apache نسخه‌ی ۲٫۰\n"
+      "nlohmann/json و spdlog و fmt و CLI11: مجوزهای MIT و BSD\n"
+      "متن کامل هر مجوز در پرونده‌ی licenses.txt کنار بازی است.",
+      200.f, 860.f);
+  look::addButton(*frame.panel, "Ok", "باشه", {0.f, 1130.f}, kHalf, ButtonStyle::Primary,
+                  [p] { p->OnCloseButton(); });
+  return std::move(frame.root);
+}
+
 std::unique_ptr<engine::Node> makeHowToPlay() {
   auto frame = look::makeDialogFrame("HowToPlayDialog", {kPanelWidth, 1100.f}, "راهنمای بازی");
   auto& d = frame.root->addComponent<HowToPlayDialog>();
@@ -457,6 +496,7 @@ void registerFrameworkDialogTemplates() {
   DialogTemplates::Register(DialogType::NoInternet, makeNoInternet);
   DialogTemplates::Register(DialogType::aboutUs, makeAbout);
   DialogTemplates::Register(DialogType::updateMenu, makeUpdate);
+  DialogTemplates::Register(DialogType::Licences, makeLicences);
   DialogTemplates::Register(DialogType::PromoteQuit, [] {
     return makeQuestion<PromoteQuitDialog>(
         "PromoteQuitDialog", "خروج", "می‌خواهید از بازی بیرون بروید؟",

@@ -10,6 +10,7 @@
 #include "framework/music.hpp"
 #include "framework/persian_label.hpp"
 #include "framework/rating.hpp"
+#include "framework/reminders.hpp"
 #include "framework/sound.hpp"
 #include "framework/wrapper_flags.hpp"
 
@@ -132,6 +133,15 @@ void ButtonReducedMotionToggle::start() {
 
 void ButtonReducedMotionToggle::OnToggled(bool now_on) {
   DisplaySettings::SetReducedMotion(now_on);
+}
+
+void ButtonRemindersToggle::start() {
+  isOn = Reminders::On();
+  TButton::start();
+}
+
+void ButtonRemindersToggle::OnToggled(bool now_on) {
+  Reminders::SetOn(now_on);
 }
 
 void ButtonTextSize::start() {

@@ -108,6 +108,13 @@ class ButtonReducedMotionToggle : public TButton {
   void OnToggled(bool now_on) override;
 };
 
+// The reminders switch: off until the player turns it on.
+class ButtonRemindersToggle : public TButton {
+ public:
+  void start() override;
+  void OnToggled(bool now_on) override;
+};
+
 // Steps the text size normal, large, largest and round again; its Text child
 // shows the size chosen.
 class ButtonTextSize : public MyButton {

@@ -11,6 +11,7 @@
 
 #include "ads/video_allowance.hpp"
 #include "engine/random.hpp"
+#include "framework/reminders.hpp"
 #include "platform/data_paths.hpp"
 #include "platform/device_clock.hpp"
 #include "platform/notifications.hpp"
@@ -56,6 +57,9 @@ void NotificationController::onQuit() {
 
 void NotificationController::OutGame() {
   ingame = false;
+  if (!Reminders::On()) {
+    return;  // the player has not asked for reminders
+  }
   auto& service = platform::Notifications::shared();
   const double now = platform::DeviceClock::nowUtcSec();
   int failed = 0;

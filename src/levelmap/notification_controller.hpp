@@ -12,9 +12,10 @@ class App;
 
 namespace quillo {
 
-// Reminds the player of the daily prize while the game is away: leaving the
-// game (pause or quit) schedules a ladder of eight reminders, 1 to 180 days
-// ahead, and coming back cancels every one of them. At the end of its first
+// Reminds the player of the daily prize while the game is away, when the
+// player turned reminders on in the settings: leaving the game (pause or
+// quit) schedules a ladder of eight reminders, 1 to 180 days ahead, and
+// coming back cancels every one of them. At the end of its first
 // frame it also gives back the rewarded-video allowance after half a day.
 class NotificationController : public engine::Component {
  public:

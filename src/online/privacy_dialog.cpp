@@ -23,11 +23,15 @@ namespace quillo::online {
 namespace {
 
 constexpr const char* kNote =
-    "کوئیلو پیشرفت شما را، یعنی مرحله‌ها و ستاره‌ها و سکه‌ها و تنظیمات، روی همین دستگاه "
+    "کوئیلو پیشرفت شما را، یعنی مرحله‌ها و ستاره‌ها و سکه‌ها و تنظیمات، روی همین "
+    "دستگاه "
     "در پوشه‌ی داده‌های بازی نگه می‌دارد.\n"
-    "به سرور بازی فقط این‌ها می‌رود: شناسه‌ای تصادفی برای این دستگاه، نام و تصویری که "
-    "برای جدول‌ها برمی‌گزینید، امتیازهای جدول و لیگ، واژه‌هایی که گزارش می‌کنید، و اگر "
-    "با ایمیل وارد شوید، ایمیل شما و نسخه‌ای از پیشرفتتان.\n"
+    "به سرور بازی فقط این‌ها می‌رود: شناسه‌ای تصادفی برای این دستگاه، نام و تصویری "
+    "که "
+    "برای جدول‌ها برمی‌گزینید، امتیازهای جدول و لیگ، واژه‌هایی که گزارش می‌کنید، و "
+    "اگر "
+    "با ایمیل وارد شوید، ایمیل شما و نسخه‌ای از "
+    "پیشرفتتان.\n"
     "این داده‌ها به کس دیگری داده نمی‌شود.";
 
 bool emailSession() {
@@ -41,16 +45,19 @@ void askToDelete() {
     return;
   }
   std::string question =
-      "همه‌ی پیشرفت، سکه‌ها و تنظیمات این دستگاه پاک می‌شود و بازی از نو شروع می‌شود. این "
+      "همه‌ی پیشرفت، سکه‌ها و تنظیمات این دستگاه پاک می‌شود و بازی از نو شروع می‌شود. "
+      "این "
       "کار برگشت ندارد.";
   if (emailSession()) {
     question +=
-        " از حساب ایمیل هم بیرون می‌آیید؛ پیشرفتی که با حسابتان روی سرور ذخیره شده سر "
+        " از حساب ایمیل هم بیرون می‌آیید؛ پیشرفتی که با حسابتان روی سرور ذخیره شده "
+        "سر "
         "جایش می‌ماند.";
   }
   question += " پاک شود؟";
-  dialogs->ShowYesNoDialog("پاک کردن داده‌ها", question, [] { DeleteThisDevicesData(); },
-                           nullptr, DialogShow::STACK);
+  dialogs->ShowYesNoDialog(
+      "پاک کردن داده‌ها", question, [] { DeleteThisDevicesData(); }, nullptr,
+      DialogShow::STACK);
 }
 
 std::unique_ptr<engine::Node> makePrivacy() {
@@ -63,8 +70,8 @@ std::unique_ptr<engine::Node> makePrivacy() {
                              look::kInk, false, true);
   note.setLineSpacing(1.25f);
   note.setBestFit(true, 28);
-  look::addButton(panel, "DeleteData", "پاک کردن داده‌های من", {0.f, 1160.f}, {560.f, 130.f},
-                  look::ButtonStyle::Danger, [p = &d] {
+  look::addButton(panel, "DeleteData", "پاک کردن داده‌های من", {0.f, 1160.f},
+                  {560.f, 130.f}, look::ButtonStyle::Danger, [p = &d] {
                     p->PlayButton();
                     askToDelete();
                   });
@@ -80,8 +87,10 @@ void DeleteThisDevicesData() {
   if (auto error = eraseDeviceData(platform::DataPaths::dataDir())) {
     spdlog::error("privacy: this device's data could not be erased: {}", *error);
     if (DialogController* dialogs = DialogController::instance) {
-      dialogs->ShowOkDialog("پاک کردن داده‌ها", "پاک کردن داده‌ها نشد؛ دوباره امتحان کنید.",
-                            nullptr, DialogShow::STACK);
+      dialogs->ShowOkDialog(
+          "پاک کردن داده‌ها",
+          "پاک کردن داده‌ها نشد؛ دوباره امتحان کنید.", nullptr,
+          DialogShow::STACK);
     }
     return;
   }

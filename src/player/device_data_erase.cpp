@@ -24,11 +24,10 @@ std::optional<std::string> eraseDeviceData(const std::filesystem::path& dir) {
     return "cannot write the settings in " + dir.string();
   }
   int removed = 0;
-  for (const std::string name :
-       {std::string(GameDataController::kSaveFileName),
-        std::string(GameDataController::kSaveFileName) + ".unreadable",
-        std::string(platform::SecureStorage::kFileName),
-        std::string(platform::DeviceId::kFileName)}) {
+  for (const std::string& name : {std::string(GameDataController::kSaveFileName),
+                                  std::string(GameDataController::kSaveFileName) + ".unreadable",
+                                  std::string(platform::SecureStorage::kFileName),
+                                  std::string(platform::DeviceId::kFileName)}) {
     std::error_code ec;
     if (std::filesystem::remove(dir / name, ec)) {
       ++removed;
@@ -46,9 +45,10 @@ std::optional<std::string> eraseDeviceData(const std::filesystem::path& dir) {
   }
   GameState::Reset();
   settings.commitPending();
-  spdlog::info("player: this device's data was erased ({} files, {} cached files); a new "
-               "player starts",
-               removed, cached == static_cast<std::uintmax_t>(-1) ? 0 : cached);
+  spdlog::info(
+      "player: this device's data was erased ({} files, {} cached files); a new "
+      "player starts",
+      removed, cached == static_cast<std::uintmax_t>(-1) ? 0 : cached);
   return std::nullopt;
 }
 

@@ -349,6 +349,15 @@ void GameDataController::Flush() {
   }
 }
 
+void GameDataController::StartOver() {
+  pending_image_.reset();
+  lost_settings_ = false;
+  stale_settings_ = false;
+  sequence_ = 0;
+  source_ = Source::FirstRun;
+  ApplyFirstRun();
+}
+
 void GameDataController::ReloadAfterImport() {
   // Anything staged before the import is older than it and must not land.
   pending_image_.reset();

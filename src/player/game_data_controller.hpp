@@ -104,6 +104,8 @@ class GameDataController final : public platform::CommitWriter {
   // Takes the record a profile import just wrote to the save file and the
   // settings as the live record (the backup when the file is unreadable).
   void ReloadAfterImport();
+  // After every stored value was erased: the record of a new player, saved.
+  void StartOver();
   // Returns the sum of the first levelsNumber level scores.
   float UserTotalScore() const;
   // Returns one plus the index of the last unlocked level; 1 when all are locked.

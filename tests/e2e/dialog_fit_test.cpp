@@ -67,7 +67,7 @@ void fitCollect(const json& n, const std::string& path, FitMap& out) {
 // Opens each dialog type the scene can show (once over the scenes) and
 // records its texts.
 void fitCheckScene(e2e::DriverSession& game, std::set<int>& seen, FitMap& out) {
-  for (int type = 0; type < 36; ++type) {
+  for (int type = 0; type < 64; ++type) {
     if (seen.count(type) != 0) {
       continue;
     }

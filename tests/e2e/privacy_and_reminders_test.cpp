@@ -2,6 +2,7 @@
 // privacy note with deleting this device's data, and the licence notices.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,13 @@ TEST(Privacy, TheNoteAndDeletingThisDevicesDataAfterAYes) {
   EXPECT_EQ(s["level"]["unlocked"], 3) << "no keeps everything";
   EXPECT_EQ(s["coins"], coins);
 
+  auto deviceId = [&dir] {
+    std::ifstream in(dir / "device_id");
+    std::string id;
+    std::getline(in, id);
+    return id;
+  };
+  const std::string old_id = deviceId();
   e2e::press(game, "PrivacyDialog/Panel/DeleteData");
   e2e::press(game, "YesNoDialog/Panel/Yes", 1.0);
   s = game.waitForState(
@@ -144,7 +152,7 @@ TEST(Privacy, TheNoteAndDeletingThisDevicesDataAfterAYes) {
   EXPECT_EQ(s["scene"]["index"], 0) << "back at the start page";
   EXPECT_EQ(s["level"]["unlocked"], 1) << "a new player's progress";
   EXPECT_EQ(s["coins"], 300);
-  EXPECT_FALSE(std::filesystem::exists(dir / "device_id")) << "a new device id follows";
+  EXPECT_NE(deviceId(), old_id) << "a new device id, if any, is not the old one";
   EXPECT_EQ(game.quit(), 0);
   // The folder, as the game reads it at the next start, holds a new player.
   const json shown = e2e::dataShow(dir);

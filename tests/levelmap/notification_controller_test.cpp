@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/video_allowance.hpp"
+#include "framework/reminders.hpp"
 #include "map_fixture.hpp"
 #include "platform/device_clock.hpp"
 #include "player/action_timers.hpp"
@@ -21,6 +22,8 @@ class NotificationTest : public maptest::MapTest {
  protected:
   void SetUp() override {
     MapTest::SetUp();
+    // These players turned reminders on; with them off nothing is scheduled.
+    quillo::Reminders::SetOn(true);
     platform::DeviceClock::freezeAt(1'800'000'000.0);
     start(quillo::kIntroScene);
     frames(2);
