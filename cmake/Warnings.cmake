@@ -9,7 +9,8 @@ set(QUILLO_PCH_HEADERS <nlohmann/json.hpp> <spdlog/spdlog.h> <functional> <map> 
   <vector>)
 
 function(quillo_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wno-sign-conversion)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wno-sign-conversion
+    -Wshadow)
   if(QUILLO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -66,7 +67,8 @@ function(quillo_add_test name)
     target_link_libraries(${name} PRIVATE spdlog::spdlog nlohmann_json::nlohmann_json)
   endif()
   # tests/support/test_main.cpp sets the SDL drivers; a list here would not
-  # survive gtest_discover_tests' property expansion.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # survive gtest_discover_tests' property expansion. Listing a fresh sanitizer
+  # build's tests can take long on a busy two-core machine, hence the timeout.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 240
     PROPERTIES ENVIRONMENT "QUILLO_ASSET_DIR=${QUILLO_ASSET_DIR}" LABELS ${T_LABEL})
 endfunction()

@@ -94,7 +94,7 @@ OnlineSettings loadOnlineSettings(const std::filesystem::path& file, OnlineSetti
       spdlog::warn("online: setting ads in {} must be an object; ignored", file.string());
     } else {
       AdSettings& a = base.ads;
-      auto text = [&](const char* key, std::string& out) {
+      auto ad_text = [&](const char* key, std::string& out) {
         if (auto it = ads->find(key); it != ads->end()) {
           if (it->is_string()) {
             out = it->get<std::string>();
@@ -113,10 +113,10 @@ OnlineSettings loadOnlineSettings(const std::filesystem::path& file, OnlineSetti
           }
         }
       };
-      text("appodeal_key", a.appodeal_key);
-      text("tapligh_token", a.tapligh_token);
-      text("tapligh_unit", a.tapligh_unit);
-      text("tapsell_key", a.tapsell_key);
+      ad_text("appodeal_key", a.appodeal_key);
+      ad_text("tapligh_token", a.tapligh_token);
+      ad_text("tapligh_unit", a.tapligh_unit);
+      ad_text("tapsell_key", a.tapsell_key);
       if (auto it = ads->find("tapsell_zones"); it != ads->end() && it->is_array()) {
         a.tapsell_zones.clear();
         for (const auto& z : *it) {

@@ -19,7 +19,7 @@ AccountOutcome failed(AccountOp op, const char* error) {
 }
 
 TEST(AccountMessages, EachRefusalHasItsOwnPersianSentence) {
-  struct Case {
+  struct MessageCase {
     const char* what;
     AccountOutcome outcome;
   };
@@ -29,7 +29,7 @@ TEST(AccountMessages, EachRefusalHasItsOwnPersianSentence) {
   no_name.no_username = true;
   AccountOutcome offline = failed(AccountOp::Login, "ConnectionError");
   offline.transport = true;
-  const Case cases[] = {
+  const MessageCase cases[] = {
       {"refused login", failed(AccountOp::Login, "InvalidEmailOrPassword")},
       {"wrong password of a known address", wrong},
       {"refused login with no user name to register", no_name},

@@ -121,7 +121,7 @@ bool go(e2e::DriverSession& game, const std::string& button, int to) {
       continue;
     }
     game.send({{"cmd", "press"}, {"node", button}});
-    game.waitForState([to](const json& st) { return sceneOf(st) == to; }, 2.0);
+    game.waitForState([to](const json& s) { return sceneOf(s) == to; }, 2.0);
   }
   ADD_FAILURE() << "did not reach scene " << to << " with " << button << ": "
                 << game.send({{"cmd", "state"}}).dump().substr(0, 2000);

@@ -28,10 +28,10 @@ TEST_F(EngineTest, WaitSecondsUsesScaledTime) {
   load([](engine::Node& r) { r.addChild("H").addComponent<Host>(); });
   auto* host = root().child("H")->getComponent<Host>();
   Probe p;
-  host->startRoutine([](Probe& p) -> engine::Routine {
-    p.stage = 1;
+  host->startRoutine([](Probe& probe) -> engine::Routine {
+    probe.stage = 1;
     co_await engine::waitSeconds(0.5);
-    p.stage = 2;
+    probe.stage = 2;
   }(p));
   EXPECT_EQ(p.stage, 1) << "runs to its first wait at once";
   app_->time().timeScale = 0.5;
@@ -46,9 +46,9 @@ TEST_F(EngineTest, WaitRealSecondsIgnoresTimeScale) {
   auto* host = root().child("H")->getComponent<Host>();
   Probe p;
   app_->time().timeScale = 0.0;
-  host->startRoutine([](Probe& p) -> engine::Routine {
+  host->startRoutine([](Probe& probe) -> engine::Routine {
     co_await engine::waitRealSeconds(0.25);
-    p.stage = 1;
+    probe.stage = 1;
   }(p));
   frames(14);
   EXPECT_EQ(p.stage, 0);
@@ -106,9 +106,9 @@ TEST_F(EngineTest, FixedUpdateWaitResumesOnTheFixedStep) {
   load([](engine::Node& r) { r.addChild("H").addComponent<Host>(); });
   auto* host = root().child("H")->getComponent<Host>();
   Probe p;
-  host->startRoutine([](Probe& p) -> engine::Routine {
+  host->startRoutine([](Probe& probe) -> engine::Routine {
     co_await engine::fixedUpdate();
-    p.stage = 1;
+    probe.stage = 1;
   }(p));
   frames(1);  // 1/60 s: short of the first 0.02 s step
   EXPECT_EQ(p.stage, 0);
@@ -125,8 +125,8 @@ TEST_F(EngineTest, NestedRoutineRunsToCompletionFirst) {
     co_await engine::nextFrame();
     o.push_back(2);
   };
-  host->startRoutine([](std::vector<int>& o, auto inner) -> engine::Routine {
-    co_await inner(o);
+  host->startRoutine([](std::vector<int>& o, auto nested) -> engine::Routine {
+    co_await nested(o);
     o.push_back(3);
   }(order, inner));
   EXPECT_EQ(order, (std::vector<int>{1}));
@@ -139,10 +139,10 @@ TEST_F(EngineTest, RoutineDiesWithItsComponent) {
   engine::Node* node = root().child("H");
   bool frame_freed = false;
   Probe p;
-  node->getComponent<Host>()->startRoutine([](Probe& p, bool* freed) -> engine::Routine {
+  node->getComponent<Host>()->startRoutine([](Probe& probe, bool* freed) -> engine::Routine {
     DeathWatch watch{freed};
     co_await engine::waitSeconds(1.0);
-    p.stage = 99;
+    probe.stage = 99;
   }(p, &frame_freed));
   node->destroy();
   frames(1);
@@ -155,9 +155,9 @@ TEST_F(EngineTest, RoutineStopsWhenItsNodeIsDeactivated) {
   load([](engine::Node& r) { r.addChild("H").addComponent<Host>(); });
   engine::Node* node = root().child("H");
   Probe p;
-  node->getComponent<Host>()->startRoutine([](Probe& p) -> engine::Routine {
+  node->getComponent<Host>()->startRoutine([](Probe& probe) -> engine::Routine {
     co_await engine::nextFrame();
-    p.stage = 1;
+    probe.stage = 1;
   }(p));
   node->setActive(false);
   node->setActive(true);

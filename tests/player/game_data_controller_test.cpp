@@ -462,8 +462,8 @@ TEST_P(LostSettingsTest, AreRebuiltFromTheSaveFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, LostSettingsTest, ::testing::ValuesIn(damaged_settings::kDamages),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.name;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) {
                                c = '_';

@@ -187,8 +187,9 @@ TEST_F(AnswerCheckTest, ReleasedWordsAgainstTheLevel) {
   }
   const auto lines = log.lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) {
-                            return l.find("a video hint would be offered now") != std::string::npos;
+                          [](const std::string& line) {
+                            return line.find("a video hint would be offered now") !=
+                                   std::string::npos;
                           }),
             1)
       << "one video-hint offer for three wrong words";

@@ -766,31 +766,32 @@ TEST_P(BackendTest, DataSurvivesReopening) {
   std::string error;
   std::string id;
   {
-    auto store = Store::open(location, error);
-    ASSERT_TRUE(store) << error;
-    auto p = store->createDevicePlayer("dev");
+    auto reopened = Store::open(location, error);
+    ASSERT_TRUE(reopened) << error;
+    auto p = reopened->createDevicePlayer("dev");
     ASSERT_TRUE(p);
     id = p->playfab_id;
-    ASSERT_TRUE(store->setDisplayName(p->row, "Keeper"));
-    store->updateStatistics(p->row, {{"S", 5, std::nullopt}});
+    ASSERT_TRUE(reopened->setDisplayName(p->row, "Keeper"));
+    reopened->updateStatistics(p->row, {{"S", 5, std::nullopt}});
     ASSERT_EQ(
-        store->updateUserData(p->row, {{"save", "kept"}}, {}, "Private", 100, 1 << 20).version, 1u);
+        reopened->updateUserData(p->row, {{"save", "kept"}}, {}, "Private", 100, 1 << 20).version,
+        1u);
   }
   {
-    auto store = Store::open(location, error);
-    ASSERT_TRUE(store) << error;
-    auto p = store->playerByDevice("dev");
+    auto reopened = Store::open(location, error);
+    ASSERT_TRUE(reopened) << error;
+    auto p = reopened->playerByDevice("dev");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->playfab_id, id);
     EXPECT_EQ(p->display_name, "Keeper");
-    auto board = store->leaderboard("S", 0, 10);
+    auto board = reopened->leaderboard("S", 0, 10);
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0].value, 5);
-    auto data = store->userData(p->row);
+    auto data = reopened->userData(p->row);
     ASSERT_TRUE(data);
     EXPECT_EQ(data->version, 1u);
     EXPECT_EQ(data->entries["save"].value, "kept");
-    EXPECT_EQ(store->schemaVersion(), quillo::devserver::latestSchemaVersion());
+    EXPECT_EQ(reopened->schemaVersion(), quillo::devserver::latestSchemaVersion());
   }
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::filesystem::remove(path.string() + suffix);
@@ -1103,6 +1104,6 @@ TEST_P(BackendTest, ALinkedCustomIdSignsInToTheAccountUntilUnlinked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::ValuesIn(testsupport::storesUnderTest()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 }  // namespace

@@ -117,6 +117,6 @@ TEST(TimePage, Text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, DevServerTest, ::testing::ValuesIn(testsupport::storesUnderTest()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 }  // namespace

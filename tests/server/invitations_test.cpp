@@ -149,6 +149,6 @@ TEST_P(InvitationTest, SimultaneousRedeemsOfOneFriendCreditOneInviter) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, InvitationTest,
                          ::testing::ValuesIn(testsupport::storesUnderTest()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 }  // namespace

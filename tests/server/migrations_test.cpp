@@ -179,7 +179,7 @@ TEST_P(MigrationTest, AnExamTheOperatorChoseIsKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, MigrationTest, ::testing::ValuesIn(testsupport::storesUnderTest()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 TEST(SqliteMigration, AFileFromBeforeVersioningKeepsItsPlayers) {
   const auto dir = std::filesystem::temp_directory_path() /

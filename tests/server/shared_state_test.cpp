@@ -151,6 +151,6 @@ TEST(TitleDay, ZonesAndTheTimePage) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, SharedStateTest,
                          ::testing::ValuesIn(testsupport::storesUnderTest()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 }  // namespace

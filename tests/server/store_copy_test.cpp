@@ -121,6 +121,6 @@ TEST_P(StoreCopyTest, EverythingAPlayerHadArrivesUnderTheSameIds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreCopyTest, ::testing::ValuesIn(testsupport::storesUnderTest()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 }  // namespace

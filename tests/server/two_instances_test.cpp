@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, TwoInstancesTest, ::testing::ValuesIn([] {
                            }
                            return kinds;
                          }()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TwoInstancesTest);
 
 }  // namespace

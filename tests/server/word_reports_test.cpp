@@ -185,7 +185,7 @@ TEST_P(WordReportTest, APlayerReportingTooOftenWaitsForTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, WordReportTest,
                          ::testing::ValuesIn(testsupport::storesUnderTest()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 TEST(WordReportAdmin, TheAdminRouteListsTheReportsByCount) {
   testsupport::DevServerInstance ds{

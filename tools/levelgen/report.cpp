@@ -226,10 +226,10 @@ std::string buildReport(const Lexicon& lex, const std::vector<PuzzleLevel>& leve
   r += "\n### Word lengths\n\n| Letters | Board words | Extra words (`validWords`) "
        "|\n|---|---|---|\n";
   std::set<std::size_t> lengths;
-  for (const auto& [n, c] : answerLengths) {
+  for (const auto& [n, words] : answerLengths) {
     lengths.insert(n);
   }
-  for (const auto& [n, c] : validLengths) {
+  for (const auto& [n, words] : validLengths) {
     lengths.insert(n);
   }
   for (const auto n : lengths) {
