@@ -118,6 +118,11 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
 
   Journey j(server.url(), dir);
   j.wait(2.5);
+  // The player asks for reminders, so leaving the game schedules them.
+  j.press("Canvas/Settings");
+  j.press("SettingsDialog/Panel/RemindersRow/Switch");
+  j.send({{"cmd", "back"}});
+  j.wait(0.4);
   j.press("Canvas/Play");
   j.wait(1.0);
   json s = j.state();

@@ -159,13 +159,17 @@ std::vector<std::string> ids(const json& board) {
   return out;
 }
 
+// The server's flags with the admin token in a file (a token on the command
+// line is refused), and the day's windows near ten in the server's zone.
+std::vector<std::string> adminServerFlags(const std::filesystem::path& server_dir) {
+  std::ofstream(server_dir / "admin-token") << kToken << "\n";
+  return {"--admin-token-file", (server_dir / "admin-token").string(), "--time-zone-minutes",
+          std::to_string(zoneNearTen())};
+}
+
 TEST(Social, ThreePlayersMeetOnTheBoardsRenameAndStartANewLeaguePeriod) {
   const auto server_dir = e2e::makeTempDir("social-server");
-  std::ofstream(server_dir / "admin-token") << kToken << "\n";
-  auto server = std::make_unique<e2e::DevServerProcess>(
-      server_dir,
-      std::vector<std::string>{"--admin-token-file", (server_dir / "admin-token").string(),
-                               "--time-zone-minutes", std::to_string(zoneNearTen())});
+  auto server = std::make_unique<e2e::DevServerProcess>(server_dir, adminServerFlags(server_dir));
   ASSERT_TRUE(server->up());
   const std::string url = server->url();
   ASSERT_TRUE(admin(url, "/admin/title-data", window("09:00:00", "12:00:00")));
@@ -395,8 +399,7 @@ json rowOf(const json& board, const std::string& id) {
 // the profile show it where they stand, without leaving the scene.
 TEST(Social, ANewPlayerReadsAPersianNameAndASavedNameShowsAtOnce) {
   const auto server_dir = e2e::makeTempDir("name-server");
-  e2e::DevServerProcess server(
-      server_dir, {"--admin-token", kToken, "--time-zone-minutes", std::to_string(zoneNearTen())});
+  e2e::DevServerProcess server(server_dir, adminServerFlags(server_dir));
   ASSERT_TRUE(server.up());
   ASSERT_TRUE(admin(server.url(), "/admin/title-data", window("09:00:00", "12:00:00")));
   e2e::DriverSession game({"--server", server.url()});
@@ -446,8 +449,7 @@ TEST(Social, ANewPlayerReadsAPersianNameAndASavedNameShowsAtOnce) {
 // flat grey face in place of the green art; inside the window the art is back.
 TEST(Social, TheExamButtonLooksOffWhileItIsOff) {
   const auto server_dir = e2e::makeTempDir("exam-button-server");
-  e2e::DevServerProcess server(
-      server_dir, {"--admin-token", kToken, "--time-zone-minutes", std::to_string(zoneNearTen())});
+  e2e::DevServerProcess server(server_dir, adminServerFlags(server_dir));
   ASSERT_TRUE(server.up());
   ASSERT_TRUE(admin(server.url(), "/admin/title-data", window("11:00:00", "12:00:00")));
   e2e::DriverSession game({"--server", server.url()});
