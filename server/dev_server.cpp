@@ -187,6 +187,18 @@ bool DevServer::bind() {
   if (options_.backend.server_url.empty()) {
     options_.backend.server_url = baseUrl();
   }
+  // The game's page served from here is opened as localhost while the title
+  // data names this server's files at 127.0.0.1: the same server under its
+  // other loopback name is not a foreign page.
+  if (web_root_ && (options_.host == "127.0.0.1" || options_.host == "localhost")) {
+    std::vector<std::string> own = options_.allow_origins;
+    own.push_back("http://localhost:" + std::to_string(port_));
+    own.push_back("http://127.0.0.1:" + std::to_string(port_));
+    std::string ignored;
+    if (auto origins = CrossOrigin::parse(own, ignored)) {
+      cross_origin_ = std::move(*origins);
+    }
+  }
   try {
     backend_ = std::make_unique<Backend>(*store_, options_.backend);
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 
 #include <spdlog/spdlog.h>
 
@@ -114,9 +115,17 @@ void ImageFetcher::Answered(std::uint64_t generation, const platform::HttpRespon
   }
   // The whole decode (a damaged picture is found only so) runs off the game thread.
   checked_body_ = response.body;
+#if defined(__EMSCRIPTEN__)
+  // The browser build has no threads; the header has bounded the picture, so
+  // its decode runs here.
+  std::promise<std::optional<engine::PictureSize>> decoded;
+  decoded.set_value(engine::decodePictureSize(checked_body_, limits));
+  check_ = decoded.get_future();
+#else
   check_ = std::async(std::launch::async, [body = std::string_view(checked_body_), limits] {
     return engine::decodePictureSize(body, limits);
   });
+#endif
 }
 
 void ImageFetcher::Checked(std::optional<engine::PictureSize> size) {

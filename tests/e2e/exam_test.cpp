@@ -331,8 +331,10 @@ TEST(ExamJourney, PicturesOfHugeSizesAreRefusedTheirQuestionsSkippedAndTheExamGo
   std::fprintf(stderr, "exam with huge pictures: the game's peak %ld MB (%ld MB before)\n", peak,
                peak_before);
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer's own shadow memory is no part of the game's: only the growth counts.
-  EXPECT_LT(peak - peak_before, 100) << "MB grown during the exam";
+  // The sanitizer's shadow memory and its quarantine of freed blocks (up to
+  // 256 MB) are no part of the game's: only the growth counts, with room for
+  // the quarantine. Decoding the 20000x20000 picture alone would take 1.6 GB.
+  EXPECT_LT(peak - peak_before, 400) << "MB grown during the exam";
 #else
   (void)peak_before;
   EXPECT_LT(peak, 200) << "MB at the peak";

@@ -21,9 +21,12 @@ TEST(MemoryUse, ResidentAndPeakAreReadAndThePeakStartsAgain) {
   }
   engine::memory::returnFreePages();
   ASSERT_TRUE(engine::memory::resetPeak());
+  // Measured after the reset: a sanitizer keeps freed blocks for a while, so
+  // what is held now can be above what was held at the start.
+  const auto held = engine::memory::residentBytes();
   const auto peak = engine::memory::peakBytes();
-  ASSERT_TRUE(peak.has_value());
-  EXPECT_LT(*peak, *resident + (std::size_t{32} << 20)) << "the old peak is forgotten";
+  ASSERT_TRUE(peak.has_value() && held.has_value());
+  EXPECT_LT(*peak, *held + (std::size_t{32} << 20)) << "the old peak is forgotten";
 #else
   GTEST_SKIP() << "figures are read on Linux only";
 #endif

@@ -260,6 +260,23 @@ TEST_F(WebRootServer, ApiAnswersOnlyListedOrigins) {
   EXPECT_FALSE(admin->has_header("Access-Control-Allow-Origin"));
 }
 
+// The page served here is opened as localhost while the exam files are named at
+// 127.0.0.1: the server's own page under its other loopback name may read them.
+TEST_F(WebRootServer, ItsOwnPageUnderTheOtherLoopbackNameIsNotForeign) {
+  start(false);
+  auto http = client();
+  const std::string port = server_->url().substr(server_->url().rfind(':') + 1);
+  for (const std::string& origin : {"http://localhost:" + port, "http://127.0.0.1:" + port}) {
+    auto res = http.Get("/time", {{"Origin", origin}});
+    ASSERT_TRUE(res) << origin;
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), origin);
+  }
+  auto other_port = http.Get("/time", {{"Origin", "http://localhost:1"}});
+  ASSERT_TRUE(other_port);
+  EXPECT_FALSE(other_port->has_header("Access-Control-Allow-Origin"))
+      << "another port is another page";
+}
+
 TEST(WebRootStart, MissingFolderOrBadOriginRefusesToStart) {
   testsupport::DevServerInstance no_root(
       [](DevServerOptions& o) { o.web_root = "/nonexistent/quillo-web"; });

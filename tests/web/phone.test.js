@@ -8,7 +8,7 @@ const fs = require("fs");
 const path = require("path");
 const {
   root, open, close, until, drive, state, waitState, toPage, tapButton, touchDrag, slotsFor,
-  shot, load, page: currentPage, context: currentContext,
+  shot, load, page: currentPage, context: currentContext, serverUrl,
 } = require("./phone_page");
 
 const figures = {};
@@ -120,9 +120,7 @@ test("with the network off the game starts from the service worker", async () =>
   }
 });
 
-// Not yet green against the dev server: the greedy word order can leave the
-// board stuck, and the exam after it does not reach its result in time.
-test("one word-stack level plays through", { todo: "a word order that always clears the board" }, async () => {
+test("one word-stack level plays through", async () => {
   let s = await waitState("the intro", (x) => x.scene.index === 0 && x.buttons.some((b) => b.path === "Canvas/WordStack"));
   await tapButton(s, (b) => b.path === "Canvas/WordStack");
   await waitState("the word-stack home", (x) => x.wordstack && x.wordstack.screen === "home");
@@ -133,22 +131,37 @@ test("one word-stack level plays through", { todo: "a word order that always cle
   s = await waitState("the first board", (x) => x.wordstack && x.wordstack.screen === "game" &&
     !x.wordstack.making_board && x.wordstack.selectable && x.wordstack.selectable.length > 0, 30000);
   await shot("web-wordstack");
-  const words = s.wordstack.words.length;
   await until("the level's words found", async () => {
     const w = (await state()).wordstack;
-    if (w.found && w.found.length >= words) return true;
-    if (w.moving || !w.selectable) return false;
-    const next = w.selectable.find((x) => w.words.includes(x.word) && !w.found.includes(x.word));
+    if (!w || w.screen !== "game") return false;
+    const unfound = w.words.filter((e) => !e.found).map((e) => e.word);
+    if (unfound.length === 0) return true;
+    if (w.moving || w.shuffling || w.making_board || !w.selectable) return false;
+    const next = w.selectable.find((x) => unfound.includes(x.word));
     if (next) {
       const a = await drive({ cmd: "select", from: next.cells[0], to: next.cells[next.cells.length - 1] });
       assert.ok(a.ok, JSON.stringify(a));
+    } else if (w.free_shuffle) {
+      // no word of the list can be read: the game offers the shuffle for free
+      assert.ok((await drive({ cmd: "press", node: "Canvas/Game/Hints/Shuffle" })).ok);
     }
     return false;
   }, 60000);
 });
 
-function examKey() {
-  const exam = JSON.parse(fs.readFileSync(path.join(root, "server/exam/day1.json"), "utf8"));
+// The day's exam as the server chose it, read as the game reads it.
+async function examKey() {
+  const base = serverUrl().replace(/\/$/, "");
+  const post = async (route, body, ticket) => {
+    const headers = { "Content-Type": "application/json" };
+    if (ticket) headers["X-Authorization"] = ticket;
+    const r = await fetch(base + route, { method: "POST", headers, body: JSON.stringify(body) });
+    return (await r.json()).data;
+  };
+  const login = await post("/Client/LoginWithCustomID", { CustomId: "web-title-reader", CreateAccount: true });
+  const title = await post("/Client/GetTitleData", {}, login.SessionTicket);
+  const examUrl = title.Data.ExamUrl.replace("{server}", base);
+  const exam = await (await fetch(examUrl)).json();
   const key = {};
   for (const q of exam.Questions) {
     key[q.Question] = q.isToF ? q.ToFAnswer : q.Answers.find((a) => a.Correct).Text;
@@ -156,7 +169,7 @@ function examKey() {
   return key;
 }
 
-test("the day's exam from the dev server plays through and pays", { todo: "reach the result after the word-stack level" }, async () => {
+test("the day's exam from the dev server plays through and pays", async () => {
   // From the word-stack board back to its home, where the daily mission waits.
   await drive({ cmd: "back" });
   await drive({ cmd: "wait", seconds: 0.5 });
@@ -167,8 +180,14 @@ test("the day's exam from the dev server plays through and pays", { todo: "reach
   s = await waitState("the exam button", (x) => x.mission && x.mission.exam_button &&
     x.mission.exam_button.enabled, 30000);
   const coins = s.coins;
-  assert.ok((await drive({ cmd: "press", node: "Canvas/Home/DailyMissionGate/Exam" })).ok);
-  const key = examKey();
+  // A scene still fading in takes no taps, so the player taps again.
+  await until("the exam scene", async () => {
+    if ((await state()).scene.index === 12) return true;
+    assert.ok((await drive({ cmd: "press", node: "Canvas/Home/DailyMissionGate/Exam" })).ok);
+    await drive({ cmd: "wait", seconds: 0.5 });
+    return (await state()).scene.index === 12;
+  }, 30000);
+  const key = await examKey();
   let shotTaken = false;
   let answered = 0;
   const result = await until("the exam's result", async () => {

@@ -149,5 +149,5 @@ async function close() {
 
 module.exports = {
   root, open, close, until, drive, state, waitState, toPage, tapButton, touchDrag, slotsFor,
-  shot, load, page: () => page, context: () => context,
+  shot, load, page: () => page, context: () => context, serverUrl: () => url,
 };
