@@ -221,9 +221,9 @@ std::optional<std::string> Autoplay::playLevel(int level) {
   return std::nullopt;
 }
 
-nlohmann::json dataShow(const std::filesystem::path& dir) {
+nlohmann::json toolJson(const std::string& command, const std::filesystem::path& dir) {
   const std::string cmd =
-      std::string(QUILLO_BINARY) + " data show --data-dir '" + dir.string() + "' 2>/dev/null";
+      std::string(QUILLO_BINARY) + " " + command + " --data-dir '" + dir.string() + "' 2>/dev/null";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) {
     return nullptr;
@@ -236,6 +236,14 @@ nlohmann::json dataShow(const std::filesystem::path& dir) {
   }
   ::pclose(p);
   return nlohmann::json::parse(out, nullptr, false);
+}
+
+nlohmann::json dataShow(const std::filesystem::path& dir) {
+  return toolJson("data show", dir);
+}
+
+nlohmann::json scheduledReminders(const std::filesystem::path& dir) {
+  return toolJson("notifications list", dir);
 }
 
 }  // namespace e2e

@@ -76,7 +76,11 @@ class Autoplay {
   std::int64_t last_frame_ = 0;
 };
 
+// Runs `quillo COMMAND --data-dir D` and returns its JSON (null on failure).
+nlohmann::json toolJson(const std::string& command, const std::filesystem::path& dir);
 // Runs `quillo data show --data-dir D` and returns its JSON (null on failure).
 nlohmann::json dataShow(const std::filesystem::path& dir);
+// The reminders `quillo notifications list --data-dir D` lists (null on failure).
+nlohmann::json scheduledReminders(const std::filesystem::path& dir);
 
 }  // namespace e2e

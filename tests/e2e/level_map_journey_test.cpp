@@ -185,19 +185,8 @@ TEST(LevelMapJourney, IntroMapDailyWheelLevelOneWinWalkAndTheFirstStory) {
   EXPECT_EQ(j.quit(), 0);
 
   // Leaving the game left the ladder of reminders with the desktop service.
-  const std::string cmd = std::string(QUILLO_BINARY) + " notifications list --data-dir '" +
-                          dir.string() + "' 2>/dev/null";
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-      out.append(buf, n);
-    }
-    ::pclose(p);
-  }
-  json reminders = json::parse(out, nullptr, false);
-  ASSERT_TRUE(reminders.is_array()) << out;
+  const json reminders = e2e::scheduledReminders(dir);
+  ASSERT_TRUE(reminders.is_array()) << reminders.dump();
   ASSERT_EQ(reminders.size(), 8u);
   const double days[] = {1, 2, 4, 7, 14, 30, 90, 180};
   for (std::size_t i = 0; i < 8; ++i) {

@@ -1,6 +1,5 @@
 // What the settings hold for the player's data: the reminders switch, the
 // privacy note with deleting this device's data, and the licence notices.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,24 +13,6 @@
 namespace {
 
 using nlohmann::json;
-
-// What `quillo notifications list` prints for the folder.
-json scheduledReminders(const std::filesystem::path& dir) {
-  const std::string cmd = std::string(QUILLO_BINARY) + " notifications list --data-dir '" +
-                          dir.string() + "' 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) {
-    return nullptr;
-  }
-  std::string out;
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-    out.append(buf, n);
-  }
-  ::pclose(p);
-  return json::parse(out, nullptr, false);
-}
 
 std::string buttonLabel(const json& state, const std::string& path) {
   for (const auto& b : state["buttons"]) {
@@ -57,7 +38,7 @@ TEST(Reminders, NoneWithoutTheSwitchAndTurningItOffCancelsThem) {
     SCOPED_TRACE("a new player leaves the game: nothing is scheduled unasked");
     e2e::DriverSession game({}, dir);
     toMapAndQuit(game);
-    const json listed = scheduledReminders(dir);
+    const json listed = e2e::scheduledReminders(dir);
     ASSERT_TRUE(listed.is_array()) << listed.dump();
     EXPECT_TRUE(listed.empty()) << listed.dump();
   }
@@ -73,21 +54,21 @@ TEST(Reminders, NoneWithoutTheSwitchAndTurningItOffCancelsThem) {
     game.send({{"cmd", "back"}});
     game.send({{"cmd", "wait"}, {"seconds", 0.4}});
     toMapAndQuit(game);
-    EXPECT_EQ(scheduledReminders(dir).size(), 8u);
+    EXPECT_EQ(e2e::scheduledReminders(dir).size(), 8u);
   }
   {
     SCOPED_TRACE("turned off, the scheduled ones are cancelled at once");
     e2e::DriverSession game({}, dir);
-    EXPECT_EQ(scheduledReminders(dir).size(), 8u) << "still waiting while the game is away";
+    EXPECT_EQ(e2e::scheduledReminders(dir).size(), 8u) << "still waiting while the game is away";
     e2e::press(game, "Canvas/Settings");
     e2e::press(game, kSwitch);
     EXPECT_EQ(buttonLabel(game.send({{"cmd", "state"}}), kSwitch),
               "یادآوری جایزه‌ی روزانه: خاموش");
-    EXPECT_TRUE(scheduledReminders(dir).empty()) << "cancelled, before the game is left";
+    EXPECT_TRUE(e2e::scheduledReminders(dir).empty()) << "cancelled, before the game is left";
     game.send({{"cmd", "back"}});
     game.send({{"cmd", "wait"}, {"seconds", 0.4}});
     toMapAndQuit(game);
-    EXPECT_TRUE(scheduledReminders(dir).empty());
+    EXPECT_TRUE(e2e::scheduledReminders(dir).empty());
   }
   std::filesystem::remove_all(dir);
 }
